@@ -1,0 +1,38 @@
+#include "IniLocations.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace orbisk::settings {
+
+namespace {
+
+std::string WithTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string UserConfigHome() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config";
+    return "/tmp";
+}
+
+}  // namespace
+
+IniLocations IniLocations::ForExecutable(const std::string& executablePath) {
+    const std::filesystem::path path(executablePath);
+    IniLocations locations;
+    locations.executableName = path.filename().string();
+    locations.executableFolder = WithTrailingSlash(path.parent_path().string());
+    locations.executableFolderWritable = ::access(locations.executableFolder.c_str(), W_OK) == 0;
+    locations.configFolder = WithTrailingSlash(UserConfigHome()) + "Orbisk/";
+    return locations;
+}
+
+}  // namespace orbisk::settings

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace orbisk::settings {
+
+// Where the INI store may put its file: beside the executable when that folder is writable (a
+// build tree, a portable install), else in the user's configuration folder.
+struct IniLocations {
+    std::string executableName;    // file name of the running executable, without folder
+    std::string executableFolder;  // with a trailing "/"
+    bool executableFolderWritable = true;
+    std::string configFolder;  // $XDG_CONFIG_HOME/Orbisk/ (or ~/.config/Orbisk/), trailing "/"
+
+    // The folder used for a file name without a folder part.
+    const std::string& ApplicationFolder() const {
+        return executableFolderWritable ? executableFolder : configFolder;
+    }
+
+    static IniLocations ForExecutable(const std::string& executablePath);
+};
+
+}  // namespace orbisk::settings
