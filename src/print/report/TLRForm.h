@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TLRWinControl.h"
+
+namespace orbisk::report {
+
+// The top-level window a page template lives on: it owns the template's parts and gives them
+// its font.
+class TLRForm : public TLRWinControl {
+public:
+    explicit TLRForm(TLRComponent* owner = nullptr) : TLRWinControl(owner) { SetParentFont(false); }
+
+    bool Showing() const override { return Visible() && shown_; }
+    void Show() { shown_ = true; }
+    void Hide() { shown_ = false; }
+
+private:
+    bool shown_ = false;
+};
+
+}  // namespace orbisk::report

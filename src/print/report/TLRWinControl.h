@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "TLRControl.h"
+
+namespace orbisk::report {
+
+// A control that holds others and lays them out by their alignment.
+class TLRWinControl : public TLRControl {
+public:
+    explicit TLRWinControl(TLRComponent* owner);
+    ~TLRWinControl() override;
+
+    bool IsWindowed() const override { return true; }
+
+    // Child order: items first, then panels, each in the order they were placed.
+    std::vector<TLRControl*> Children() const;
+
+    // The area children are laid out in, in the control's own frame.
+    TLRRect ClientRect() const;
+    // Lays the aligned children out in the client area now.
+    void Realign();
+
+protected:
+    // Shrinks the control's rectangle to the area its children are laid out in.
+    virtual void AdjustClientRect(TLRRect&) const {}
+    // Places the aligned children in rect: top, bottom, left and right ones in turn take a strip
+    // from its edges (each group in the order of its edge position), then client ones fill what
+    // is left. Children without alignment keep their bounds.
+    virtual void AlignControls(TLRRect rect);
+    void BoundsChanged(bool sizeChanged) override;
+
+private:
+    friend class TLRControl;
+    void InsertControl(TLRControl* control);
+    void RemoveControl(TLRControl* control);
+
+    std::vector<TLRControl*> controls_;
+    std::vector<TLRControl*> winControls_;
+    bool aligning_ = false;
+};
+
+}  // namespace orbisk::report

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "TLRWinControl.h"
+
+namespace orbisk::report {
+
+class TLRCanvas;
+class TLRPrinter;
+
+// A printed page: paper, margins and the panels laid out on it, in layout pixels (378 per
+// 100 mm), and the print job that puts it on printer sheets scaled to the paper's height.
+class TLightRep : public TLRWinControl {
+public:
+    using TNotifyEvent = std::function<void(TLightRep& sender)>;
+
+    explicit TLightRep(TLRComponent* owner);
+
+    // Only a form (or nothing) can hold a page.
+    void SetParent(TLRWinControl* parent) override;
+    void Loaded() override;
+
+    int MarginTop() const { return marginTop_; }
+    int MarginLeft() const { return marginLeft_; }
+    int MarginRight() const { return marginRight_; }
+    int MarginBottom() const { return marginBottom_; }
+    // A margin changes only to a value above 0 and below the page's width div 2, top and
+    // bottom included; anything else is ignored.
+    void SetMarginTop(int v) { SetMargin(marginTop_, v); }
+    void SetMarginLeft(int v) { SetMargin(marginLeft_, v); }
+    void SetMarginRight(int v) { SetMargin(marginRight_, v); }
+    void SetMarginBottom(int v) { SetMargin(marginBottom_, v); }
+
+    TPrinterOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TPrinterOrientation orientation);
+    TPaperSize PaperSize() const { return paperSize_; }
+    void SetPaperSize(TPaperSize paperSize);
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string title) { title_ = std::move(title); }
+
+    // Raised by BeginDoc instead of writing a paper when PaperSize is psNone.
+    void SetOnSetPrinter(TNotifyEvent handler) { onSetPrinter_ = std::move(handler); }
+
+    // The printer jobs go to; not owned. Assigning nothing is ignored. Without one, Printer()
+    // and BeginDoc throw ELRError.
+    TLRPrinter& Printer() const;
+    void SetPrinter(TLRPrinter* printer);
+
+    void BeginDoc();
+    void PrintPage();
+    void NewPage();
+    void EndDoc();
+    // The current sheet's number while printing, 0 when idle.
+    int PageNumber() const;
+    bool Printing() const { return printing_; }
+    // Device pixels per layout pixel of the last PrintPage.
+    double Scale() const { return scale_; }
+
+    // The layout size of the paper (landscape swaps them); kept while PaperSize is psNone.
+    int PageWidth() const { return pageWidth_; }
+    int PageHeight() const { return pageHeight_; }
+    // Width and height of a paper in portrait; 0 × 0 for psNone.
+    static TLRPoint PaperLayoutSize(TPaperSize paperSize);
+    // The printer's paper code; 0 for psNone.
+    static int PaperCode(TPaperSize paperSize);
+
+    void Paint(TLRCanvas& canvas) const override;
+
+protected:
+    void AdjustClientRect(TLRRect& rect) const override;
+    void Resize() override;
+
+private:
+    void SetMargin(int& margin, int value);
+    void UpdatePageSize();
+    void SetupPrinter();
+    void PrintPanels();
+
+    static constexpr int kDefaultMargin = kLayoutPixelsPer100Mm / 10 - 1;
+    static constexpr int kBevelWidth = 1;
+
+    int marginTop_ = kDefaultMargin;
+    int marginLeft_ = kDefaultMargin;
+    int marginRight_ = kDefaultMargin;
+    int marginBottom_ = kDefaultMargin;
+    TPrinterOrientation orientation_ = TPrinterOrientation::poPortrait;
+    TPaperSize paperSize_ = TPaperSize::psA4;
+    std::string title_;
+    TNotifyEvent onSetPrinter_;
+
+    TLRPrinter* printer_ = nullptr;
+    TLRCanvas* canvas_ = nullptr;
+    bool printing_ = false;
+    double scale_ = 0.0;
+    int pageWidth_ = 0;
+    int pageHeight_ = 0;
+};
+
+}  // namespace orbisk::report
