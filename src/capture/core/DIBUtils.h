@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+
+#include "TSepDIB.h"
+
+namespace orbisk::capture {
+
+// Upper bounds the reader checks before it allocates: run-length data of a few bytes can claim a
+// huge picture, so the decoded size is limited, not only the file size.
+struct TDIBLimits {
+    uint64_t maxPixelBytes = uint64_t{1} << 32;
+};
+
+// Bytes per stored row: rows are padded to a multiple of 4 bytes.
+uint64_t StoredRowLength(uint32_t bitsPerPixel, int64_t width);
+
+// Splits a BMP file into its header, colour area and pixel bytes. Raises EDIBUtilsError.
+TSepDIB LoadDIBFromStream(std::istream& stream, const TDIBLimits& limits = {});
+
+// Expand run-length pixel data into plain rows; compression becomes 0.
+void Convert8BitRLETo8BitRGB(TSepDIB& dib, const TDIBLimits& limits = {});
+void Convert4BitRLETo4BitRGB(TSepDIB& dib, const TDIBLimits& limits = {});
+
+// Rejects pixel data shorter than the rows the header describes.
+void CheckPixelBytes(const TSepDIB& dib, uint64_t needed);
+
+// Turns 16- and 32-bit pixel data into 24-bit data through the colour masks.
+void Convert16And32BitTo24Bit(TSepDIB& dib);
+
+}  // namespace orbisk::capture

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "TBitmapEx.h"
+
+namespace orbisk::capture {
+
+// The largest width or height a JPEG file can record.
+inline constexpr int32_t kMaxJpegDimension = 65535;
+
+// Writes a 24- or 32-bit bitmap as a baseline JPEG (4:2:0) with libjpeg-turbo's 0..100 quality
+// scale. The file appears only when it is complete; false on any failure.
+bool WriteJpegFile(const TBitmapEx& pixels, int quality, const std::string& path);
+
+}  // namespace orbisk::capture

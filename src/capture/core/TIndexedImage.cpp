@@ -1,0 +1,66 @@
+#include "TIndexedImage.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "ReduceTo256Colors.h"
+#include "WidenIndexRow.h"
+
+namespace orbisk::capture {
+
+TIndexedImage TIndexedImage::FromIndices(int32_t width, int32_t height,
+                                         std::vector<TPaletteEntry> palette,
+                                         std::vector<uint8_t> indices) {
+    if (width < 0 || height < 0 ||
+        indices.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        throw std::invalid_argument("The indices do not match the image size");
+    }
+    TIndexedImage image;
+    image.kind_ = Source::Indices;
+    image.width_ = width;
+    image.height_ = height;
+    image.palette_ = std::move(palette);
+    image.indices_ = std::move(indices);
+    return image;
+}
+
+TIndexedImage TIndexedImage::MappedThroughCells(const TBitmapEx& source,
+                                                std::vector<TPaletteEntry> palette,
+                                                std::vector<uint8_t> cellTable) {
+    TIndexedImage image;
+    image.kind_ = Source::Cells;
+    image.width_ = source.Width();
+    image.height_ = source.Height();
+    image.palette_ = std::move(palette);
+    image.cellTable_ = std::move(cellTable);
+    image.source_ = &source;
+    return image;
+}
+
+TIndexedImage TIndexedImage::WidenedIndices(const TBitmapEx& source,
+                                            std::vector<TPaletteEntry> palette) {
+    TIndexedImage image;
+    image.kind_ = Source::Widened;
+    image.width_ = source.Width();
+    image.height_ = source.Height();
+    image.palette_ = std::move(palette);
+    image.source_ = &source;
+    return image;
+}
+
+void TIndexedImage::ReadRow(int32_t y, uint8_t* indices) const {
+    switch (kind_) {
+        case Source::Indices:
+            std::memcpy(indices, &indices_[static_cast<size_t>(y) * static_cast<size_t>(width_)],
+                        static_cast<size_t>(width_));
+            break;
+        case Source::Cells:
+            MapRowThroughCells(*source_, y, cellTable_, indices);
+            break;
+        case Source::Widened:
+            WidenIndexRow(*source_, y, indices);
+            break;
+    }
+}
+
+}  // namespace orbisk::capture

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "TIndexedImage.h"
+#include "TQRVPNGSettings.h"
+#include "TQRVPNGWriteStream.h"
+
+namespace orbisk::capture {
+
+// PNG file writer for 8-bit palette images.
+class TQRVPNG {
+public:
+    // The writer's settings; change them between Assign and SaveToFile.
+    TQRVPNGSettings& Settings() { return settings_; }
+    const TQRVPNGSettings& Settings() const { return settings_; }
+    // Called with (rows written, rows) while a file is written, for a progress display.
+    void SetProgress(TQRVPNGProgress progress) { progress_ = std::move(progress); }
+
+    // Takes the image to write. An image made by ReduceTo256Colors still reads the capture's
+    // rows, so the capture must stay alive until the image is written.
+    void Assign(TIndexedImage image) { image_ = std::move(image); }
+    const TIndexedImage& Image() const { return image_; }
+
+    // Raises std::runtime_error with the user's message on failure.
+    void SaveToStream(std::ostream& stream) const;
+    // Writes beside the target and renames over it only once the whole file is written: a
+    // failed write leaves no partial file, and an existing file stays as it was.
+    void SaveToFile(const std::string& path) const;
+
+private:
+    TQRVPNGSettings settings_;
+    TIndexedImage image_;
+    TQRVPNGProgress progress_;
+};
+
+}  // namespace orbisk::capture
