@@ -1,0 +1,29 @@
+#include "ImageList.h"
+
+#include <QStyle>
+
+ImageList::ImageList(const QStyle* style) {
+    const struct {
+        const char* themeName;
+        QStyle::StandardPixmap fallback;
+    } pictures[] = {
+        {"go-previous", QStyle::SP_ArrowBack},
+        {"go-next", QStyle::SP_ArrowForward},
+        {"go-home", QStyle::SP_DirHomeIcon},
+        {"view-refresh", QStyle::SP_BrowserReload},
+        {"process-stop", QStyle::SP_BrowserStop},
+        {"camera-photo", QStyle::SP_DesktopIcon},
+        {"go-jump", QStyle::SP_CommandLink},
+        {"window-close", QStyle::SP_DialogCloseButton},
+        {"bookmarks", QStyle::SP_DirOpenIcon},
+        {"document-print-preview", QStyle::SP_FileDialogDetailedView},
+        {"document-print", QStyle::SP_FileIcon},
+    };
+    for (const auto& picture : pictures) {
+        icons_.append(QIcon::fromTheme(picture.themeName, style->standardIcon(picture.fallback)));
+    }
+}
+
+QIcon ImageList::ApplicationIcon(const QStyle* style) {
+    return QIcon::fromTheme("web-browser", style->standardIcon(QStyle::SP_ComputerIcon));
+}
