@@ -167,7 +167,7 @@ void WriteJpeg(TBitmapEx bitmap, const ConvertOptions& options) {
     if (bitmap.Width() > kMaxJpegDimension || bitmap.Height() > kMaxJpegDimension) {
         throw std::runtime_error(
             "Cannot write " + options.output +
-            ": a JPEG image cannot be wider or taller than 65,535 pixels (this one is " +
+            ": a JPEG image cannot be wider or taller than 65,500 pixels (this one is " +
             std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) + ")");
     }
     const int bits = bitmap.BitsPerPixel();

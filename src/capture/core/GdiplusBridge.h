@@ -28,7 +28,7 @@ std::unique_ptr<TGPBitmap> BitmapToGPBitmap(const TBitmapEx& bitmap);
 std::unique_ptr<TBitmapEx> GPBitmapToBitmap(const TGPBitmap& bitmap);
 
 // JPEG at quality 0..100. False, with the file untouched, above 100, for an image wider or taller
-// than 65,535 pixels, for an empty image, and when the file cannot be written.
+// than 65,500 pixels (libjpeg's limit), for an empty image, and when the file cannot be written.
 bool SaveGPBitmapAsJPEG(const TGPBitmap& image, uint32_t quality, const std::string& path);
 
 // Replaces image by a width x height copy drawn with the interpolation of kind (1 nearest
