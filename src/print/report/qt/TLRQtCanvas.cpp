@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QRawFont>
+#include <cmath>
 
 namespace orbisk::report {
 
@@ -13,6 +15,11 @@ QColor ToQColor(TLRColor c) {
 
 QRect ToQRect(const TLRRect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+int BigEndian16(const QByteArray& table, int offset) {
+    return static_cast<std::int16_t>((static_cast<std::uint8_t>(table[offset]) << 8) |
+                                     static_cast<std::uint8_t>(table[offset + 1]));
 }
 
 int ToQtFlags(unsigned flags) {
@@ -43,13 +50,37 @@ void TLRQtCanvas::SetFont(const TLRFont& font) {
     q.setBold(font.bold);
     q.setItalic(font.italic);
     qfont_ = painter_ != nullptr ? QFont(q, painter_->device()) : q;
+    UpdateLineMetrics();
+}
+
+// sTypoAscender and sTypoDescender of the OS/2 table, in units of the head table's unitsPerEm.
+void TLRQtCanvas::UpdateLineMetrics() {
+    if (painter_ == nullptr) {
+        return;
+    }
+    const QFontMetricsF metrics(qfont_, painter_->device());
+    lineHeight_ = static_cast<int>(std::lround(metrics.height()));
+    shift_ = 0;
+    const QFont sized(qfont_, painter_->device());
+    const QRawFont raw = QRawFont::fromFont(sized);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray head = raw.fontTable("head");
+    if (os2.size() < 72 || head.size() < 20) {
+        return;
+    }
+    const int unitsPerEm = static_cast<std::uint16_t>(BigEndian16(head, 18));
+    const double ascent = BigEndian16(os2, 68);
+    const double descent = -BigEndian16(os2, 70);
+    if (unitsPerEm <= 0 || ascent <= 0 || descent < 0) {
+        return;
+    }
+    const double em = raw.pixelSize() / unitsPerEm;
+    lineHeight_ = static_cast<int>(std::lround((ascent + descent) * em));
+    shift_ = std::max(0, static_cast<int>(std::lround(metrics.ascent() - ascent * em)));
 }
 
 int TLRQtCanvas::TextHeight(const std::string&) {
-    if (painter_ == nullptr) {
-        return 0;
-    }
-    return QFontMetrics(qfont_, painter_->device()).height();
+    return painter_ != nullptr ? lineHeight_ : 0;
 }
 
 void TLRQtCanvas::PrepareText() {
@@ -72,17 +103,18 @@ int TLRQtCanvas::DrawText(const std::string& text, TLRRect& rect, unsigned flags
         const QFontMetrics metrics(qfont_, painter_->device());
         const int width = (flags & DT_WORDBREAK) != 0 ? std::max(rect.Width(), 1) : 1 << 24;
         const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1 << 24), ToQtFlags(flags), q);
+        const int height = needed.height() - metrics.height() + lineHeight_;
         rect.right = rect.left + needed.width();
-        rect.bottom = rect.top + needed.height();
-        return needed.height();
+        rect.bottom = rect.top + height;
+        return height;
     }
     painter_->save();
     PrepareText();
     painter_->setClipRect(ToQRect(rect), Qt::IntersectClip);
     QRect drawn;
-    painter_->drawText(ToQRect(rect), ToQtFlags(flags), q, &drawn);
+    painter_->drawText(ToQRect(rect).adjusted(0, -shift_, 0, 0), ToQtFlags(flags), q, &drawn);
     painter_->restore();
-    return drawn.height();
+    return drawn.height() - QFontMetrics(qfont_, painter_->device()).height() + lineHeight_;
 }
 
 void TLRQtCanvas::TextOut(int x, int y, const std::string& text) {
@@ -91,7 +123,7 @@ void TLRQtCanvas::TextOut(int x, int y, const std::string& text) {
     }
     painter_->save();
     PrepareText();
-    painter_->drawText(QRect(x, y, 1 << 20, 1 << 20),
+    painter_->drawText(QRect(x, y - shift_, 1 << 20, 1 << 20),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                        QString::fromStdString(text));
     painter_->restore();
@@ -104,8 +136,8 @@ void TLRQtCanvas::FillRect(const TLRRect& rect) {
     painter_->fillRect(ToQRect(rect), ToQColor(brush_.color));
 }
 
-// Like the platform's line drawing, the end point itself is left out of thin lines; wide pens
-// are centred on the line with round ends.
+// Like the platform's line drawing, thin lines leave out their end point (a flat cap does) and
+// wide pens are centred on the line with round ends.
 void TLRQtCanvas::Line(TLRPoint from, TLRPoint to) {
     if (painter_ == nullptr) {
         return;
@@ -117,10 +149,6 @@ void TLRQtCanvas::Line(TLRPoint from, TLRPoint to) {
     painter_->save();
     painter_->setPen(pen);
     painter_->setRenderHint(QPainter::Antialiasing, false);
-    if (pen_.width <= 1 && (from.x == to.x || from.y == to.y) && !(from == to)) {
-        to.x += from.x < to.x ? -1 : from.x > to.x ? 1 : 0;
-        to.y += from.y < to.y ? -1 : from.y > to.y ? 1 : 0;
-    }
     painter_->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
     painter_->restore();
 }

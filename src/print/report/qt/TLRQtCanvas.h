@@ -36,6 +36,14 @@ public:
 
 private:
     void PrepareText();
+    void UpdateLineMetrics();
+
+    // A line of text is the font's typographic ascent + descent high, with the baseline at the
+    // ascent. Fonts for Japanese often declare a much taller line for the system (Noto Sans CJK
+    // JP: 1.448 em against 1.0 em), which would push the glyphs' lower part out of a report
+    // item sized for a one-em line. shift_ is how far Qt's own baseline lies below ours.
+    int lineHeight_ = 0;
+    int shift_ = 0;
 
     QPainter* painter_ = nullptr;
     TLRBrush brush_;
