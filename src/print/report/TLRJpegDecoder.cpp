@@ -25,6 +25,9 @@ void ExitWithMessage(j_common_ptr info) {
     std::longjmp(state->jump, 1);
 }
 
+// Warnings (a cut-off file decodes with grey rows) are not printed on the console.
+void IgnoreMessage(j_common_ptr) {}
+
 // Everything libjpeg touches lives outside the setjmp frame, so a jump leaves it intact.
 struct Decoding {
     jpeg_decompress_struct info{};
@@ -77,6 +80,7 @@ TLRDib TLRJpegDecoder::Decode(std::span<const std::uint8_t> data) {
     Decoding d;
     d.info.err = jpeg_std_error(&d.error.mgr);
     d.error.mgr.error_exit = ExitWithMessage;
+    d.error.mgr.output_message = IgnoreMessage;
     jpeg_create_decompress(&d.info);
     const bool ok = DecodeInto(d, data);
     jpeg_destroy_decompress(&d.info);
