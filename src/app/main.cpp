@@ -1,10 +1,10 @@
 #include <QApplication>
 #include <QFont>
-#include <QTextStream>
 
 #include <cstdio>
 #include <cstring>
 
+#include "BrowserEngineSetup.h"
 #include "IniLocations.h"
 #include "TForm2.h"
 #include "TIniQZ.h"
@@ -18,20 +18,6 @@ constexpr char kUsage[] =
     "  or the home page without one.\n"
     "Environment:\n"
     "  ORBISK_INI   path of the settings file to use instead of Orbisk.ini\n";
-
-// Settings the engine reads once, before it starts: the software scene graph draws enlarged views
-// far beyond the GPU texture limit, and a larger tile budget keeps tall captures free of blank
-// bands.
-void PrepareBrowserEngine() {
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--force-gpu-mem-available-mb")) {
-        flags += " --force-gpu-mem-available-mb=2048";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 orbisk::settings::TIniQZ OpenIniStore() {
     return orbisk::settings::TIniQZ(orbisk::settings::IniLocations::ForExecutable(

@@ -49,7 +49,10 @@ void TIEWindow::FormActivate() {
 
 void TIEWindow::closeEvent(QCloseEvent* event) {
     emit Closing(this);
-    event->accept();
+    // The window is deleted a moment later; its page must not report into the frame until then.
+    disconnect(web_, nullptr, this, nullptr);
+    web_->Stop();
+    QMdiSubWindow::closeEvent(event);
 }
 
 void TIEWindow::WebTitleChange(const QString& text) {

@@ -1,0 +1,297 @@
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QWebEngineView>
+
+#include "AuthenticationDialog.h"
+#include "FrameFixture.h"
+
+namespace orbisk::test {
+namespace {
+
+class BrowserWindows : public FrameFixture {
+protected:
+    void SetUp() override {
+        server_.ServeHtml("/a.html", Page("Page A", "<a id=next href=\"/b.html\">b</a>"));
+        server_.ServeHtml("/b.html", Page("Page B"));
+        server_.ServeHtml("/c.html", Page("Page C"));
+        server_.ServeHtml("/opener.html",
+                          Page("Opener", "<a id=blank href=\"/b.html\" target=\"_blank\">b</a>"));
+    }
+
+    TIEWindow* OpenAndWait(const QString& path, const QString& title) {
+        Frame().MoveTo(server_.Url(path));
+        TIEWindow* window = Active();
+        EXPECT_TRUE(WaitForLoaded(window, title)) << title.toStdString();
+        return window;
+    }
+
+    void PressTab(int index) {
+        QTest::mouseClick(Frame().TabControl1, Qt::LeftButton, {},
+                          Frame().TabControl1->tabRect(index).center());
+    }
+};
+
+TEST_F(BrowserWindows, StartupWithAnAddressOpensItInItsOwnTab) {
+    StartFrame(server_.Url("/a.html"));
+    ASSERT_EQ(TabCount(), 1);
+    ASSERT_TRUE(WaitForTabCaption(0, "Page A"));
+    EXPECT_EQ(Active()->windowTitle(), "Page A");
+    EXPECT_TRUE(Active()->isMaximized());
+    EXPECT_EQ(Frame().Edit1->text(), server_.Url("/a.html"));
+    EXPECT_EQ(Frame().ActiveLocationName(), "Page A");
+    EXPECT_EQ(Frame().ActiveLocationURL(), server_.Url("/a.html"));
+    EXPECT_FALSE(Frame().IsBlankTab());
+
+    emit Frame().Window1->aboutToShow();
+    QStringList entries;
+    for (QAction* action : Frame().Window1->actions())
+        entries << action->text();
+    EXPECT_TRUE(entries.contains("&1 Page A")) << entries.join('|').toStdString();
+}
+
+TEST_F(BrowserWindows, StartupWithoutAnAddressOpensTheHomePage) {
+    const struct {
+        QByteArray iniContents;
+        QString caption;
+        bool blank;
+    } cases[] = {
+        {"", "about:blank", true},
+        {"[Browser]\r\nHomePage=" + server_.Url("/c.html").toUtf8() + "\r\n", "Page C", false},
+    };
+    for (const auto& c : cases) {
+        if (!c.iniContents.isEmpty())
+            WriteBytes(IniPath(), c.iniContents.toStdString());
+        StartFrame();
+        ASSERT_EQ(TabCount(), 1);
+        EXPECT_TRUE(WaitForTabCaption(0, c.caption)) << c.caption.toStdString();
+        EXPECT_EQ(Frame().IsBlankTab(), c.blank);
+        TearDown();
+    }
+    frame_ = nullptr;
+}
+
+TEST_F(BrowserWindows, MoveAndHomeAlwaysAddWindows) {
+    StartFrame(server_.Url("/a.html"));
+    Frame().Edit1->setText(server_.Url("/b.html"));
+    QTest::keyClick(Frame().Edit1, Qt::Key_Return);
+    EXPECT_EQ(TabCount(), 2);
+    EXPECT_TRUE(WaitForTabCaption(1, "Page B"));
+    EXPECT_EQ(Frame().TabControl1->currentIndex(), 1);
+
+    Frame().Edit1->clear();
+    Frame().T_Move->trigger();
+    EXPECT_EQ(TabCount(), 3);
+    EXPECT_TRUE(WaitForTabCaption(2, "about:blank"));
+    EXPECT_EQ(Frame().Edit1->text(), "about:blank");
+    EXPECT_TRUE(Frame().IsBlankTab());
+
+    for (int i = 0; i < 3; ++i)
+        Frame().T_Home->trigger();
+    EXPECT_EQ(TabCount(), 6);
+    EXPECT_EQ(Frame().BrowserWindows().size(), 6);
+}
+
+TEST_F(BrowserWindows, TabsFollowTheirWindows) {
+    StartFrame(server_.Url("/a.html"));
+    TIEWindow* a = Active();
+    ASSERT_TRUE(WaitForLoaded(a, "Page A"));
+    TIEWindow* b = OpenAndWait("/b.html", "Page B");
+    TIEWindow* c = OpenAndWait("/c.html", "Page C");
+    ASSERT_EQ(TabCount(), 3);
+
+    PressTab(0);
+    EXPECT_EQ(Active(), a);
+    EXPECT_EQ(Frame().TabControl1->currentIndex(), 0);
+    EXPECT_EQ(Frame().Edit1->text(), server_.Url("/a.html"));
+
+    // A double-click on a background tab activates its window, then closes it.
+    const QPointer<TIEWindow> closed = b;
+    QTest::mouseDClick(Frame().TabControl1, Qt::LeftButton, {},
+                       Frame().TabControl1->tabRect(1).center());
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
+    EXPECT_FALSE(Frame().BrowserWindows().contains(b));
+    EXPECT_TRUE(WaitFor([&] { return closed.isNull(); }));
+    EXPECT_EQ(Frame().TabWindow(0), a);
+    EXPECT_EQ(Frame().TabWindow(1), c);
+    EXPECT_EQ(Frame().TabControl1->currentIndex(), Frame().TabIndexOf(Active()));
+
+    // Titles land in the tab of their own window, whatever moved.
+    RunScript(c, "document.title = 'C renamed'");
+    EXPECT_TRUE(WaitForTabCaption(1, "C renamed"));
+    EXPECT_EQ(Frame().TabCaption(0), "Page A");
+
+    PressTab(1);
+    ASSERT_EQ(Active(), c);
+    Frame().FileCloseItem->trigger();
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 1; }));
+    EXPECT_EQ(Frame().TabWindow(0), a);
+    EXPECT_TRUE(WaitFor([&] { return Active() == a; }));
+    EXPECT_EQ(Frame().TabControl1->currentIndex(), 0);
+}
+
+TEST_F(BrowserWindows, NewWindowRequestsBecomeTabs) {
+    StartFrame(server_.Url("/opener.html"));
+    TIEWindow* opener = Active();
+    ASSERT_TRUE(WaitForLoaded(opener, "Opener"));
+
+    RunScript(opener, "document.getElementById('blank').click()");
+    ASSERT_TRUE(WaitForTabCaption(1, "Page B"));
+    EXPECT_EQ(Frame().TabWindow(1)->Web()->LocationURL(), server_.Url("/b.html"));
+    EXPECT_EQ(Active(), Frame().TabWindow(1));
+
+    RunScript(opener, "window.open('/c.html')");
+    ASSERT_TRUE(WaitForTabCaption(2, "Page C"));
+    EXPECT_EQ(TabCount(), 3);
+    EXPECT_EQ(Frame().BrowserWindows().size(), 3);
+    // Every engine view belongs to one of the program's windows: the engine opened none itself.
+    int views = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        views += qobject_cast<QWebEngineView*>(widget) ? 1 : 0;
+    EXPECT_EQ(views, 3);
+}
+
+TEST_F(BrowserWindows, ClosingTheLastWindowOpensABlankOne) {
+    StartFrame(server_.Url("/a.html"));
+    TIEWindow* only = Active();
+    ASSERT_TRUE(WaitForLoaded(only, "Page A"));
+    RunScript(only, "document.getElementById('next').click()");
+    ASSERT_TRUE(WaitFor([&] { return Frame().T_Back->isEnabled(); }));
+
+    // Closed while its second page is still arriving: the closed window reports nothing more.
+    const QPointer<TIEWindow> closed = only;
+    only->close();
+    ASSERT_TRUE(WaitFor([&] { return closed.isNull(); }));
+    QTest::qWait(300);
+    ASSERT_EQ(TabCount(), 1);
+    EXPECT_EQ(Frame().Edit1->text(), "about:blank");
+    EXPECT_FALSE(Frame().T_Back->isEnabled());
+    EXPECT_FALSE(Frame().T_Forward->isEnabled());
+    EXPECT_TRUE(WaitForTabCaption(0, "about:blank"));
+    EXPECT_TRUE(Frame().IsBlankTab());
+}
+
+TEST_F(BrowserWindows, BackAndForwardFollowTheActiveWindow) {
+    StartFrame(server_.Url("/a.html"));
+    TIEWindow* first = Active();
+    ASSERT_TRUE(WaitForLoaded(first, "Page A"));
+    EXPECT_FALSE(Frame().T_Back->isEnabled());
+    // The engine skips history entries a script made without the user's gesture, so the
+    // second page comes through the control itself.
+    first->Web()->Navigate(server_.Url("/b.html"));
+    ASSERT_TRUE(WaitForLoaded(first, "Page B"));
+    ASSERT_TRUE(WaitFor([&] { return Frame().T_Back->isEnabled(); }));
+
+    Frame().T_Back->trigger();
+    ASSERT_TRUE(WaitForLoaded(first, "Page A"));
+    ASSERT_TRUE(WaitFor([&] { return Frame().T_Forward->isEnabled(); }));
+    EXPECT_FALSE(Frame().T_Back->isEnabled());
+
+    OpenAndWait("/c.html", "Page C");
+    EXPECT_FALSE(Frame().T_Back->isEnabled());
+    EXPECT_FALSE(Frame().T_Forward->isEnabled());
+
+    PressTab(0);
+    EXPECT_FALSE(Frame().T_Back->isEnabled());
+    EXPECT_TRUE(Frame().T_Forward->isEnabled());
+    Frame().T_Forward->trigger();
+    EXPECT_TRUE(WaitForLoaded(first, "Page B"));
+}
+
+TEST_F(BrowserWindows, PageCommandsEnableOnTheFirstDocumentAndStay) {
+    StartFrame(server_.Url("/a.html"));
+    const QList<QAction*> commands = {Frame().T_Capture, Frame().C1,     Frame().Print1,
+                                      Frame().T_Print,   Frame().Print2, Frame().T_Print_W};
+    for (QAction* command : commands)
+        EXPECT_FALSE(command->isEnabled()) << command->text().toStdString();
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+    ASSERT_TRUE(WaitFor([&] { return Frame().T_Capture->isEnabled(); }));
+    Active()->close();
+    ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
+    for (QAction* command : commands)
+        EXPECT_TRUE(command->isEnabled()) << command->text().toStdString();
+}
+
+TEST_F(BrowserWindows, BackgroundNavigationFillsTheAddressBox) {
+    StartFrame(server_.Url("/a.html"));
+    TIEWindow* background = Active();
+    ASSERT_TRUE(WaitForLoaded(background, "Page A"));
+    TIEWindow* active = OpenAndWait("/c.html", "Page C");
+    RunScript(background, "document.getElementById('next').click()");
+    ASSERT_TRUE(WaitFor([&] { return Frame().Edit1->text() == server_.Url("/b.html"); }));
+    EXPECT_EQ(Active(), active);
+    EXPECT_EQ(Frame().TabControl1->currentIndex(), 1);
+}
+
+TEST_F(BrowserWindows, CtrlNInsideAPageOpensNothing) {
+    // A page that would open a window of its own on Ctrl+N: the key never reaches it.
+    server_.ServeHtml("/keys.html", Page("Keys",
+                                         "<script>document.addEventListener('keydown', e => {"
+                                         "  if (e.ctrlKey && e.key == 'n') window.open('/b.html');"
+                                         "  if (e.key == 'x') document.title = 'x pressed';"
+                                         "});</script>"));
+    StartFrame(server_.Url("/keys.html"));
+    TIEWindow* window = Active();
+    ASSERT_TRUE(WaitForLoaded(window, "Keys"));
+    QWidget* input = window->Web()->View()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_X);
+    ASSERT_TRUE(WaitForLoaded(window, "x pressed"));
+    EXPECT_EQ(TabCount(), 1);
+    EXPECT_EQ(Frame().BrowserWindows().size(), 1);
+}
+
+TEST_F(BrowserWindows, SitesAskingForALoginGetTheUsersAnswer) {
+    HttpServer::Response secret(Page("Members", "welcome"));
+    secret.basicCredentials = "alice:s3cret";
+    server_.Serve("/members.html", secret);
+
+    WhenDialogOpens<AuthenticationDialog>([](AuthenticationDialog* dialog) {
+        dialog->findChild<QLineEdit*>("user")->setText("alice");
+        dialog->findChild<QLineEdit*>("password")->setText("s3cret");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
+        dialog->accept();
+    });
+    StartFrame(server_.Url("/members.html"));
+    EXPECT_TRUE(WaitForLoaded(Active(), "Members"));
+
+    // Declining shows what the site sends to those without a login.
+    HttpServer::Response staff(Page("Staff"));
+    staff.basicCredentials = "bob:other";
+    staff.realm = "Staff only";
+    server_.Serve("/staff.html", staff);
+    WhenDialogOpens<AuthenticationDialog>([](AuthenticationDialog* dialog) { dialog->reject(); });
+    Frame().MoveTo(server_.Url("/staff.html"));
+    EXPECT_TRUE(WaitForLoaded(Active(), "Unauthorized"));
+}
+
+TEST_F(BrowserWindows, DownloadsAskWhereToSaveAndReportInTheStatusBar) {
+    HttpServer::Response file(QByteArray(200000, 'x'), "application/octet-stream");
+    file.headers.append(qMakePair(QByteArray("Content-Disposition"),
+                                  QByteArray("attachment; filename=\"data.bin\"")));
+    server_.Serve("/data.bin", file);
+    server_.ServeHtml("/files.html", Page("Files", "<a id=file href=\"/data.bin\">data</a>"));
+
+    StartFrame(server_.Url("/files.html"));
+    TIEWindow* window = Active();
+    ASSERT_TRUE(WaitForLoaded(window, "Files"));
+    const QString target = QString::fromStdString(dir_.File("saved.bin"));
+    WhenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    RunScript(window, "document.getElementById('file').click()");
+    ASSERT_TRUE(WaitFor([&] { return window->StatusText().contains("完了"); }))
+        << window->StatusText().toStdString();
+    EXPECT_EQ(ReadBytes(target.toStdString()).size(), 200000u);
+    EXPECT_EQ(TabCount(), 1);
+}
+
+}  // namespace
+}  // namespace orbisk::test

@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "BrowserEngineSetup.h"
+
+// GUI tests share one application object and one browser engine. The engine keeps its profile
+// data in a folder of the run's own.
+int main(int argc, char* argv[]) {
+    testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    PrepareBrowserEngine();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Orbisk");
+    return RUN_ALL_TESTS();
+}

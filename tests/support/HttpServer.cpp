@@ -1,0 +1,85 @@
+#include "HttpServer.h"
+
+#include <QTcpSocket>
+
+#include <stdexcept>
+
+namespace {
+
+QByteArray StatusLine(int status) {
+    switch (status) {
+        case 200:
+            return "HTTP/1.0 200 OK\r\n";
+        case 401:
+            return "HTTP/1.0 401 Unauthorized\r\n";
+        default:
+            return "HTTP/1.0 404 Not Found\r\n";
+    }
+}
+
+QByteArray HeaderValue(const QByteArray& request, const QByteArray& name) {
+    for (const QByteArray& line : request.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower()) {
+            return line.mid(colon + 1).trimmed();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+HttpServer::HttpServer() {
+    if (!server_.listen(QHostAddress::LocalHost, 0)) {
+        throw std::runtime_error("the test HTTP server cannot listen on loopback");
+    }
+    connect(&server_, &QTcpServer::newConnection, this, &HttpServer::HandleConnection);
+}
+
+QString HttpServer::Url(const QString& path) const {
+    return QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+}
+
+void HttpServer::HandleConnection() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        auto* buffer = new QByteArray;
+        connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+            delete buffer;
+            socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            if (!buffer->contains("\r\n\r\n"))
+                return;
+            socket->write(Reply(*buffer));
+            buffer->clear();
+            socket->disconnectFromHost();
+        });
+    }
+}
+
+QByteArray HttpServer::Reply(const QByteArray& request) {
+    const QList<QByteArray> requestLine = request.left(request.indexOf('\r')).split(' ');
+    const QString path = requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]) : QString();
+    requests_[path] += 1;
+
+    const auto route = routes_.constFind(path);
+    if (route == routes_.constEnd()) {
+        const QByteArray body = "<title>Not found</title>not found";
+        return StatusLine(404) +
+               "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
+    }
+    if (!route->basicCredentials.isEmpty() &&
+        HeaderValue(request, "Authorization") != "Basic " + route->basicCredentials.toBase64()) {
+        const QByteArray body = "<title>Unauthorized</title>no entry";
+        return StatusLine(401) + "WWW-Authenticate: Basic realm=\"" + route->realm + "\"\r\n" +
+               "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
+    }
+    QByteArray reply = StatusLine(200) + "Content-Type: " + route->contentType + "\r\n" +
+                       "Content-Length: " + QByteArray::number(route->body.size()) + "\r\n";
+    for (const auto& [name, value] : route->headers)
+        reply += name + ": " + value + "\r\n";
+    return reply + "\r\n" + route->body;
+}

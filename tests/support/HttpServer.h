@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+// A small HTTP/1.0 server on a free loopback port, serving fixed responses by path, for tests
+// that load pages in the real browser engine.
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    struct Response {
+        explicit Response(QByteArray content, QByteArray type = "text/html; charset=utf-8")
+            : body(std::move(content)), contentType(std::move(type)) {}
+
+        QByteArray body;
+        QByteArray contentType;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray basicCredentials;  // "user:password" when the page needs them
+        QByteArray realm = "Orbisk test";
+    };
+
+    HttpServer();
+
+    void Serve(const QString& path, Response response) {
+        routes_.insert(path, std::move(response));
+    }
+    void ServeHtml(const QString& path, const QByteArray& html) { Serve(path, Response{html}); }
+
+    QString Url(const QString& path) const;
+    int RequestCount(const QString& path) const { return requests_.value(path); }
+
+private:
+    void HandleConnection();
+    QByteArray Reply(const QByteArray& request);
+
+    QTcpServer server_;
+    QHash<QString, Response> routes_;
+    QHash<QString, int> requests_;
+};
