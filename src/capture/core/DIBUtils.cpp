@@ -136,9 +136,13 @@ void ReadInfoHeader(std::istream& stream, TSepDIB& dib, uint32_t headerSize) {
     h.size = 40;
 }
 
-void CheckImageSize(const TBitmapInfoHeader& h) {
+void CheckImageSize(const TBitmapInfoHeader& h, const TDIBLimits& limits) {
     if (h.width < 0 || h.height == INT32_MIN) {
         throw EDIBUtilsError("LoadDIBFromStream: Invalid image size");
+    }
+    const uint64_t height = h.height < 0 ? -static_cast<int64_t>(h.height) : h.height;
+    if (static_cast<uint64_t>(h.width) > limits.maxDimension || height > limits.maxDimension) {
+        throw EDIBUtilsError("LoadDIBFromStream: Image is too large");
     }
 }
 
@@ -283,10 +287,10 @@ TSepDIB LoadDIBFromStream(std::istream& stream, const TDIBLimits& limits) {
     } else {
         ReadInfoHeader(stream, dib, headerSize);
     }
-    CheckImageSize(dib.header);
+    CheckImageSize(dib.header, limits);
 
-    if (fileSize <= pixelOffset) {
-        throw EDIBUtilsError("LoadDIBFromStream: The file holds no pixel data");
+    if (fileSize < pixelOffset) {
+        throw EDIBUtilsError("LoadDIBFromStream: Invalid file size");
     }
     const uint64_t pixelLength = fileSize - pixelOffset;
     if (pixelLength > limits.maxPixelBytes) {

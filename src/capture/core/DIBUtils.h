@@ -12,6 +12,9 @@ namespace orbisk::capture {
 // huge picture, so the decoded size is limited, not only the file size.
 struct TDIBLimits {
     uint64_t maxPixelBytes = uint64_t{1} << 32;
+    // Widths and heights beyond this are refused even when they need no pixel bytes (a width
+    // of 0 with millions of rows).
+    uint32_t maxDimension = 1u << 24;
 };
 
 // Bytes per stored row: rows are padded to a multiple of 4 bytes.

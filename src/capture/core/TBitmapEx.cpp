@@ -1,5 +1,6 @@
 #include "TBitmapEx.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -71,7 +72,7 @@ TBitmapEx TBitmapEx::Clone() const {
     TBitmapEx copy(width_, height_, bitsPerPixel_);
     copy.palette_ = palette_;
     for (int32_t y = 0; y < height_; ++y) {
-        std::memcpy(copy.ScanLine(y), ScanLine(y), RowBytes());
+        std::copy_n(ScanLine(y), RowBytes(), copy.ScanLine(y));
     }
     return copy;
 }
@@ -85,7 +86,7 @@ void TBitmapEx::ReadRowAsBgr(int32_t y, uint8_t* bgr) const {
     const auto width = static_cast<size_t>(width_);
     switch (bitsPerPixel_) {
         case 24:
-            std::memcpy(bgr, row, 3 * width);
+            std::copy_n(row, 3 * width, bgr);
             return;
         case 32:
             for (size_t x = 0; x < width; ++x) {
@@ -182,7 +183,7 @@ void TBitmapEx::SaveToStream(std::ostream& stream) const {
 
     std::vector<uint8_t> row(static_cast<size_t>(rowLength), 0);
     for (int32_t y = height_ - 1; y >= 0; --y) {
-        std::memcpy(row.data(), ScanLine(y), RowBytes());
+        std::copy_n(ScanLine(y), RowBytes(), row.data());
         stream.write(reinterpret_cast<const char*>(row.data()),
                      static_cast<std::streamsize>(row.size()));
     }

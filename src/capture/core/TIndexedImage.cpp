@@ -1,6 +1,6 @@
 #include "TIndexedImage.h"
 
-#include <cstring>
+#include <algorithm>
 #include <stdexcept>
 
 #include "ReduceTo256Colors.h"
@@ -51,8 +51,8 @@ TIndexedImage TIndexedImage::WidenedIndices(const TBitmapEx& source,
 void TIndexedImage::ReadRow(int32_t y, uint8_t* indices) const {
     switch (kind_) {
         case Source::Indices:
-            std::memcpy(indices, &indices_[static_cast<size_t>(y) * static_cast<size_t>(width_)],
-                        static_cast<size_t>(width_));
+            std::copy_n(indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_),
+                        static_cast<size_t>(width_), indices);
             break;
         case Source::Cells:
             MapRowThroughCells(*source_, y, cellTable_, indices);

@@ -1,6 +1,6 @@
 #include "WidenIndexRow.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace orbisk::capture {
 
@@ -9,7 +9,7 @@ void WidenIndexRow(const TBitmapEx& bitmap, int32_t y, uint8_t* indices) {
     const auto width = static_cast<size_t>(bitmap.Width());
     const int bits = bitmap.BitsPerPixel();
     if (bits == 8) {
-        std::memcpy(indices, row, width);
+        std::copy_n(row, width, indices);
         return;
     }
     const size_t perByte = static_cast<size_t>(8 / bits);

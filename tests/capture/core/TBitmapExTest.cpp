@@ -117,8 +117,10 @@ TEST(TBitmapExLoad, RejectsBadFilesWithTheirMessages) {
          "LoadDIBFromStream: The pixel data is shorter than the image needs"},
         {"file size beyond the end", MakeBmp({1, 1, 24, 0, 0, 40, {}}, {}, {1, 2, 3, 0}, 100),
          "LoadDIBFromStream: Stream read error (the file ends too early)"},
-        {"file size before the pixels", MakeBmp({1, 1, 24, 0, 0, 40, {}}, {}, {1, 2, 3, 0}, -4),
-         "LoadDIBFromStream: The file holds no pixel data"},
+        {"file size at the pixels", MakeBmp({1, 1, 24, 0, 0, 40, {}}, {}, {1, 2, 3, 0}, -4),
+         "LoadDIBFromStream: The pixel data is shorter than the image needs"},
+        {"file size before the pixels", MakeBmp({1, 1, 24, 0, 0, 40, {}}, {}, {1, 2, 3, 0}, -5),
+         "LoadDIBFromStream: Invalid file size"},
         {"header cut short", MakeBmp({}, {}, {0, 0, 0, 0}).substr(0, 30),
          "LoadDIBFromStream: Stream read error (the file ends too early)"},
         {"palette cut short", MakeBmp({1, 1, 8, 0, 0, 40, {}}, {}, {}).substr(0, 60),
@@ -144,6 +146,13 @@ TEST(TBitmapExLoad, RefusesRunLengthDataThatClaimsAHugePicture) {
         ADD_FAILURE() << "no error";
     } catch (const EDIBUtilsError& e) {
         EXPECT_STREQ(e.what(), "Convert8BitRLETo8BitRGB: Image is too large");
+    }
+    // No pixel bytes at all, but two billion empty rows.
+    try {
+        Load(MakeBmp({0, 0x7FFFFFFF, 24, 0, 0, 40, {}}, {}, {}));
+        ADD_FAILURE() << "no error";
+    } catch (const EDIBUtilsError& e) {
+        EXPECT_STREQ(e.what(), "LoadDIBFromStream: Image is too large");
     }
 }
 
@@ -287,6 +296,15 @@ TEST(TBitmapExLoad, ExpandsFourBitRunLengthData) {
     EXPECT_EQ(bitmap.Palette().size(), 16u);
     EXPECT_EQ(Indices(bitmap, 0), (std::vector<uint8_t>{1, 2, 1, 3, 4}));
     EXPECT_EQ(Indices(bitmap, 1), (std::vector<uint8_t>{0, 5, 6, 7, 0}));
+}
+
+// Found by the fuzzer: an image without rows must survive the writer and the reader.
+TEST(TBitmapEx, EmptyImagesReadBackAsWritten) {
+    for (const auto& [width, height] : {std::pair{3, 0}, std::pair{0, 2}, std::pair{0, 0}}) {
+        const TBitmapEx back = Load(Save(TBitmapEx(width, height, 24)));
+        EXPECT_EQ(back.Width(), width);
+        EXPECT_EQ(back.Height(), height);
+    }
 }
 
 TEST(TBitmapEx, ViewShowsAScreenGrabWithoutCopyingIt) {

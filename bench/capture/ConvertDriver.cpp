@@ -1,0 +1,60 @@
+// The conversion command on its own, for bench/compare:
+//   orbisk_convert_bench ARGS...              same as `orbisk --convert ARGS...`
+//   orbisk_convert_bench --png-memory IN.bmp OUT.png
+//       reads IN.bmp, then reports the bitmap's size and how far the peak resident memory
+//       rose above it while reducing to 256 colours and writing OUT.png.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "capture/core/ConvertCommand.h"
+#include "capture/core/ReduceTo256Colors.h"
+#include "capture/core/TBitmapEx.h"
+#include "capture/core/TQRVPNG.h"
+
+namespace {
+
+long StatusKilobytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+int PngMemory(const std::string& input, const std::string& output) {
+    orbisk::capture::TBitmapEx bitmap;
+    std::ifstream stream(input, std::ios::binary);
+    bitmap.LoadFromStream(stream);
+    const long bitmapBytes =
+        static_cast<long>(bitmap.RowBytes()) * static_cast<long>(bitmap.Height());
+    // Writing 5 resets the peak (VmHWM) to the current resident size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKilobytes("VmRSS");
+    orbisk::capture::TQRVPNG png;
+    png.Assign(orbisk::capture::ReduceTo256Colors(bitmap));
+    png.Settings().AlphaChannel = false;
+    png.Settings().FilterMode = 0;
+    png.Settings().CompressionLevel = 9;
+    png.SaveToFile(output);
+    const long peak = StatusKilobytes("VmHWM");
+    std::cout << "bitmap_bytes " << bitmapBytes << "\n"
+              << "rss_before_kb " << before << "\n"
+              << "peak_rss_kb " << peak << "\n"
+              << "png_path_growth_kb " << peak - before << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "--png-memory") {
+        return PngMemory(args[1], args[2]);
+    }
+    return orbisk::capture::RunConvertCommand(args, std::cout, std::cerr);
+}
