@@ -6,6 +6,7 @@
 #include <span>
 
 #include "EDIBUtilsError.h"
+#include "PixelBuffer.h"
 
 namespace orbisk::capture {
 
@@ -24,9 +25,23 @@ void ReadExactly(std::istream& stream, void* buffer, size_t length) {
     }
 }
 
-// Reads in chunks so that a length claimed by a short file costs no more memory than the file.
+// Reads length bytes. A seekable stream is measured first, so that a length claimed by a short
+// file is refused before any memory is taken; other streams are read in chunks for the same
+// reason.
 std::vector<uint8_t> ReadBytes(std::istream& stream, uint64_t length) {
     std::vector<uint8_t> bytes;
+    const std::istream::pos_type here = stream.tellg();
+    if (here != std::istream::pos_type(-1)) {
+        stream.seekg(0, std::ios::end);
+        const std::istream::pos_type end = stream.tellg();
+        stream.seekg(here);
+        if (end == std::istream::pos_type(-1) || static_cast<uint64_t>(end - here) < length) {
+            throw EDIBUtilsError("LoadDIBFromStream: Stream read error (the file ends too early)");
+        }
+        ResizePixelBuffer(bytes, static_cast<size_t>(length));
+        ReadExactly(stream, bytes.data(), bytes.size());
+        return bytes;
+    }
     while (bytes.size() < length) {
         const size_t chunk =
             static_cast<size_t>(std::min<uint64_t>(kReadChunk, length - bytes.size()));
@@ -156,7 +171,9 @@ std::vector<uint8_t> AllocateRows(uint64_t rowLength, uint64_t height, const TDI
     if (size > limits.maxPixelBytes) {
         throw EDIBUtilsError(std::string(who) + ": Image is too large");
     }
-    return std::vector<uint8_t>(static_cast<size_t>(size), 0);
+    std::vector<uint8_t> rows;
+    ResizePixelBuffer(rows, static_cast<size_t>(size));
+    return rows;
 }
 
 // Walks the runs of an RLE stream; Put(x, y, run) receives the pixels to store.
@@ -416,7 +433,7 @@ void Convert16And32BitTo24Bit(TSepDIB& dib) {
     // the input bytes still to be read. 16-bit rows grow and need a new buffer.
     std::vector<uint8_t> widened;
     if (bits == 16) {
-        widened.resize(static_cast<size_t>(outRow * height));
+        ResizePixelBuffer(widened, static_cast<size_t>(outRow * height));
     }
     const uint8_t* in = dib.pixelBytes.data();
     uint8_t* out = bits == 16 ? widened.data() : dib.pixelBytes.data();

@@ -12,10 +12,13 @@ namespace {
 constexpr int kWeightBits = 14;
 constexpr int32_t kWeightOne = 1 << kWeightBits;
 
-// Source taps of one output position: weights in 1/16384, summing to exactly 16384.
-struct Taps {
-    int32_t first;
+// Source taps of every output position, in flat arrays: output i reads count[i] source pixels
+// from first[i] on, with the weights at i * width (in 1/16384, summing to exactly 16384).
+struct TapTable {
+    std::vector<int32_t> first;
+    std::vector<int32_t> count;
     std::vector<int32_t> weights;
+    size_t width = 1;
 };
 
 double Triangle(double t) {
@@ -36,25 +39,32 @@ double CatmullRom(double t) {
     return 0.0;
 }
 
-// For every output position, the source taps. The high-quality kinds widen the kernel by the
-// shrink factor, so that every source pixel contributes (a low-pass pre-filter) and thin text
-// strokes do not alias; plain bilinear samples only the two nearest pixels.
-std::vector<Taps> ComputeTaps(int32_t sourceSize, int32_t targetSize, Interpolation kind) {
-    std::vector<Taps> taps(static_cast<size_t>(targetSize));
+// The high-quality kinds widen the kernel by the shrink factor, so that every source pixel
+// contributes (a low-pass pre-filter) and thin text strokes do not alias; plain bilinear samples
+// only the two nearest pixels.
+TapTable ComputeTaps(int32_t sourceSize, int32_t targetSize, Interpolation kind) {
     const double scale = static_cast<double>(sourceSize) / targetSize;
-    if (kind == Interpolation::NearestNeighbor) {
-        for (int32_t i = 0; i < targetSize; ++i) {
-            const auto source = static_cast<int32_t>((i + 0.5) * scale);
-            taps[static_cast<size_t>(i)] = {std::min(source, sourceSize - 1), {kWeightOne}};
-        }
-        return taps;
-    }
     const bool cubic = kind == Interpolation::HighQualityBicubic;
     const double radius = cubic ? 2.0 : 1.0;
     const bool prefilter = kind != Interpolation::Bilinear && scale > 1.0;
     const double stretch = prefilter ? scale : 1.0;
+    TapTable table;
+    table.width = kind == Interpolation::NearestNeighbor
+                      ? 1
+                      : static_cast<size_t>(2 * std::ceil(radius * stretch) + 2);
+    table.first.resize(static_cast<size_t>(targetSize));
+    table.count.resize(static_cast<size_t>(targetSize));
+    table.weights.assign(static_cast<size_t>(targetSize) * table.width, 0);
     std::vector<double> raw;
     for (int32_t i = 0; i < targetSize; ++i) {
+        const auto at = static_cast<size_t>(i);
+        int32_t* weights = &table.weights[at * table.width];
+        if (kind == Interpolation::NearestNeighbor) {
+            table.first[at] = std::min(static_cast<int32_t>((i + 0.5) * scale), sourceSize - 1);
+            table.count[at] = 1;
+            weights[0] = kWeightOne;
+            continue;
+        }
         const double center = (i + 0.5) * scale - 0.5;
         const auto low = static_cast<int32_t>(std::floor(center - radius * stretch));
         const auto high = static_cast<int32_t>(std::ceil(center + radius * stretch));
@@ -69,41 +79,53 @@ std::vector<Taps> ComputeTaps(int32_t sourceSize, int32_t targetSize, Interpolat
             raw[static_cast<size_t>(std::clamp(j, 0, sourceSize - 1) - first)] += w;
             total += w;
         }
-        Taps& t = taps[static_cast<size_t>(i)];
-        t.first = first;
-        t.weights.resize(raw.size());
         int32_t sum = 0;
         size_t largest = 0;
+        std::vector<int32_t> fixed(raw.size());
         for (size_t k = 0; k < raw.size(); ++k) {
-            t.weights[k] = static_cast<int32_t>(std::lround(raw[k] / total * kWeightOne));
-            sum += t.weights[k];
-            if (t.weights[k] > t.weights[largest]) {
+            fixed[k] = static_cast<int32_t>(std::lround(raw[k] / total * kWeightOne));
+            sum += fixed[k];
+            if (fixed[k] > fixed[largest]) {
                 largest = k;
             }
         }
-        t.weights[largest] += kWeightOne - sum;
+        fixed[largest] += kWeightOne - sum;
+        // Taps that round to nothing are dropped from both ends.
+        size_t from = 0;
+        size_t to = fixed.size();
+        while (fixed[from] == 0) {
+            ++from;
+        }
+        while (fixed[to - 1] == 0) {
+            --to;
+        }
+        table.first[at] = first + static_cast<int32_t>(from);
+        table.count[at] = static_cast<int32_t>(to - from);
+        std::copy(fixed.begin() + static_cast<ptrdiff_t>(from),
+                  fixed.begin() + static_cast<ptrdiff_t>(to), weights);
     }
-    return taps;
+    return table;
 }
 
 uint8_t ToByte(int32_t accumulated) {
     return static_cast<uint8_t>(std::clamp((accumulated + kWeightOne / 2) >> kWeightBits, 0, 255));
 }
 
-void ResampleRow(const uint8_t* source, uint8_t* target, const std::vector<Taps>& columns,
-                 int channels) {
-    for (size_t x = 0; x < columns.size(); ++x) {
-        const Taps& t = columns[x];
-        const uint8_t* p = source + static_cast<ptrdiff_t>(t.first) * channels;
-        int32_t acc[4] = {0, 0, 0, 0};
-        for (size_t k = 0; k < t.weights.size(); ++k) {
-            const int32_t w = t.weights[k];
-            for (int c = 0; c < channels; ++c) {
-                acc[c] += w * p[static_cast<ptrdiff_t>(k) * channels + c];
+template <int Channels>
+void ResampleRow(const uint8_t* source, uint8_t* target, const TapTable& columns) {
+    const size_t outputs = columns.first.size();
+    for (size_t x = 0; x < outputs; ++x) {
+        const uint8_t* p = source + static_cast<ptrdiff_t>(columns.first[x]) * Channels;
+        const int32_t* w = &columns.weights[x * columns.width];
+        const int32_t n = columns.count[x];
+        int32_t acc[Channels] = {};
+        for (int32_t k = 0; k < n; ++k, p += Channels) {
+            for (int c = 0; c < Channels; ++c) {
+                acc[c] += w[k] * p[c];
             }
         }
-        for (int c = 0; c < channels; ++c) {
-            target[x * static_cast<size_t>(channels) + static_cast<size_t>(c)] = ToByte(acc[c]);
+        for (int c = 0; c < Channels; ++c) {
+            target[x * Channels + static_cast<size_t>(c)] = ToByte(acc[c]);
         }
     }
 }
@@ -133,41 +155,30 @@ void Resample(const TBitmapEx& source, TBitmapEx& target, Interpolation interpol
         return;
     }
     const int channels = bits / 8;
-    const std::vector<Taps> columns = ComputeTaps(source.Width(), target.Width(), interpolation);
-    const std::vector<Taps> rows = ComputeTaps(source.Height(), target.Height(), interpolation);
+    const TapTable columns = ComputeTaps(source.Width(), target.Width(), interpolation);
+    const TapTable rows = ComputeTaps(source.Height(), target.Height(), interpolation);
+    const auto resampleRow = channels == 3 ? ResampleRow<3> : ResampleRow<4>;
 
-    // Rows are scaled across once each and kept in a ring just deep enough for the widest
-    // vertical window, so memory stays at a few rows whatever the height.
-    size_t depth = 1;
-    for (const Taps& t : rows) {
-        depth = std::max(depth, t.weights.size());
-    }
-    const size_t rowBytes = static_cast<size_t>(target.Width()) * static_cast<size_t>(channels);
-    std::vector<uint8_t> ring(depth * rowBytes);
-    int32_t nextSourceRow = 0;
+    // Down first, then across: the downward pass runs over whole rows and vectorises, and the
+    // slower pass across then only sees the target's rows. Only one intermediate row is held.
+    const size_t rowBytes = static_cast<size_t>(source.Width()) * static_cast<size_t>(channels);
     std::vector<int32_t> acc(rowBytes);
-
+    std::vector<uint8_t> between(rowBytes);
     for (int32_t y = 0; y < target.Height(); ++y) {
-        const Taps& t = rows[static_cast<size_t>(y)];
-        const auto end = t.first + static_cast<int32_t>(t.weights.size());
-        nextSourceRow = std::max(nextSourceRow, t.first);
-        for (; nextSourceRow < end; ++nextSourceRow) {
-            ResampleRow(source.ScanLine(nextSourceRow),
-                        &ring[static_cast<size_t>(nextSourceRow) % depth * rowBytes], columns,
-                        channels);
-        }
+        const auto at = static_cast<size_t>(y);
+        const int32_t* weights = &rows.weights[at * rows.width];
         std::fill(acc.begin(), acc.end(), 0);
-        for (size_t k = 0; k < t.weights.size(); ++k) {
-            const int32_t w = t.weights[k];
-            const uint8_t* line = &ring[(static_cast<size_t>(t.first) + k) % depth * rowBytes];
+        for (int32_t k = 0; k < rows.count[at]; ++k) {
+            const int32_t w = weights[k];
+            const uint8_t* line = source.ScanLine(rows.first[at] + k);
             for (size_t i = 0; i < rowBytes; ++i) {
                 acc[i] += w * line[i];
             }
         }
-        uint8_t* out = target.ScanLine(y);
         for (size_t i = 0; i < rowBytes; ++i) {
-            out[i] = ToByte(acc[i]);
+            between[i] = ToByte(acc[i]);
         }
+        resampleRow(between.data(), target.ScanLine(y), columns);
     }
 }
 

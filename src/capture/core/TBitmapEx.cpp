@@ -9,6 +9,7 @@
 
 #include "AtomicFileWriter.h"
 #include "EDIBUtilsError.h"
+#include "PixelBuffer.h"
 
 namespace orbisk::capture {
 
@@ -53,7 +54,7 @@ TBitmapEx::TBitmapEx(int32_t width, int32_t height, int bitsPerPixel)
         throw std::invalid_argument("Invalid bitmap size or depth");
     }
     const uint64_t rowLength = StoredRowLength(static_cast<uint32_t>(bitsPerPixel), width);
-    storage_.assign(static_cast<size_t>(rowLength * static_cast<uint64_t>(height)), 0);
+    ResizePixelBuffer(storage_, static_cast<size_t>(rowLength * static_cast<uint64_t>(height)));
     firstRow_ = storage_.data();
     stride_ = static_cast<ptrdiff_t>(rowLength);
 }

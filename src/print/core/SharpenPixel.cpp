@@ -1,27 +1,20 @@
 #include "SharpenPixel.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace orbisk::print {
 
-namespace {
-
-// Weights for rows y - 1, y, y + 1 and columns x - 1, x, x + 1.
-constexpr double kWeights[3][3] = {{0, -1, 0}, {-1, 5, -1}, {0, -1, 0}};
-
-}  // namespace
-
 void SharpenPixel(int32_t, int32_t, const TFilterWindow& window, int32_t, uint8_t out[3]) {
+    // Rows y - 1, y, y + 1; pixel x starts at byte 15 of each, its neighbours 3 bytes either
+    // side. Weights: 5 for the pixel, -1 for its four direct neighbours, 0 for the corners,
+    // whose terms are left out: every term is a whole number, so the double sum is exact and
+    // the same without them; being whole, it converts to an integer without rounding.
+    const uint8_t* above = window[4] + 15;
+    const uint8_t* row = window[5] + 15;
+    const uint8_t* below = window[6] + 15;
     for (int c = 0; c < 3; ++c) {
-        double sum = 0;
-        for (int row = 0; row < 3; ++row) {
-            const uint8_t* line = window[static_cast<size_t>(4 + row)];
-            for (int column = 0; column < 3; ++column) {
-                sum += line[12 + 3 * column + c] * kWeights[row][column];
-            }
-        }
-        out[c] = static_cast<uint8_t>(std::clamp<long>(std::lround(sum), 0, 255));
+        const double sum = 5.0 * row[c] - row[c - 3] - row[c + 3] - above[c] - below[c];
+        out[c] = static_cast<uint8_t>(std::clamp(static_cast<int>(sum), 0, 255));
     }
 }
 
