@@ -127,13 +127,15 @@ void BM_FilterChoice(benchmark::State& state) {
     SetPixels(state, int64_t{kWidth} * kHeight);
 }
 
+// Level 9 is the writer's; 6 and 1 show what the level costs on this page.
 void BM_Deflate(benchmark::State& state) {
+    const auto level = static_cast<int>(state.range(0));
     const std::vector<uint8_t>& rows = FilteredRows();
     std::vector<uint8_t> out(32768);
     size_t compressed = 0;
     for (auto _ : state) {
         z_stream z{};
-        deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+        deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
         compressed = 0;
         for (size_t at = 0; at < rows.size(); at += kWidth + 1) {
             z.next_in = const_cast<Bytef*>(&rows[at]);
@@ -187,7 +189,7 @@ BENCHMARK(BM_Count)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Map)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterChoice)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Deflate)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Deflate)->Arg(9)->Arg(6)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Sharpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scale)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg)->Unit(benchmark::kMillisecond);

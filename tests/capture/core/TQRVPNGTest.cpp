@@ -269,6 +269,15 @@ TEST(TQRVPNG, CompressedDataIsCutIntoFullIdatChunksWithoutAnEmptyOne) {
     FAIL() << "no width gave exactly 65,536 compressed bytes";
 }
 
+TEST(TQRVPNG, ReportsProgressByRows) {
+    TQRVPNG png = CaptureWriter(RandomImage(10, 600, 4, 1));
+    std::vector<std::pair<int32_t, int32_t>> reports;
+    png.SetProgress([&](int32_t done, int32_t rows) { reports.emplace_back(done, rows); });
+    Write(png);
+    EXPECT_EQ(reports,
+              (std::vector<std::pair<int32_t, int32_t>>{{256, 600}, {512, 600}, {600, 600}}));
+}
+
 TEST(TQRVPNG, SettingsHaveTheirDefaults) {
     const TQRVPNG png;
     EXPECT_EQ(png.Settings().IDATSize, 32768);
