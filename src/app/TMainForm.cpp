@@ -109,9 +109,9 @@ TMainForm::TMainForm(orbisk::settings::TIniQZ iniStore, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    // Pages must go before the profile they use; the windows close without their close handling.
-    for (QMdiSubWindow* window : ClientArea->subWindowList())
-        delete window;
+    // Pages must go before the profile they use, closed windows awaiting deletion included; the
+    // windows go without their close handling.
+    qDeleteAll(findChildren<TIEWindow*>());
 }
 
 void TMainForm::CreateMenus() {

@@ -230,19 +230,29 @@ TEST_F(BrowserWindows, BackgroundNavigationFillsTheAddressBox) {
 TEST_F(BrowserWindows, CtrlNInsideAPageOpensNothing) {
     // A page that would open a window of its own on Ctrl+N: the key never reaches it.
     server_.ServeHtml("/keys.html", Page("Keys",
-                                         "<script>document.addEventListener('keydown', e => {"
+                                         "<script>let presses = 0;"
+                                         "document.addEventListener('keydown', e => {"
                                          "  if (e.ctrlKey && e.key == 'n') window.open('/b.html');"
-                                         "  if (e.key == 'x') document.title = 'x pressed';"
+                                         "  if (e.key == 'x') document.title = 'x' + (++presses);"
                                          "});</script>"));
     StartFrame(server_.Url("/keys.html"));
     TIEWindow* window = Active();
     ASSERT_TRUE(WaitForLoaded(window, "Keys"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
     QWidget* input = window->Web()->View()->focusProxy();
     ASSERT_NE(input, nullptr);
     input->setFocus();
+    // Keys reach the page once it has taken the focus.
+    ASSERT_TRUE(WaitFor([&] {
+        QTest::keyClick(input, Qt::Key_X);
+        QTest::qWait(100);
+        return window->Web()->LocationName().startsWith('x');
+    }));
+    const QString before = window->Web()->LocationName();
     QTest::keyClick(input, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(input, Qt::Key_X);
-    ASSERT_TRUE(WaitForLoaded(window, "x pressed"));
+    ASSERT_TRUE(WaitFor([&] { return window->Web()->LocationName() != before; }));
+    QTest::qWait(300);
     EXPECT_EQ(TabCount(), 1);
     EXPECT_EQ(Frame().BrowserWindows().size(), 1);
 }

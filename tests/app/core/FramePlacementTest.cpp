@@ -41,6 +41,10 @@ struct LoadCase {
     int left, top, width, height;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LoadPlacement : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadPlacement, RestoresWhatTheFileSays) {

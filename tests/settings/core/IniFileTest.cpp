@@ -25,6 +25,10 @@ struct ReadCase {
     std::optional<std::string> expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class IniFileRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniFileRead, FindsValueByTheProfileRules) {
@@ -81,6 +85,10 @@ struct WriteCase {
     std::string value;
     std::string after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IniFileWrite : public testing::TestWithParam<WriteCase> {};
 
