@@ -17,7 +17,7 @@ constexpr uint64_t kMaxPixels = std::numeric_limits<uint32_t>::max() / 8;
 
 constexpr int kSplitDepth = 8;
 
-// Calls visit(blue, green, red) for every pixel of row y; 5-bit channels are widened the way the
+// Calls visit(x, blue, green, red) for every pixel of row y; 5-bit channels are widened the way the
 // bitmap itself reads them.
 template <typename Visit>
 void ForEachPixel(const TBitmapEx& bitmap, int32_t y, Visit visit) {

@@ -21,7 +21,6 @@ public:
     // Takes the image to write. An image made by ReduceTo256Colors still reads the capture's
     // rows, so the capture must stay alive until the image is written.
     void Assign(TIndexedImage image) { image_ = std::move(image); }
-    const TIndexedImage& Image() const { return image_; }
 
     // Raises std::runtime_error with the user's message on failure.
     void SaveToStream(std::ostream& stream) const;
