@@ -267,6 +267,18 @@ TEST_F(ConvertCommand, ResizesSharpensAndSetsTheJpegQuality) {
     EXPECT_LT(fs::file_size(Path("default.jpg")), fs::file_size(Path("high.jpeg")));
 }
 
+TEST_F(ConvertCommand, UnwritableOutputIsReported) {
+    const std::string input = WriteFile("in.bmp", SampleBmps()[4].second);
+    for (const char* name : {"page.png", "page.jpg", "page.bmp"}) {
+        const std::string output = (dir_ / "missing" / name).string();
+        const Outcome run = Convert({input, output});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("Cannot "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(output), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{"in.bmp"});
+}
+
 TEST_F(ConvertCommand, TooTallForJpegIsRefusedWithoutAFile) {
     std::ostringstream stream;
     TBitmapEx(1, 65501, 24).SaveToStream(stream);
