@@ -1,10 +1,14 @@
+#include <signal.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWebEngineView>
 
 #include "AuthenticationDialog.h"
@@ -42,6 +46,7 @@ TEST_F(BrowserWindows, StartupWithAnAddressOpensItInItsOwnTab) {
     ASSERT_TRUE(WaitForTabCaption(0, "Page A"));
     EXPECT_EQ(Active()->windowTitle(), "Page A");
     EXPECT_TRUE(Active()->isMaximized());
+    EXPECT_TRUE(Frame().windowTitle().contains("Page A")) << Frame().windowTitle().toStdString();
     EXPECT_EQ(Frame().Edit1->text(), server_.Url("/a.html"));
     EXPECT_EQ(Frame().ActiveLocationName(), "Page A");
     EXPECT_EQ(Frame().ActiveLocationURL(), server_.Url("/a.html"));
@@ -301,6 +306,60 @@ TEST_F(BrowserWindows, DownloadsAskWhereToSaveAndReportInTheStatusBar) {
         << window->StatusText().toStdString();
     EXPECT_EQ(ReadBytes(target.toStdString()).size(), 200000u);
     EXPECT_EQ(TabCount(), 1);
+}
+
+TEST_F(BrowserWindows, CertificateProblemsLetTheUserDecide) {
+    HttpServer secure(HttpServer::Transport::Tls);
+    secure.ServeHtml("/secure.html", Page("Secure"));
+
+    QString question;
+    WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {
+        question = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    StartFrame(secure.Url("/secure.html"));
+    ASSERT_TRUE(WaitFor([&] { return !question.isEmpty(); }));
+    EXPECT_TRUE(question.contains("127.0.0.1")) << question.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !Active()->Web()->Busy(); }));
+    EXPECT_EQ(secure.RequestCount("/secure.html"), 0);
+
+    WhenDialogOpens<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    Frame().MoveTo(secure.Url("/secure.html"));
+    EXPECT_TRUE(WaitForLoaded(Active(), "Secure"));
+}
+
+TEST_F(BrowserWindows, ACrashedPageOffersToReload) {
+    StartFrame(server_.Url("/a.html"));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+    const int requests = server_.RequestCount("/a.html");
+
+    QString message;
+    WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {
+        message = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    ASSERT_EQ(::kill(static_cast<pid_t>(Active()->Web()->Page()->renderProcessPid()), SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }));
+    EXPECT_TRUE(message.contains("再読み込み")) << message.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return server_.RequestCount("/a.html") > requests; }));
+    EXPECT_TRUE(WaitForLoaded(Active(), "Page A"));
+}
+
+TEST_F(BrowserWindows, PagesCanShowTheirOwnDialogs) {
+    StartFrame(server_.Url("/a.html"));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+    QString alert;
+    WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {
+        alert = box->text();
+        box->accept();
+    });
+    RunScript(Active(), "alert('こんにちは'); document.title = 'after alert'");
+    EXPECT_TRUE(WaitForLoaded(Active(), "after alert"));
+    EXPECT_EQ(alert, "こんにちは");
+
+    WhenDialogOpens<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    RunScript(Active(), "document.title = confirm('続けますか') ? 'confirmed' : 'declined'");
+    EXPECT_TRUE(WaitForLoaded(Active(), "confirmed"));
 }
 
 }  // namespace

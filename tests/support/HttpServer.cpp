@@ -1,6 +1,13 @@
 #include "HttpServer.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -27,21 +34,45 @@ QByteArray HeaderValue(const QByteArray& request, const QByteArray& name) {
     return {};
 }
 
+std::unique_ptr<QTcpServer> MakeTlsServer() {
+    QTemporaryDir dir;
+    const QString key = dir.filePath("key.pem");
+    const QString certificate = dir.filePath("cert.pem");
+    const int status = QProcess::execute(
+        "openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                    "/CN=127.0.0.1", "-keyout", key, "-out", certificate});
+    QFile keyFile(key);
+    if (status != 0 || !keyFile.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("openssl could not make a test certificate");
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    configuration.setLocalCertificate(QSslCertificate::fromPath(certificate).value(0));
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(configuration);
+    return server;
+}
+
 }  // namespace
 
-HttpServer::HttpServer() {
-    if (!server_.listen(QHostAddress::LocalHost, 0)) {
+HttpServer::HttpServer(Transport transport)
+    : server_(transport == Transport::Tls ? MakeTlsServer() : std::make_unique<QTcpServer>()) {
+    if (transport == Transport::Tls)
+        scheme_ = "https";
+    if (!server_->listen(QHostAddress::LocalHost, 0)) {
         throw std::runtime_error("the test HTTP server cannot listen on loopback");
     }
-    connect(&server_, &QTcpServer::newConnection, this, &HttpServer::HandleConnection);
+    // A TLS connection is ready for requests once its handshake is done.
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &HttpServer::HandleConnection);
 }
 
 QString HttpServer::Url(const QString& path) const {
-    return QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    return QString("%1://127.0.0.1:%2%3").arg(scheme_).arg(server_->serverPort()).arg(path);
 }
 
 void HttpServer::HandleConnection() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
         auto* buffer = new QByteArray;
         connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
             delete buffer;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
+#include <memory>
 
 // A small HTTP/1.0 server on a free loopback port, serving fixed responses by path, for tests
 // that load pages in the real browser engine.
@@ -22,7 +23,10 @@ public:
         QByteArray realm = "Orbisk test";
     };
 
-    HttpServer();
+    enum class Transport { Plain, Tls };
+
+    // With Tls the server presents a self-signed certificate made for this run.
+    explicit HttpServer(Transport transport = Transport::Plain);
 
     void Serve(const QString& path, Response response) {
         routes_.insert(path, std::move(response));
@@ -36,7 +40,8 @@ private:
     void HandleConnection();
     QByteArray Reply(const QByteArray& request);
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    QString scheme_ = "http";
     QHash<QString, Response> routes_;
     QHash<QString, int> requests_;
 };
