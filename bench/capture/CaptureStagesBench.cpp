@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "SyntheticPage.h"
+#include "capture/core/AdaptiveFilterChooser.h"
 #include "capture/core/GdiplusBridge.h"
-#include "capture/core/PngRowFilters.h"
 #include "capture/core/ReduceTo256Colors.h"
 #include "capture/core/Resampler.h"
 #include "print/core/BitmapFilter.h"

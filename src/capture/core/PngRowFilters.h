@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace orbisk::capture {
 
@@ -17,21 +16,5 @@ void FilterRow(PngFilter filter, std::span<const uint8_t> raw, std::span<const u
 // Rates a filtered row (filter byte included): -1 means "take it at once", otherwise higher is
 // better: few distinct byte values and a strong share of the most common ones.
 int64_t RowScore(std::span<const uint8_t> filtered, int bitsPerPixel);
-
-// The adaptive choice of filter for one row. Keeps the candidate buffers between rows.
-class AdaptiveFilterChooser {
-public:
-    AdaptiveFilterChooser(size_t rowBytes, size_t bytesPerPixel, int bitsPerPixel);
-
-    // Returns the chosen filtered row (rowBytes + 1 bytes), valid until the next call.
-    std::span<const uint8_t> Choose(std::span<const uint8_t> raw,
-                                    std::span<const uint8_t> previous);
-
-private:
-    size_t bytesPerPixel_;
-    int bitsPerPixel_;
-    std::vector<uint8_t> best_;
-    std::vector<uint8_t> candidate_;
-};
 
 }  // namespace orbisk::capture

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "PngRowFilters.h"
+#include "AdaptiveFilterChooser.h"
 
 namespace orbisk::capture {
 

@@ -1,4 +1,4 @@
-#include "capture/core/PngRowFilters.h"
+#include "capture/core/AdaptiveFilterChooser.h"
 
 #include <gtest/gtest.h>
 
