@@ -225,7 +225,7 @@ std::string ConvertUsage() {
            "extension:\n"
            "  .png          8-bit palette PNG of at most 256 colours\n"
            "  .jpg, .jpeg   JPEG, quality 60 unless --quality is given\n"
-           "  .bmp          BMP at the image's own colour depth (24-bit after scaling)\n"
+           "  .bmp          BMP; 1-, 4- and 8-bit images keep their depth, others are 24-bit\n"
            "Options:\n"
            "  --quality N            JPEG quality from 0 to 100\n"
            "  --resize WIDTHxHEIGHT  scale to that size (high-quality bilinear)\n"
