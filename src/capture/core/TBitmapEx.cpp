@@ -10,6 +10,7 @@
 #include "AtomicFileWriter.h"
 #include "EDIBUtilsError.h"
 #include "PixelBuffer.h"
+#include "WidenIndexRow.h"
 
 namespace orbisk::capture {
 
@@ -105,12 +106,8 @@ void TBitmapEx::ReadRowAsBgr(int32_t y, uint8_t* bgr) const {
         default:
             break;
     }
-    const int bits = bitsPerPixel_;
-    const int perByte = 8 / bits;
-    const unsigned mask = (1u << bits) - 1;
     for (size_t x = 0; x < width; ++x) {
-        const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
-        const unsigned index = (row[x / perByte] >> shift) & mask;
+        const uint8_t index = PixelIndex(row, x, bitsPerPixel_);
         const TPaletteEntry color = index < palette_.size() ? palette_[index] : TPaletteEntry{};
         bgr[3 * x] = color.blue;
         bgr[3 * x + 1] = color.green;

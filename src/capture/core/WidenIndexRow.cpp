@@ -12,11 +12,8 @@ void WidenIndexRow(const TBitmapEx& bitmap, int32_t y, uint8_t* indices) {
         std::copy_n(row, width, indices);
         return;
     }
-    const size_t perByte = static_cast<size_t>(8 / bits);
-    const unsigned mask = (1u << bits) - 1;
     for (size_t x = 0; x < width; ++x) {
-        const int shift = 8 - bits * static_cast<int>(1 + x % perByte);
-        indices[x] = static_cast<uint8_t>((row[x / perByte] >> shift) & mask);
+        indices[x] = PixelIndex(row, x, bits);
     }
 }
 

@@ -155,11 +155,16 @@ TEST(GPBitmapToBitmap, ComesBackAsTwentyFourBitsWithTheSameColours) {
         }
         for (int32_t y = 0; y < 2; ++y) {
             for (size_t i = 0; i < source.RowBytes(); ++i) {
-                source.ScanLine(y)[i] = static_cast<uint8_t>(bits <= 8 ? 0 : 40 * y + 7 * i);
+                source.ScanLine(y)[i] = static_cast<uint8_t>(bits <= 8 ? 0x5A + y : 40 * y + 7 * i);
             }
         }
         const auto back = GPBitmapToBitmap(*BitmapToGPBitmap(source));
         EXPECT_EQ(back->BitsPerPixel(), 24);
+        if (bits == 1) {
+            // 0x5A: pixels 0, 1, 0 are the first, second and first palette colours.
+            EXPECT_EQ(std::vector<uint8_t>(back->ScanLine(0), back->ScanLine(0) + 9),
+                      (std::vector<uint8_t>{50, 100, 200, 3, 2, 1, 50, 100, 200}));
+        }
         for (int32_t y = 0; y < 2; ++y) {
             std::vector<uint8_t> expected(9);
             source.ReadRowAsBgr(y, expected.data());
