@@ -296,6 +296,10 @@ TEST(TBitmapExLoad, ExpandsFourBitRunLengthData) {
     EXPECT_EQ(bitmap.Palette().size(), 16u);
     EXPECT_EQ(Indices(bitmap, 0), (std::vector<uint8_t>{1, 2, 1, 3, 4}));
     EXPECT_EQ(Indices(bitmap, 1), (std::vector<uint8_t>{0, 5, 6, 7, 0}));
+
+    // The bounds use the width rounded up to even: four pixels fit a row of three.
+    const TBitmapEx odd = Load(MakeBmp(Rle4(3, 1), kGreys, {4, 0x12, 0, 1}));
+    EXPECT_EQ(Indices(odd, 0), (std::vector<uint8_t>{1, 2, 1}));
 }
 
 // Found by the fuzzer: an image without rows must survive the writer and the reader.
