@@ -100,7 +100,9 @@ TMainForm::TMainForm(orbisk::settings::TIniQZ iniStore, QWidget* parent)
       imageList1_(style()),
       profile_(new QWebEngineProfile("Orbisk", this)) {
     setWindowTitle("Orbisk");
-    setWindowIcon(ImageList::ApplicationIcon(style()));
+    // Browser windows show the application's icon in their system menu.
+    QApplication::setWindowIcon(ImageList::ApplicationIcon(style()));
+    setWindowIcon(QApplication::windowIcon());
     setGeometry(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
     CreateMenus();
     CreateToolBar();
