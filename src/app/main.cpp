@@ -1,14 +1,15 @@
 #include <QApplication>
 #include <QFont>
 
-#include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string_view>
 
 #include "BrowserEngineSetup.h"
 #include "IniLocations.h"
 #include "TForm2.h"
 #include "TIniQZ.h"
 #include "TMainForm.h"
+#include "capture/core/ConvertCommand.h"
 
 namespace {
 
@@ -35,8 +36,13 @@ QFont InterfaceFont() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
+    // Converting files needs no display and no browser engine.
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (first == "--convert") {
+        return orbisk::capture::RunConvertCommand({argv + 2, argv + argc}, std::cout, std::cerr);
+    }
+    if (first == "--help" || first == "-h") {
+        std::cout << kUsage << "\n" << orbisk::capture::ConvertUsage();
         return 0;
     }
     PrepareBrowserEngine();
