@@ -33,6 +33,9 @@ public:
     virtual void BeginDoc() = 0;
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
+    // Ends the document without delivering it where the device allows that; a device that
+    // cannot take back what it was sent ends it as EndDoc does.
+    virtual void Abort() = 0;
     virtual int PageNumber() const = 0;
     virtual bool Printing() const = 0;
 

@@ -29,4 +29,10 @@ void TLRRecordingPrinter::EndDoc() {
     log_.push_back("EndDoc");
 }
 
+void TLRRecordingPrinter::Abort() {
+    printing_ = false;
+    pageNumber_ = 0;
+    log_.push_back("Abort");
+}
+
 }  // namespace orbisk::report

@@ -18,7 +18,8 @@ public:
     int pageHeight = 6816;
     std::vector<std::string> printers{"Recording"};
 
-    // Calls received, in order: "SelectDeviceMode", "SetTitle", "BeginDoc", "NewPage", "EndDoc".
+    // Calls received, in order: "SelectDeviceMode", "SetTitle", "BeginDoc", "NewPage", "EndDoc",
+    // "Abort".
     const std::vector<std::string>& Log() const { return log_; }
     TLRRecordingCanvas& Recording() { return canvas_; }
 
@@ -32,6 +33,7 @@ public:
     void BeginDoc() override;
     void NewPage() override;
     void EndDoc() override;
+    void Abort() override;
     int PageNumber() const override { return pageNumber_; }
     bool Printing() const override { return printing_; }
     std::optional<TLRDeviceCaps> DeviceCaps() const override { return deviceCaps; }

@@ -201,6 +201,14 @@ void TLightRep::EndDoc() {
     Printer().EndDoc();
 }
 
+void TLightRep::AbortDoc() {
+    if (!printing_) {
+        return;
+    }
+    printing_ = false;
+    Printer().Abort();
+}
+
 int TLightRep::PageNumber() const {
     return printing_ ? Printer().PageNumber() : 0;
 }

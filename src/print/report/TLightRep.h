@@ -52,6 +52,9 @@ public:
     void PrintPage();
     void NewPage();
     void EndDoc();
+    // Ends a job that failed or was cancelled without delivering it where the printer allows
+    // that; the page is idle afterwards in any case. Does nothing while idle.
+    void AbortDoc();
     // The current sheet's number while printing, 0 when idle.
     int PageNumber() const;
     bool Printing() const { return printing_; }

@@ -1,5 +1,6 @@
 #include "TLRQtPrinter.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPrinterInfo>
 #include <stdexcept>
@@ -96,6 +97,19 @@ void TLRQtPrinter::EndDoc() {
     pageNumber_ = 0;
     if (!painter_.end()) {
         throw std::runtime_error("印刷を終了できません");
+    }
+}
+
+void TLRQtPrinter::Abort() {
+    canvas_.Detach();
+    pageNumber_ = 0;
+    printer_.abort();
+    if (painter_.isActive()) {
+        painter_.end();
+    }
+    const QString file = printer_.outputFileName();
+    if (printer_.outputFormat() == QPrinter::PdfFormat && !file.isEmpty()) {
+        QFile::remove(file);
     }
 }
 

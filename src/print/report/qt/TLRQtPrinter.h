@@ -32,6 +32,9 @@ public:
     void BeginDoc() override;
     void NewPage() override;
     void EndDoc() override;
+    // Qt's PDF and CUPS engines cannot take a job back: the document is ended, and a PDF file
+    // being written is removed.
+    void Abort() override;
     int PageNumber() const override { return pageNumber_; }
     bool Printing() const override { return painter_.isActive(); }
     std::optional<TLRDeviceCaps> DeviceCaps() const override;
