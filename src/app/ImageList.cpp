@@ -27,3 +27,17 @@ ImageList::ImageList(const QStyle* style) {
 QIcon ImageList::ApplicationIcon(const QStyle* style) {
     return QIcon::fromTheme("web-browser", style->standardIcon(QStyle::SP_ComputerIcon));
 }
+
+QIcon ImageList::SystemIcon(const QStyle* style, int index) {
+    switch (index) {
+        case 2:
+            return style->standardIcon(QStyle::SP_TitleBarMenuButton);
+        case 5:
+            return QIcon::fromTheme("folder-documents",
+                                    style->standardIcon(QStyle::SP_DirLinkIcon));
+        case 8:
+            return QIcon::fromTheme("bookmarks", style->standardIcon(QStyle::SP_DirOpenIcon));
+        default:
+            return QIcon::fromTheme("text-html", style->standardIcon(QStyle::SP_FileLinkIcon));
+    }
+}

@@ -27,6 +27,8 @@ public:
 
     QIcon Icon(Index index) const { return icons_.value(index); }
     static QIcon ApplicationIcon(const QStyle* style);
+    // A picture of the system's small-icon list, as the favorites tree numbers them.
+    static QIcon SystemIcon(const QStyle* style, int index);
 
 private:
     QList<QIcon> icons_;

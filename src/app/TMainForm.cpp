@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -12,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -19,9 +23,13 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
+#include "FavoriteLinks.h"
 #include "FramePlacement.h"
 #include "PageRules.h"
+#include "ProxySelection.h"
 #include "TEmbeddedWB.h"
+#include "TFavoritesTree.h"
+#include "TForm2.h"
 #include "TIEWindow.h"
 #include "ToolbarLayout.h"
 
@@ -98,7 +106,8 @@ TMainForm::TMainForm(orbisk::settings::TIniQZ iniStore, QWidget* parent)
     : QMainWindow(parent),
       iniQZ1_(std::move(iniStore)),
       imageList1_(style()),
-      profile_(new QWebEngineProfile("Orbisk", this)) {
+      profile_(new QWebEngineProfile("Orbisk", this)),
+      proxySelection_(new ProxySelection(profile_, this)) {
     setWindowTitle("Orbisk");
     // Browser windows show the application's icon in their system menu.
     QApplication::setWindowIcon(ImageList::ApplicationIcon(style()));
@@ -136,6 +145,9 @@ void TMainForm::CreateMenus() {
     N800px1 = AddCommand(S1, "横幅を800pxにする(&A)");
     N1024pxA1 = AddCommand(S1, "横幅を1024pxにする(&B)");
     S2 = AddCommand(S1, "設定画面(&S)");
+    connect(O1, &QAction::triggered, this, &TMainForm::O1Click);
+    connect(F1, &QAction::triggered, this, &TMainForm::T_FavoritesClick);
+    connect(S2, &QAction::triggered, this, &TMainForm::S2Click);
     connect(N800px1, &QAction::triggered, this, &TMainForm::N800px1Click);
     connect(N1024pxA1, &QAction::triggered, this, &TMainForm::N1024pxA1Click);
 
@@ -195,6 +207,7 @@ void TMainForm::CreateToolBar() {
     connect(T_Refresh, &QAction::triggered, this, &TMainForm::T_RefreshClick);
     connect(T_Stop, &QAction::triggered, this, &TMainForm::T_StopClick);
     connect(T_Move, &QAction::triggered, this, &TMainForm::T_MoveClick);
+    connect(T_Favorites, &QAction::triggered, this, &TMainForm::T_FavoritesClick);
     connect(Edit1, &QLineEdit::returnPressed, this, &TMainForm::T_MoveClick);
     Edit1->installEventFilter(this);
     ToolBar1->installEventFilter(this);
@@ -235,10 +248,11 @@ void TMainForm::CreateClientArea() {
     toolBar3->setObjectName("ToolBar3");
     toolBar3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolButton3 = toolBar3->addAction(imageList1_.Icon(ImageList::Close), "閉じる");
-    FavoritesTree1 = new QTreeWidget(Panel2);
+    FavoritesTree1 = new TFavoritesTree(Panel2);
     FavoritesTree1->setObjectName("FavoritesTree1");
-    FavoritesTree1->setHeaderHidden(true);
-    FavoritesTree1->setIndentation(20);
+    connect(ToolButton3, &QAction::triggered, this, &TMainForm::ToolButton3Click);
+    connect(FavoritesTree1, &TFavoritesTree::Navigate, this, &TMainForm::FavoritesTree1Navigate);
+    connect(FavoritesTree1, &TFavoritesTree::NodeAdded, this, &TMainForm::FavoritesTree1NodeAdded);
     panel2Layout->addWidget(toolBar3);
     panel2Layout->addWidget(FavoritesTree1);
     Panel2->hide();
@@ -303,7 +317,14 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::FormActivate() {
-    setWindowIcon(ImageList::ApplicationIcon(style()));
+    setWindowIcon(QApplication::windowIcon());
+    ApplyProxyChoice();
+}
+
+void TMainForm::ApplyProxyChoice() {
+    if (!form2_)
+        return;
+    proxySelection_->Apply(form2_->CheckBox1->isChecked(), form2_->Edit2->text());
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -387,6 +408,7 @@ void TMainForm::BrowserWindowActivated(TIEWindow* window) {
     TabControl1->setCurrentIndex(index);
     T_Back->setEnabled(window->BackAvailable());
     T_Forward->setEnabled(window->ForwardAvailable());
+    ApplyProxyChoice();
 }
 
 void TMainForm::BrowserWindowClosing(TIEWindow* window) {
@@ -592,4 +614,58 @@ void TMainForm::ArrangeIcons() {
         window->move(left, bottom - window->height());
         left += window->width();
     }
+}
+
+void TMainForm::O1Click() {
+    QFileDialog OpenDialog1(this);
+    OpenDialog1.setObjectName("OpenDialog1");
+    OpenDialog1.setNameFilter("*.html;*.htm (*.html *.htm)");
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
+    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
+        return;
+    Edit1->setText(OpenDialog1.selectedFiles().first());
+    T_MoveClick();
+}
+
+void TMainForm::S2Click() {
+    if (form2_)
+        form2_->exec();
+}
+
+void TMainForm::T_FavoritesClick() {
+    if (Panel2->isVisible()) {
+        ToolButton3Click();
+        return;
+    }
+    if (FavoritesTree1->Folder().isEmpty()) {
+        FavoritesTree1->SetFolder(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            "/Orbisk/Favorites");
+    }
+    FavoritesTree1->Reload();
+    Panel2->show();
+    const int total = Splitter1->width();
+    Splitter1->setSizes({200, total > 200 ? total - 200 : 1});
+}
+
+void TMainForm::ToolButton3Click() {
+    Panel2->hide();
+}
+
+void TMainForm::FavoritesTree1Navigate(const QString& url) {
+    TIEWindow* window = ActiveBrowserWindow();
+    if (window && IsBlankTab()) {
+        window->Web()->Navigate(url);
+    } else {
+        OpenInNewWindow(url);
+    }
+}
+
+void TMainForm::FavoritesTree1NodeAdded(QTreeWidgetItem* node) {
+    const auto picture = orbisk::browser::FavoritesNodePicture(node->text(0).toStdString());
+    node->setIcon(0, ImageList::SystemIcon(style(), picture.index));
+    node->setData(0, TFavoritesTree::PictureRole, picture.index);
+    if (picture.markHasChildren)
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }

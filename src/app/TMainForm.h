@@ -15,8 +15,11 @@ class QMenu;
 class QSplitter;
 class QTabBar;
 class QToolBar;
-class QTreeWidget;
+class QTreeWidgetItem;
 class QWebEngineProfile;
+class ProxySelection;
+class TFavoritesTree;
+class TForm2;
 class TIEWindow;
 
 // The frame window: menus, toolbar with the address box, the tab row with one tab per browser
@@ -29,6 +32,11 @@ public:
     ~TMainForm() override;
 
     const orbisk::settings::TIniQZ& IniQZ1() const { return iniQZ1_; }
+
+    // The settings dialog, whose controls the commands read. Set once at start-up, before the
+    // first page opens.
+    void SetSettingsDialog(TForm2* form2) { form2_ = form2; }
+    TForm2* Form2() const { return form2_; }
 
     // Browser windows, the tab list and the active page.
     TIEWindow* OpenInNewWindow(const QString& address);
@@ -53,6 +61,10 @@ public:
     void HelpAbout1Execute();
     void N800px1Click();
     void N1024pxA1Click();
+    void O1Click();
+    void S2Click();
+    void T_FavoritesClick();
+    void ToolButton3Click();
 
     void MoveTo(const QString& address) override;
     void Home() override;
@@ -64,7 +76,7 @@ public:
     QMdiArea* ClientArea;
     QSplitter* Splitter1;
     QWidget* Panel2;
-    QTreeWidget* FavoritesTree1;
+    TFavoritesTree* FavoritesTree1;
     QMenu* File1;
     QMenu* S1;
     QMenu* Window1;
@@ -90,7 +102,10 @@ private:
     void IniLoad();
     void IniSave();
     void FormActivate();
+    void ApplyProxyChoice();
     void ToolBar1Resize();
+    void FavoritesTree1Navigate(const QString& url);
+    void FavoritesTree1NodeAdded(QTreeWidgetItem* node);
     void TabControl1MouseDown(QMouseEvent* event);
     void SetWidthTo(int outerWidth);
 
@@ -108,6 +123,8 @@ private:
     orbisk::settings::TIniQZ iniQZ1_;
     ImageList imageList1_;
     QWebEngineProfile* profile_;
+    ProxySelection* proxySelection_;
+    TForm2* form2_ = nullptr;
     QString homePage_;
     QPointer<TIEWindow> lastActivated_;
     QList<QAction*> windowListActions_;

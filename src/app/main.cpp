@@ -52,7 +52,9 @@ int main(int argc, char* argv[]) {
 
     TMainForm frame(OpenIniStore());
     const QStringList arguments = QApplication::arguments();
-    TForm2 form2(frame, arguments.size() > 1 ? arguments[1] : QString(), &frame);
+    TForm2 form2(frame.IniQZ1(), &frame);
+    frame.SetSettingsDialog(&form2);
+    form2.OpenFirstPage(frame, arguments.size() > 1 ? arguments[1] : QString());
     frame.show();
     return QApplication::exec();
 }

@@ -23,7 +23,9 @@ protected:
 
     TMainForm& StartFrame(const QString& argument = QString()) {
         frame_ = new TMainForm(settings::TIniQZ({}, IniPath()));
-        new TForm2(*frame_, argument, frame_);
+        auto* form2 = new TForm2(frame_->IniQZ1(), frame_);
+        frame_->SetSettingsDialog(form2);
+        form2->OpenFirstPage(*frame_, argument);
         frame_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame_));
         frame_->activateWindow();
