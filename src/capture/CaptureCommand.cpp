@@ -1,0 +1,120 @@
+#include "CaptureCommand.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <ctime>
+#include <stdexcept>
+
+#include "CapturedPage.h"
+#include "TEmbeddedWB.h"
+#include "WholePageCapture.h"
+#include "capture/core/CaptureNaming.h"
+#include "capture/core/CaptureWriter.h"
+
+namespace orbisk::capture {
+
+namespace {
+
+std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace
+
+CaptureCommand::CaptureCommand(QWidget* dialogParent, SettingsSource settings, QObject* parent)
+    : QObject(parent), dialogParent_(dialogParent), settings_(std::move(settings)) {}
+
+void CaptureCommand::ShowMessage(const QString& text) {
+    QMessageBox::information(dialogParent_, "Orbisk", text);
+}
+
+void CaptureCommand::Run(const CapturePage& page) {
+    if (page.blankTab || !page.web) {
+        return;
+    }
+    WholePageCapture capture(*page.web, [this](const QString& text) { emit StatusText(text); });
+    CapturedPage shot;
+    try {
+        shot = capture.CaptureWholePage();
+    } catch (const std::exception& e) {
+        QMessageBox::warning(dialogParent_, "Orbisk", QString::fromStdString(e.what()));
+        return;
+    }
+
+    const CaptureSettings settings = settings_();
+    const CaptureName name = NameCapture(
+        settings, page.title.toStdString(), LocalTimeNow(),
+        [this](const std::string& start) -> std::optional<std::string> {
+            const QString chosen = QFileDialog::getSaveFileName(
+                dialogParent_, QString(), QString::fromStdString(start), QString(), nullptr,
+                QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+            if (chosen.isEmpty()) {
+                return std::nullopt;
+            }
+            return chosen.toStdString();
+        });
+    if (name.name.empty()) {
+        ShowMessage(QString::fromUtf8(kNoFileNameMessage.data(), kNoFileNameMessage.size()));
+    } else if (!name.cancelled) {
+        Output(shot, settings, QString::fromStdString(name.Path(settings.format)));
+    }
+    capture.RestorePageStyle();
+}
+
+bool CaptureCommand::MayWrite(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        return true;
+    }
+    const auto answer = QMessageBox::question(
+        dialogParent_, "Orbisk", QString::fromStdString(OverwriteQuestion(path.toStdString())),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    return answer == QMessageBox::Ok;
+}
+
+void CaptureCommand::Output(const CapturedPage& capture, const CaptureSettings& settings,
+                            const QString& path) {
+    switch (settings.format) {
+        case CaptureFormat::Bmp:
+        case CaptureFormat::Jpeg:
+        case CaptureFormat::Png:
+            break;
+        case CaptureFormat::Clipboard:
+            QApplication::clipboard()->setImage(capture.Image());
+            return;
+        case CaptureFormat::None:
+            return;
+    }
+    if (!MayWrite(path)) {
+        return;
+    }
+    const QString fileName = QFileInfo(path).fileName();
+    emit StatusText(QString("%1 を保存しています...").arg(fileName));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        WriteCaptureFile(capture.Bitmap(), settings.format, path.toStdString(),
+                         [this, fileName](int32_t done, int32_t total) {
+                             emit StatusText(QString("%1 を保存しています... %2%")
+                                                 .arg(fileName)
+                                                 .arg(qint64(done) * 100 / total));
+                             // Lets the status bar show it while the file is written.
+                             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                         });
+        QApplication::restoreOverrideCursor();
+        emit StatusText(QString());
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        emit StatusText(QString());
+        QMessageBox::warning(
+            dialogParent_, "Orbisk",
+            QString::fromStdString(SaveFailedMessage(path.toStdString(), e.what())));
+    }
+}
+
+}  // namespace orbisk::capture

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "capture/core/CaptureSettings.h"
+
+class QWidget;
+class TEmbeddedWB;
+
+namespace orbisk::capture {
+
+class CapturedPage;
+
+// The page a capture command works on, read by the frame when the command starts.
+struct CapturePage {
+    TEmbeddedWB* web = nullptr;  // the active browser window's control
+    QString title;               // its location name
+    QString address;             // its location URL
+    bool blankTab = false;       // the blank-tab test of the selected tab
+};
+
+// The screen-capture command: captures the whole page, names the capture as the settings say
+// (asking for the name, or before overwriting, where they say so) and writes it as BMP, JPEG or
+// 256-colour PNG, or copies it to the clipboard; the page's style is put back in every case.
+// Failures are shown in a message box naming the file and the reason, and leave no file behind.
+class CaptureCommand : public QObject {
+    Q_OBJECT
+public:
+    using SettingsSource = std::function<CaptureSettings()>;
+
+    // settings is asked at each capture, so the command always follows the settings dialog's
+    // current controls. Dialogs and messages open over dialogParent.
+    CaptureCommand(QWidget* dialogParent, SettingsSource settings, QObject* parent = nullptr);
+
+    // T_CaptureClick. Returns once the capture is written (or not), the page restored.
+    void Run(const CapturePage& page);
+
+signals:
+    // Progress for the status bar; an empty text when the command has finished.
+    void StatusText(const QString& text);
+
+private:
+    void Output(const CapturedPage& capture, const CaptureSettings& settings, const QString& path);
+    bool MayWrite(const QString& path);
+    void ShowMessage(const QString& text);
+
+    QWidget* dialogParent_;
+    SettingsSource settings_;
+};
+
+}  // namespace orbisk::capture

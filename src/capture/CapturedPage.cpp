@@ -1,0 +1,14 @@
+#include "CapturedPage.h"
+
+namespace orbisk::capture {
+
+CapturedPage::CapturedPage(QImage image) : image_(std::move(image)) {
+    if (image_.isNull()) {
+        return;
+    }
+    // constBits() keeps the pixels shared: the bitmap reads them where the image holds them.
+    auto* firstRow = const_cast<uint8_t*>(image_.constBits());
+    bitmap_ = TBitmapEx::View32(image_.width(), image_.height(), firstRow, image_.bytesPerLine());
+}
+
+}  // namespace orbisk::capture

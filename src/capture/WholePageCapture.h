@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+#include "CapturedPage.h"
+
+class QImage;
+class TEmbeddedWB;
+
+namespace orbisk::capture {
+
+// Captures the whole document shown in a browser control into one bitmap. The page's scroll bars
+// and body and root borders are switched off, the document's full scroll size is measured, the
+// engine's view is taken out of its layout and enlarged (30 pixels taller than the document, the
+// extra rows carrying a marker that proves the engine has drawn the new frame), and grabbed in
+// device pixels. Tall pages are drawn band by band, the document shifted up under the view by
+// a transform of its body, so that elements fixed to the window appear once.
+//
+// RestorePageStyle puts back the inline values the page had and its scroll position. A failing
+// capture restores everything itself; an object destroyed with the style still changed restores
+// it too.
+class WholePageCapture {
+public:
+    using StatusText = std::function<void(const QString&)>;
+
+    explicit WholePageCapture(TEmbeddedWB& web, StatusText status = {});
+    ~WholePageCapture();
+    WholePageCapture(const WholePageCapture&) = delete;
+    WholePageCapture& operator=(const WholePageCapture&) = delete;
+
+    // Raises std::runtime_error with the user's message: a page over the size limits (nothing is
+    // drawn then), a page without a body, an engine that does not draw or answer, a closed page.
+    CapturedPage CaptureWholePage();
+    void RestorePageStyle();
+
+    // The view's size, in device-independent pixels, while the engine drew the last band.
+    QSize DrawingViewSize() const { return drawingViewSize_; }
+
+private:
+    QSize ChangePageStyle();
+    void EnlargeView(const QSize& size);
+    void PutViewBack();
+    void DrawTile(QImage& page, int top, int rows, int viewHeight, bool shifted);
+    QImage GrabShowingMarker(const QSize& viewSize, quint32 marker);
+    void RemoveMarker();
+    void Report(const QString& text);
+
+    QPointer<TEmbeddedWB> web_;
+    StatusText status_;
+    QString savedStyle_;
+    bool styleChanged_ = false;
+    bool viewDetached_ = false;
+    int cssWidth_ = 0;
+    QSize drawingViewSize_;
+};
+
+}  // namespace orbisk::capture

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "CaptureSettings.h"
+
+namespace orbisk::capture {
+
+inline constexpr std::string_view kNoFileNameMessage = "ファイル名が指定されていません";
+
+// The page title with each of \ / * ? " < > | : replaced by "_". Text is UTF-8, where these
+// bytes never occur inside a multibyte character, so other characters stay untouched.
+std::string SanitizeTitle(std::string_view title);
+
+// prefix followed by the local time as yyyymmdd-hhnnss.
+std::string FixedPrefixName(std::string_view prefix, const std::tm& localTime);
+
+// "<path>がすでにあります。上書きしますか？"
+std::string OverwriteQuestion(std::string_view path);
+
+// ".bmp", ".jpg", ".png"; empty for the clipboard and for no format.
+std::string_view ExtensionFor(CaptureFormat format);
+
+// The outcome of naming a capture. path() is folder + name + extension.
+struct CaptureName {
+    std::string folder;
+    std::string name;
+    bool cancelled = false;
+
+    std::string Path(CaptureFormat format) const {
+        return folder + name + std::string(ExtensionFor(format));
+    }
+};
+
+// Asks the user for a name, starting at the given folder + name; nullopt when dismissed.
+using AskForName = std::function<std::optional<std::string>(const std::string& start)>;
+
+// Names a capture by the settings' naming mode: the title (sanitised) for Site and AskEachTime,
+// the dialog's full path with an empty folder when AskEachTime is confirmed, prefix + time for
+// FixedPrefix. An empty name means nothing may be written (the caller shows kNoFileNameMessage
+// unless the dialog was dismissed with a name present).
+CaptureName NameCapture(const CaptureSettings& settings, std::string_view title,
+                        const std::tm& localTime, const AskForName& ask);
+
+}  // namespace orbisk::capture

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace orbisk::capture {
+
+// How the capture command names its output: the settings dialog's "保存ファイル名" group.
+enum class NamingMode {
+    None,         // no radio button on
+    Site,         // SF_site: the page title
+    AskEachTime,  // SF_sitei: the save dialog, starting at folder + page title
+    FixedPrefix,  // SF_kotei: the prefix followed by the date and time
+};
+
+// Where the capture goes: the settings dialog's "保存形式" group.
+enum class CaptureFormat { None, Bmp, Jpeg, Png, Clipboard };
+
+// The settings the capture command reads, taken from the settings dialog's controls at the moment
+// of each capture.
+struct CaptureSettings {
+    NamingMode naming = NamingMode::None;
+    std::string prefix;  // FN
+    std::string folder;  // Edit1, used exactly as typed
+    CaptureFormat format = CaptureFormat::None;
+};
+
+}  // namespace orbisk::capture

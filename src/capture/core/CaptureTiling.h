@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbisk::capture {
+
+// The largest page a capture takes, in device pixels. The limit keeps the capture bitmap and the
+// engine's drawing of it well inside the memory of a desktop machine.
+struct CaptureLimits {
+    int32_t maxWidth = 20000;
+    int32_t maxHeight = 150000;
+    int64_t maxPixels = 180'000'000;
+};
+
+// The message shown when a page of this size is over the limits; nullopt when it can be captured.
+std::optional<std::string> CaptureSizeError(int64_t width, int64_t height,
+                                            const CaptureLimits& limits = {});
+
+// One horizontal band of the page, drawn by the engine in one frame.
+struct CaptureTile {
+    int32_t top;
+    int32_t height;
+};
+
+// Rows the engine draws per frame for a page of this width: up to 8,000 rows and about ten
+// million pixels, so the engine's drawing stays small and its tile memory suffices.
+int32_t TileHeightFor(int32_t width);
+
+// Bands of tileHeight rows from the top (the last may be shorter); one band when the page fits.
+std::vector<CaptureTile> PlanTiles(int32_t height, int32_t tileHeight);
+
+}  // namespace orbisk::capture

@@ -1,0 +1,83 @@
+#include "CaptureWriter.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "AtomicFileWriter.h"
+#include "GdiplusBridge.h"
+#include "ReduceTo256Colors.h"
+#include "TGPBitmap.h"
+#include "TQRVPNG.h"
+
+namespace orbisk::capture {
+
+namespace {
+
+constexpr uint32_t kJpegQuality = 60;
+constexpr int32_t kJpegMaxSide = 65500;
+
+// A 32-bit capture goes to the encoder as it is; other depths are converted.
+std::unique_ptr<TGPBitmap> EncoderImage(const TBitmapEx& capture) {
+    if (capture.BitsPerPixel() == 32 && capture.Height() > 1) {
+        auto* first = const_cast<uint8_t*>(capture.ScanLine(0));
+        const ptrdiff_t stride = capture.ScanLine(1) - capture.ScanLine(0);
+        return std::make_unique<TGPBitmap>(
+            TBitmapEx::View32(capture.Width(), capture.Height(), first, stride));
+    }
+    return BitmapToGPBitmap(capture);
+}
+
+void WriteJpeg(const TBitmapEx& capture, const std::string& path) {
+    if (capture.Width() > kJpegMaxSide || capture.Height() > kJpegMaxSide) {
+        throw std::runtime_error(
+            "JPEG で保存できるのは幅・高さとも 65,500 ピクセルまでです（この画像は " +
+            std::to_string(capture.Width()) + " × " + std::to_string(capture.Height()) +
+            " ピクセル）。");
+    }
+    const std::unique_ptr<TGPBitmap> image = EncoderImage(capture);
+    if (SaveGPBitmapAsJPEG(*image, kJpegQuality, path)) {
+        return;
+    }
+    // The encoder reports only failure; creating a file beside the target names the reason
+    // (a missing folder, no permission) and leaves nothing behind.
+    AtomicFileWriter probe(path);
+    throw std::runtime_error("Cannot write " + path);
+}
+
+void WritePng(const TBitmapEx& capture, const std::string& path,
+              const std::function<void(int32_t, int32_t)>& progress) {
+    TQRVPNG png;
+    png.Assign(ReduceTo256Colors(capture));
+    png.Settings().AlphaChannel = false;
+    png.Settings().FilterMode = 0;
+    png.Settings().CompressionLevel = 9;
+    if (progress) {
+        png.SetProgress(progress);
+    }
+    png.SaveToFile(path);
+}
+
+}  // namespace
+
+void WriteCaptureFile(const TBitmapEx& capture, CaptureFormat format, const std::string& path,
+                      const std::function<void(int32_t, int32_t)>& progress) {
+    switch (format) {
+        case CaptureFormat::Bmp:
+            capture.SaveToFile(path);
+            break;
+        case CaptureFormat::Jpeg:
+            WriteJpeg(capture, path);
+            break;
+        case CaptureFormat::Png:
+            WritePng(capture, path, progress);
+            break;
+        default:
+            throw std::logic_error("no file format to write");
+    }
+}
+
+std::string SaveFailedMessage(const std::string& path, const std::string& reason) {
+    return path + " を保存できませんでした。\n" + reason;
+}
+
+}  // namespace orbisk::capture

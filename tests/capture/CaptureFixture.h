@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <memory>
+
+#include "GuiTest.h"
+#include "HttpServer.h"
+#include "PageScript.h"
+#include "TEmbeddedWB.h"
+#include "TIEWindow.h"
+#include "TempDir.h"
+
+namespace orbisk::test {
+
+// A browser window as the frame shows it (maximised in a window area of 1,000 x 700 pixels) on
+// a profile of its own, with pages from a loopback server.
+class CaptureFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1000, 700);
+        window_ = new TIEWindow(&profile_, "about:blank");
+        area_->addSubWindow(window_);
+        window_->showMaximized();
+        area_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(area_.get()));
+    }
+
+    void TearDown() override { area_.reset(); }
+
+    TEmbeddedWB& Web() { return *window_->Web(); }
+
+    // Serves the page at path and waits until it has loaded.
+    void Load(const QString& path, const QByteArray& html) {
+        server_.ServeHtml(path, html);
+        bool finished = false;
+        auto connection = QObject::connect(Web().Page(), &QWebEnginePage::loadFinished,
+                                           [&finished](bool) { finished = true; });
+        Web().Navigate(server_.Url(path));
+        ASSERT_TRUE(WaitFor([&] { return finished; }, 30000)) << path.toStdString();
+        QObject::disconnect(connection);
+        const QString loaded =
+            QString("location.href === '%1' && document.readyState === 'complete'")
+                .arg(server_.Url(path));
+        ASSERT_TRUE(WaitFor([&] { return Script(loaded).toBool(); })) << path.toStdString();
+    }
+
+    QVariant Script(const QString& script) { return capture::PageScript(Web().Page()).Run(script); }
+
+    QWebEngineProfile profile_;
+    std::unique_ptr<QMdiArea> area_;
+    TIEWindow* window_ = nullptr;
+    HttpServer server_;
+    TempDir dir_;
+};
+
+inline QByteArray HtmlPage(const QByteArray& title, const QByteArray& body,
+                           const QByteArray& head = {}) {
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title + "</title>" +
+           head + "</head><body>" + body + "</body></html>";
+}
+
+}  // namespace orbisk::test

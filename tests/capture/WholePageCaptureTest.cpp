@@ -1,0 +1,160 @@
+#include <QImage>
+#include <QWebEngineView>
+#include <stdexcept>
+
+#include "CaptureFixture.h"
+#include "WholePageCapture.h"
+
+namespace orbisk::test {
+namespace {
+
+using capture::CapturedPage;
+using capture::WholePageCapture;
+
+class WholePage : public CaptureFixture {
+protected:
+    CapturedPage Capture(WholePageCapture& capture) {
+        CapturedPage page = capture.CaptureWholePage();
+        EXPECT_EQ(page.Bitmap().Width(), page.Image().width());
+        EXPECT_EQ(page.Bitmap().Height(), page.Image().height());
+        EXPECT_EQ(page.Bitmap().BitsPerPixel(), 32);
+        return page;
+    }
+
+    bool ViewFillsItsControl() { return Web().View()->geometry() == Web().rect(); }
+};
+
+QRgb BandColour(int band) {
+    return qRgb((band * 37 + 11) % 256, (band * 91 + 50) % 256, (band * 173 + 100) % 256);
+}
+
+// Colour bands of 1,000 px, a header fixed to the window and a sticky bar in band 5.
+QByteArray BandedPage(int bands) {
+    QByteArray body =
+        "<div style=\"position:fixed;top:0;left:0;width:100px;height:40px;"
+        "background:#ff00ff\"></div>";
+    for (int band = 0; band < bands; ++band) {
+        body +=
+            "<div style=\"height:1000px;background:" + QColor(BandColour(band)).name().toUtf8() +
+            "\">";
+        if (band == 5) {
+            body +=
+                "<div style=\"position:sticky;top:0;margin-left:200px;width:100px;"
+                "height:30px;background:#00ffff\"></div>";
+        }
+        body += "</div>";
+    }
+    return HtmlPage("Bands", body, "<style>body{margin:0}</style>");
+}
+
+// The rows of column x that have the colour, as [first, last) runs.
+std::vector<std::pair<int, int>> RunsOf(const QImage& image, int x, QRgb colour) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        if ((image.pixel(x, y) & 0xffffff) != (colour & 0xffffff)) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().second == y) {
+            runs.back().second = y + 1;
+        } else {
+            runs.push_back({y, y + 1});
+        }
+    }
+    return runs;
+}
+
+TEST_F(WholePage, PageWiderAndTallerThanTheWindowGivesItsFullScrollSize) {
+    Load("/big.html",
+         HtmlPage("Big",
+                  "<div style=\"position:relative;width:2000px;height:3000px;background:#00ff00\">"
+                  "<div style=\"position:absolute;left:0;top:0;width:50px;height:50px;"
+                  "background:#0000ff\"></div>"
+                  "<div style=\"position:absolute;right:0;bottom:0;width:50px;height:50px;"
+                  "background:#ff0000\"></div></div>"));
+    WholePageCapture capture(Web());
+    const CapturedPage page = Capture(capture);
+    // The body's 8 px margins are part of the document on every side.
+    ASSERT_EQ(page.Image().width(), 2016);
+    ASSERT_EQ(page.Image().height(), 3016);
+    EXPECT_EQ(capture.DrawingViewSize(), QSize(2016, 3016 + 30));
+    const QImage& image = page.Image();
+    EXPECT_EQ(image.pixel(3, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(8 + 25, 8 + 25), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(1000, 1500), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(2016 - 8 - 25, 3016 - 8 - 25), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(2016 - 3, 3016 - 3), qRgb(255, 255, 255));
+    EXPECT_TRUE(ViewFillsItsControl());
+    capture.RestorePageStyle();
+}
+
+TEST_F(WholePage, TallPagesHaveEveryBandOnceWithFixedAndStickyElementsOnce) {
+    for (const int bands : {3, 40, 100}) {
+        SCOPED_TRACE(bands);
+        Load(QString("/bands-%1.html").arg(bands), BandedPage(bands));
+        WholePageCapture capture(Web());
+        const CapturedPage page = Capture(capture);
+        capture.RestorePageStyle();
+        const QImage& image = page.Image();
+        ASSERT_EQ(image.height(), bands * 1000);
+        const int x = image.width() - 10;
+        int wrong = 0;
+        for (int band = 0; band < bands && wrong < 5; ++band) {
+            for (const int y : {band * 1000, band * 1000 + 500, band * 1000 + 999}) {
+                if (image.pixel(x, y) != BandColour(band)) {
+                    ADD_FAILURE() << "band " << band << " row " << y << " has "
+                                  << QColor(image.pixel(x, y)).name().toStdString();
+                    ++wrong;
+                }
+            }
+        }
+        using Runs = std::vector<std::pair<int, int>>;
+        EXPECT_EQ(RunsOf(image, 50, qRgb(255, 0, 255)), (Runs{{0, 40}}));
+        EXPECT_EQ(RunsOf(image, 250, qRgb(0, 255, 255)), (bands > 5 ? Runs{{5000, 5030}} : Runs{}));
+        EXPECT_TRUE(ViewFillsItsControl());
+    }
+}
+
+TEST_F(WholePage, RestoresTheInlineStylesAndTheScrollPosition) {
+    Load("/styled.html",
+         "<!doctype html><html style=\"overflow-y: scroll !important; border-left-style: "
+         "dashed\"><head><title>Styled</title></head><body style=\"overflow: visible; border: 3px "
+         "dotted red; margin: 0\"><div style=\"width:3000px;height:5000px\"></div></body></html>");
+    Script("window.scrollTo(100, 1234)");
+    const QString styles = "[document.body.style.cssText, document.documentElement.style.cssText]";
+    const QStringList before = Script(styles).toStringList();
+    ASSERT_EQ(Script("[scrollX, scrollY]").toList(), (QVariantList{100, 1234}));
+
+    WholePageCapture capture(Web());
+    const CapturedPage page = Capture(capture);
+    EXPECT_EQ(page.Image().size(), QSize(3000, 5000));
+    EXPECT_EQ(Script("[document.body.style.overflow, document.body.style.borderStyle, "
+                     "document.documentElement.style.overflow, "
+                     "document.documentElement.style.borderStyle]")
+                  .toStringList(),
+              (QStringList{"hidden", "none", "hidden", "none"}));
+    EXPECT_FALSE(Script("!!document.getElementById('orbisk-capture-marker')").toBool());
+
+    capture.RestorePageStyle();
+    EXPECT_EQ(Script(styles).toStringList(), before);
+    EXPECT_EQ(Script("[scrollX, scrollY]").toList(), (QVariantList{100, 1234}));
+}
+
+TEST_F(WholePage, PageOverTheLimitIsRefusedAndLeftAsItWas) {
+    Load("/huge.html", HtmlPage("Huge", "<div style=\"height:160000px\"></div>",
+                                "<style>body{margin:0}</style>"));
+    const QString styles = "[document.body.style.cssText, document.documentElement.style.cssText]";
+    const QStringList before = Script(styles).toStringList();
+    WholePageCapture capture(Web());
+    try {
+        capture.CaptureWholePage();
+        ADD_FAILURE() << "a page of 160,000 px was captured";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("150,000"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("160,000"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Script(styles).toStringList(), before);
+    EXPECT_TRUE(ViewFillsItsControl());
+}
+
+}  // namespace
+}  // namespace orbisk::test
