@@ -43,6 +43,9 @@ int TLRQtPrinter::PrinterIndex() const {
 }
 
 std::optional<TLRDeviceMode> TLRQtPrinter::DeviceMode() const {
+    if (!printer_.isValid()) {
+        return std::nullopt;  // a printer that is no longer there
+    }
     const QPageLayout layout = printer_.pageLayout();
     TLRDeviceMode mode;
     mode.paperSize = 0;

@@ -20,8 +20,8 @@ public:
     std::vector<std::string> Printers() const override;
     int PrinterIndex() const override;
     // Paper codes 8 A3, 9 A4, 11 A5, 12 JIS B4, 13 JIS B5, 1 Letter, 5 Legal; 0 for any other
-    // paper. Selecting an unknown code keeps the current paper. The paper source is kept but
-    // has no effect.
+    // paper; nothing when the printer is not (or no longer) available. Selecting an unknown code
+    // keeps the current paper. The paper source is kept but has no effect.
     std::optional<TLRDeviceMode> DeviceMode() const override;
     void SelectDeviceMode(const TLRDeviceMode& mode) override;
 

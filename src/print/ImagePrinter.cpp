@@ -1,0 +1,75 @@
+#include "ImagePrinter.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include "PrinterSetupDialog.h"
+#include "print/core/PrinterPaper.h"
+
+namespace orbisk::print {
+
+ImagePrinter::ImagePrinter() {
+    auto dialog = std::make_unique<PrinterSetupDialog>(printer_.Device());
+    ownDialog_ = dialog.get();
+    setupDialog_ = std::move(dialog);
+    template_.LightRep1.SetPrinter(&printer_);
+    template_.LightRep1.SetOnSetPrinter(
+        [this](report::TLightRep&) { LightRep1SetPrinter(template_, *setupDialog_); });
+}
+
+ImagePrinter::~ImagePrinter() = default;
+
+void ImagePrinter::SetPrinterSetupDialog(std::unique_ptr<TPrinterSetupDialog> dialog) {
+    setupDialog_ = std::move(dialog);
+    ownDialog_ = nullptr;
+}
+
+ImagePrinter::TResult ImagePrinter::Print(const capture::TBitmapEx& capture, const QString& title,
+                                          const QString& address, bool sharpen, QWidget* parent) {
+    parent_ = parent;
+    if (ownDialog_ != nullptr) {
+        ownDialog_->SetParent(parent);
+    }
+    TResult result = TResult::Failed;
+    try {
+        const ImagePrintJob::TResult done =
+            job_.Run(capture, {title.toStdString(), address.toStdString()}, sharpen,
+                     [this](int sheet, int total) { return Progress(sheet, total); });
+        result = done == ImagePrintJob::TResult::Printed ? TResult::Printed : TResult::Cancelled;
+    } catch (const std::bad_alloc&) {
+        progress_.reset();
+        QMessageBox::critical(parent, "Orbisk", "メモリが足りないため印刷できません");
+    } catch (const std::exception& e) {
+        progress_.reset();
+        QMessageBox::critical(parent, "Orbisk", QString::fromStdString(e.what()));
+    }
+    progress_.reset();
+    return result;
+}
+
+// Sheet 0 comes before the image is scaled, which takes a while on a long page.
+bool ImagePrinter::Progress(int sheet, int total) {
+    if (total < kProgressSheets) {
+        return true;
+    }
+    if (!progress_) {
+        progress_ = std::make_unique<QProgressDialog>(parent_);
+        progress_->setWindowTitle("Orbisk");
+        progress_->setCancelButtonText("キャンセル");
+        progress_->setWindowModality(Qt::WindowModal);
+        progress_->setMinimumDuration(0);
+        progress_->setAutoClose(false);
+        progress_->setAutoReset(false);
+        progress_->setRange(0, total);
+        progress_->show();
+    }
+    progress_->setLabelText(sheet == 0
+                                ? QString("印刷の準備をしています (%1 枚)").arg(total)
+                                : QString("印刷しています: %1 / %2 枚").arg(sheet).arg(total));
+    progress_->setValue(sheet == 0 ? 0 : sheet - 1);
+    QCoreApplication::processEvents();
+    return !progress_->wasCanceled();
+}
+
+}  // namespace orbisk::print

@@ -1,0 +1,336 @@
+// Prints page images through the real printer object into PDF files, and checks the sheets as
+// pdftotext and pdftoppm see them: sheet counts, header and footer texts where the template puts
+// them, the right slice of the page on each sheet, paper geometry, sharpening, the real printer
+// setup dialog, failures and a long job cancelled from its progress dialog.
+
+#include "ImagePrinter.h"
+
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include "GuiTest.h"
+#include "PrintTestSupport.h"
+
+namespace orbisk::print {
+namespace {
+
+using capture::TBitmapEx;
+using test::WaitFor;
+using test::WhenDialogOpens;
+
+constexpr int kCW = 722;  // A4 portrait
+constexpr int kCH = 1018;
+constexpr QRgb kBands[] = {0xE04040, 0x40A040, 0x4060E0, 0xE0A020};
+const char* const kTitle = "PrintTitle";
+const char* const kAddress = "http://127.0.0.1/print.html";
+const char* const kToday = "2026/12/14";
+
+void Fill(TBitmapEx& b, int left, int top, int right, int bottom, QRgb c) {
+    for (int y = std::max(top, 0); y < std::min(bottom, b.Height()); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, b.Width()); ++x) {
+            uint8_t* p = b.ScanLine(y) + 3 * x;
+            p[0] = qBlue(c);
+            p[1] = qGreen(c);
+            p[2] = qRed(c);
+        }
+    }
+}
+
+// A page as wide as the content area: one colour band per sheet, each with a black marker whose
+// column tells the sheet.
+TBitmapEx BandedPage(int rows) {
+    TBitmapEx page(kCW, rows, 24);
+    for (int band = 0; band * kCH < rows; ++band) {
+        Fill(page, 0, band * kCH, kCW, (band + 1) * kCH, kBands[band % 4]);
+        Fill(page, 100 + 40 * band, band * kCH + 100, 140 + 40 * band, band * kCH + 140, 0);
+    }
+    return page;
+}
+
+bool Near(QRgb p, QRgb c, int tolerance = 24) {
+    return std::abs(qRed(p) - qRed(c)) < tolerance && std::abs(qGreen(p) - qGreen(c)) < tolerance &&
+           std::abs(qBlue(p) - qBlue(c)) < tolerance;
+}
+
+int Distance(QRgb p, QRgb c) {
+    return std::abs(qRed(p) - qRed(c)) + std::abs(qGreen(p) - qGreen(c)) +
+           std::abs(qBlue(p) - qBlue(c));
+}
+
+class ImagePrinterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        printer_.SetToday([] { return std::string(kToday); });
+    }
+
+    fs::path UsePdf(const std::string& name, QPageSize::PageSizeId paper = QPageSize::A4,
+                    QPageLayout::Orientation orientation = QPageLayout::Portrait) {
+        const fs::path pdf = OutputDir("image_printer") / (name + ".pdf");
+        fs::remove(pdf);
+        printer_.SetPrinterSetupDialog(std::make_unique<PdfPaperDialog>(
+            printer_.Printer().Device(), QString::fromStdString(pdf.string()), paper, orientation));
+        return pdf;
+    }
+
+    ImagePrinter::TResult Print(const TBitmapEx& page, bool sharpen = false) {
+        return printer_.Print(page, kTitle, kAddress, sharpen, &window_);
+    }
+
+    // Layout pixels to PDF points on the current page.
+    double PointsPerPixel(const fs::path& pdf) {
+        return PdfSheetSize(pdf).height() / printer_.Template().LightRep1.Height();
+    }
+
+    // Header words inside the header band, footer words inside the footer, the title and the
+    // address at the left margin, the counter and the date ending at the right one. (pdftotext
+    // leaves out some digits of Qt's embedded font, so the counter is found as "Page".)
+    void ExpectHeaderAndFooter(const fs::path& pdf, int sheet) {
+        SCOPED_TRACE(testing::Message() << "sheet " << sheet);
+        const std::vector<Word> words = Words(pdf, sheet);
+        const double f = PointsPerPixel(pdf);
+        const int w = printer_.Template().LightRep1.Width();
+        const int footerTop = printer_.Template().Footer.Top();
+        const auto title = FindWord(words, kTitle);
+        const auto page = FindWord(words, "Page");
+        const auto address = FindWord(words, "http://");
+        const auto date = FindWord(words, kToday);
+        ASSERT_TRUE(title && page && address && date);
+        // A word's box is the font's, a little taller than its glyphs.
+        for (const Word& word : words) {
+            const bool header = word.yMax < 60 * f;
+            EXPECT_GE(word.yMin, (header ? 37 : footerTop) * f - 2) << word.text.toStdString();
+            EXPECT_LE(word.yMax, (header ? 55 : footerTop + 18) * f + 2) << word.text.toStdString();
+        }
+        EXPECT_NEAR(title->xMin, 39 * f, 2);
+        EXPECT_NEAR(address->xMin, 39 * f, 2);
+        EXPECT_NEAR(date->xMax, (w - 40) * f, 2.5);
+        EXPECT_GT(page->xMin, (w - 179) * f) << "the counter";
+
+        // The counter's ink ends at the right margin.
+        const QImage raster = Rasterise(pdf, sheet, 200);
+        const double r =
+            raster.height() / static_cast<double>(printer_.Template().LightRep1.Height());
+        int inkRight = -1;
+        for (int y = static_cast<int>(37 * r); y < static_cast<int>(53 * r);
+             ++y) {  // the image starts at 54
+            for (int x = static_cast<int>((w - 179) * r); x < raster.width(); ++x) {
+                if (qGray(raster.pixel(x, y)) < 128) {
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        }
+        EXPECT_NEAR(inkRight, (w - 40) * r, 4) << "the counter";
+    }
+
+    QWidget window_;
+    ImagePrinter printer_;
+};
+
+struct SheetCase {
+    const char* name;
+    int rows;
+    int sheets;
+};
+
+class ImagePrinterSheets : public ImagePrinterTest,
+                           public testing::WithParamInterface<SheetCase> {};
+
+TEST_P(ImagePrinterSheets, EverySheetHasItsSliceHeaderAndFooter) {
+    const SheetCase& c = GetParam();
+    const fs::path pdf = UsePdf(c.name);
+    ASSERT_EQ(Print(BandedPage(c.rows)), ImagePrinter::TResult::Printed);
+    ASSERT_EQ(PdfSheetCount(pdf), c.sheets);
+    EXPECT_EQ(printer_.Printer().Device().docName().toStdString(),
+              std::string("Orbisk - ") + kAddress);
+    for (int sheet = 1; sheet <= c.sheets; ++sheet) {
+        ExpectHeaderAndFooter(pdf, sheet);
+        const QImage raster = Rasterise(pdf, sheet, 200);
+        ASSERT_FALSE(raster.isNull());
+        const double r = static_cast<double>(raster.height()) / 1123;
+        auto at = [&](double x, double y) {
+            return raster.pixel(static_cast<int>((37 + x) * r), static_cast<int>((54 + y) * r));
+        };
+        const int band = sheet - 1;
+        const int rows = std::min(kCH, c.rows - band * kCH);
+        SCOPED_TRACE(testing::Message() << "sheet " << sheet << ", " << rows << " rows");
+        if (rows > 1) {
+            EXPECT_TRUE(Near(at(0.5, 0.5), kBands[band])) << std::hex << at(0.5, 0.5);
+            EXPECT_TRUE(Near(at(kCW - 0.5, rows - 0.5), kBands[band]));
+        } else {
+            // One row, smoothed into the white below by the rasteriser.
+            const QRgb p = at(kCW / 2.0, 0.5);
+            EXPECT_LT(Distance(p, kBands[band]), Distance(p, 0xFFFFFF)) << std::hex << p;
+        }
+        if (rows > 140) {
+            EXPECT_TRUE(Near(at(120 + 40 * band, 120), 0)) << "this sheet's marker";
+            EXPECT_TRUE(Near(at(80 + 40 * band, 120), kBands[band]));
+            EXPECT_TRUE(Near(at(160 + 40 * band, 120), kBands[band]));
+        }
+        if (rows < kCH) {
+            EXPECT_TRUE(Near(at(kCW / 2.0, rows + 1.5), 0xFFFFFF)) << "white below the page";
+            EXPECT_TRUE(Near(at(kCW - 0.5, kCH - 0.5), 0xFFFFFF));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaledRows, ImagePrinterSheets,
+                         testing::Values(SheetCase{"OneContentHeight", kCH, 1},
+                                         SheetCase{"TwoContentHeights", 2 * kCH, 2},
+                                         SheetCase{"TwoContentHeightsAndARow", 2 * kCH + 1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImagePrinterTest, PaperGivesTheTemplateItsGeometry) {
+    struct Case {
+        const char* name;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        int width, height, itemLeft;
+        QSizeF points;
+    };
+    const Case cases[] = {
+        {"A3Landscape", QPageSize::A3, QPageLayout::Landscape, 1587, 1123, 1408, {1190.6, 841.9}},
+        {"B5Portrait", QPageSize::JisB5, QPageLayout::Portrait, 688, 971, 509, {515.9, 728.5}},
+        {"LetterAsA4", QPageSize::Letter, QPageLayout::Portrait, 794, 1123, 615, {612, 792}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pdf = UsePdf(c.name, c.paper, c.orientation);
+        ASSERT_EQ(Print(BandedPage(300)), ImagePrinter::TResult::Printed);
+        const TPrintTemplate& t = printer_.Template();
+        EXPECT_EQ(t.LightRep1.Width(), c.width);
+        EXPECT_EQ(t.LightRep1.Height(), c.height);
+        EXPECT_EQ(t.LRItem3.Left(), c.itemLeft);
+        EXPECT_EQ(t.LRItem4.Left(), c.itemLeft);
+        EXPECT_EQ(t.Main_Canvas.Width(), c.width - 72);
+        EXPECT_EQ(t.Main_Canvas.Height(), c.height - 105);
+        EXPECT_EQ(t.Footer.Top(), c.height - 105 + 53);
+        EXPECT_EQ(printer_.Image1()->Width(), c.width - 72);
+        const QSizeF size = PdfSheetSize(pdf);
+        EXPECT_NEAR(size.width(), c.points.width(), 1);
+        EXPECT_NEAR(size.height(), c.points.height(), 1);
+        EXPECT_EQ(printer_.Printer().DeviceMode()->defaultSource, 272);
+        ExpectHeaderAndFooter(pdf, 1);
+    }
+}
+
+TEST_F(ImagePrinterTest, SharpeningShowsOnTheSheet) {
+    // A vertical step from grey 100 to grey 200: sharpened, the last dark column turns black and
+    // the first light one white.
+    TBitmapEx page(kCW, 300, 24);
+    Fill(page, 0, 0, 361, 300, qRgb(100, 100, 100));
+    Fill(page, 361, 0, kCW, 300, qRgb(200, 200, 200));
+    for (bool sharpen : {false, true}) {
+        SCOPED_TRACE(sharpen ? "sharpened" : "plain");
+        const fs::path pdf = UsePdf(sharpen ? "Sharpened" : "Plain");
+        ASSERT_EQ(Print(page, sharpen), ImagePrinter::TResult::Printed);
+        const QImage raster = Rasterise(pdf, 1, 300);
+        const double r = static_cast<double>(raster.height()) / 1123;
+        const int y = static_cast<int>(204 * r);
+        int darkest = 255, lightest = 0;
+        for (int x = static_cast<int>((37 + 350) * r); x < static_cast<int>((37 + 372) * r); ++x) {
+            darkest = std::min(darkest, qGray(raster.pixel(x, y)));
+            lightest = std::max(lightest, qGray(raster.pixel(x, y)));
+        }
+        EXPECT_NEAR(qGray(raster.pixel(static_cast<int>((37 + 300) * r), y)), 100, 8);
+        EXPECT_NEAR(qGray(raster.pixel(static_cast<int>((37 + 420) * r), y)), 200, 8);
+        if (sharpen) {
+            EXPECT_LT(darkest, 40);
+            EXPECT_GT(lightest, 240);
+        } else {
+            EXPECT_GE(darkest, 92);
+            EXPECT_LE(lightest, 208);
+        }
+    }
+}
+
+TEST_F(ImagePrinterTest, RealSetupDialogCancelKeepsPrinterAndPaper) {
+    const fs::path pdf = OutputDir("image_printer") / "RealDialog.pdf";
+    fs::remove(pdf);
+    QPrinter& device = printer_.Printer().Device();
+    device.setOutputFormat(QPrinter::PdfFormat);
+    device.setOutputFileName(QString::fromStdString(pdf.string()));
+    device.setPageSize(QPageSize(QPageSize::A3));
+    QString title;
+    WhenDialogOpens<QPrintDialog>([&](QPrintDialog* dialog) {
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::TResult::Printed);
+    EXPECT_EQ(title, "プリンタの設定");
+    EXPECT_EQ(printer_.Template().LightRep1.Width(), 794) << "the template keeps its size";
+    EXPECT_EQ(PdfSheetCount(pdf), 1) << "printed on the current printer";
+    EXPECT_NEAR(PdfSheetSize(pdf).width(), 841.9, 1) << "on the current paper";
+
+    fs::remove(pdf);
+    WhenDialogOpens<QPrintDialog>([&](QPrintDialog* dialog) { dialog->accept(); });
+    ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::TResult::Printed);
+    EXPECT_EQ(printer_.Template().LightRep1.Width(), 1123) << "confirmed A3";
+    EXPECT_EQ(PdfSheetCount(pdf), 1);
+}
+
+TEST_F(ImagePrinterTest, FailuresAreShownAndTheNextJobWorks) {
+    struct Case {
+        const char* name;
+        bool unwritable;
+        int rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unwritable file", true, 100, "印刷を開始できません"},
+        {"empty page after the document began", false, 0, "The page image is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pdf = UsePdf("Failure");
+        if (c.unwritable) {
+            printer_.SetPrinterSetupDialog(std::make_unique<PdfPaperDialog>(
+                printer_.Printer().Device(), "/nonexistent-dir/x.pdf", QPageSize::A4,
+                QPageLayout::Portrait));
+        }
+        QString message;
+        WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {
+            message = box->text();
+            box->accept();
+        });
+        EXPECT_EQ(Print(c.rows > 0 ? BandedPage(c.rows) : TBitmapEx()),
+                  ImagePrinter::TResult::Failed);
+        EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
+        EXPECT_FALSE(printer_.Template().LightRep1.Printing());
+        EXPECT_FALSE(fs::exists(pdf)) << "no half-written file";
+
+        UsePdf("Failure");
+        EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::TResult::Printed);
+        EXPECT_EQ(PdfSheetCount(pdf), 1);
+    }
+}
+
+TEST_F(ImagePrinterTest, LongPageCancelledFromTheProgressDialog) {
+    const fs::path pdf = UsePdf("LongPage");
+    TBitmapEx page(800, 100000, 24);
+    Fill(page, 0, 0, 800, 100000, kBands[0]);
+    int maximum = 0;
+    WhenDialogOpens<QProgressDialog>([&](QProgressDialog* dialog) {
+        maximum = dialog->maximum();
+        auto* timer = new QTimer(dialog);
+        QObject::connect(timer, &QTimer::timeout, [dialog] {
+            if (dialog->value() >= 5) {
+                dialog->cancel();
+            }
+        });
+        timer->start(1);
+    });
+    EXPECT_EQ(Print(page), ImagePrinter::TResult::Cancelled);
+    EXPECT_EQ(maximum, SheetCount(90250, kCH)) << "the dialog counts the sheets";
+    EXPECT_EQ(maximum, 89);
+    EXPECT_FALSE(printer_.Template().LightRep1.Printing());
+    EXPECT_FALSE(fs::exists(pdf)) << "the cancelled job leaves no file";
+
+    UsePdf("LongPage");
+    EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::TResult::Printed) << "at once";
+    EXPECT_EQ(PdfSheetCount(pdf), 1);
+}
+
+}  // namespace
+}  // namespace orbisk::print
