@@ -1,0 +1,46 @@
+#include "capture/core/CaptureTiling.h"
+
+#include <gtest/gtest.h>
+
+namespace orbisk::capture {
+namespace {
+
+TEST(CaptureSizeError, AcceptsPagesWithinTheLimitsAndNamesThemOtherwise) {
+    EXPECT_FALSE(CaptureSizeError(1200, 100000));
+    EXPECT_FALSE(CaptureSizeError(1200, 150000));
+    EXPECT_FALSE(CaptureSizeError(20000, 9000));
+    const auto tall = CaptureSizeError(1200, 150001);
+    ASSERT_TRUE(tall);
+    EXPECT_NE(tall->find("150,001"), std::string::npos) << *tall;
+    EXPECT_NE(tall->find("150,000 ピクセル"), std::string::npos) << *tall;
+    EXPECT_TRUE(CaptureSizeError(20001, 100));
+    EXPECT_TRUE(CaptureSizeError(20000, 10000));  // 200 million pixels
+    EXPECT_TRUE(CaptureSizeError(0, 100));
+    EXPECT_TRUE(CaptureSizeError(100, 0));
+}
+
+TEST(PlanTiles, CoversThePageOnceInOrder) {
+    for (const int height : {1, 7999, 8000, 8001, 40000, 100000, 100001}) {
+        SCOPED_TRACE(height);
+        const auto tiles = PlanTiles(height, 8000);
+        ASSERT_FALSE(tiles.empty());
+        int next = 0;
+        for (const CaptureTile& tile : tiles) {
+            EXPECT_EQ(tile.top, next);
+            EXPECT_GT(tile.height, 0);
+            EXPECT_LE(tile.height, 8000);
+            next = tile.top + tile.height;
+        }
+        EXPECT_EQ(next, height);
+    }
+}
+
+TEST(TileHeightFor, KeepsBandsNearTenMillionPixels) {
+    EXPECT_EQ(TileHeightFor(1024), 8000);
+    EXPECT_EQ(TileHeightFor(2000), 5000);
+    EXPECT_EQ(TileHeightFor(20000), 500);
+    EXPECT_EQ(TileHeightFor(100000), 256);
+}
+
+}  // namespace
+}  // namespace orbisk::capture

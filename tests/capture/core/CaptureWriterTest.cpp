@@ -1,0 +1,95 @@
+#include "capture/core/CaptureWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "TempDir.h"
+#include "capture/core/CaptureNaming.h"
+
+namespace orbisk::capture {
+namespace {
+
+namespace fs = std::filesystem;
+
+TBitmapEx Stripes(int32_t width, int32_t height) {
+    TBitmapEx bitmap(width, height, 32);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.ScanLine(y);
+        for (int32_t x = 0; x < width; ++x) {
+            row[x * 4] = uint8_t(y / 10 * 40);
+            row[x * 4 + 1] = uint8_t(x * 3);
+            row[x * 4 + 2] = 200;
+        }
+    }
+    return bitmap;
+}
+
+std::string Head(const std::string& path, size_t bytes) {
+    return test::ReadBytes(path).substr(0, bytes);
+}
+
+TEST(WriteCaptureFile, WritesEachFormat) {
+    test::TempDir dir;
+    const TBitmapEx capture = Stripes(64, 48);
+    WriteCaptureFile(capture, CaptureFormat::Bmp, dir.File("a.bmp"));
+    WriteCaptureFile(capture, CaptureFormat::Jpeg, dir.File("a.jpg"));
+    int32_t lastDone = 0;
+    WriteCaptureFile(capture, CaptureFormat::Png, dir.File("a.png"),
+                     [&](int32_t done, int32_t total) {
+                         EXPECT_EQ(total, 48);
+                         lastDone = done;
+                     });
+    EXPECT_EQ(lastDone, 48);
+    const std::string bmp = test::ReadBytes(dir.File("a.bmp"));
+    ASSERT_GT(bmp.size(), 30u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(uint8_t(bmp[28]), 32);  // the capture's own depth
+    EXPECT_EQ(Head(dir.File("a.jpg"), 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(Head(dir.File("a.png"), 8), "\x89PNG\r\n\x1A\n");
+    // The palette image: bit depth 8, colour type 3.
+    const std::string png = test::ReadBytes(dir.File("a.png"));
+    EXPECT_EQ(uint8_t(png[24]), 8);
+    EXPECT_EQ(uint8_t(png[25]), 3);
+}
+
+TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
+    test::TempDir dir;
+    const TBitmapEx small = Stripes(16, 16);
+    const std::string missing = dir.File("no-such-folder/a");
+    for (const CaptureFormat format :
+         {CaptureFormat::Bmp, CaptureFormat::Jpeg, CaptureFormat::Png}) {
+        const std::string path = missing + std::string(ExtensionFor(format));
+        try {
+            WriteCaptureFile(small, format, path);
+            ADD_FAILURE() << path << " was written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+
+    // JPEG stops at 65,500 pixels; an existing file stays as it was.
+    const TBitmapEx tall(1, 65501, 32);
+    test::WriteBytes(dir.File("tall.jpg"), "old");
+    try {
+        WriteCaptureFile(tall, CaptureFormat::Jpeg, dir.File("tall.jpg"));
+        ADD_FAILURE() << "a JPEG of 65,501 rows was written";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("65,500"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadBytes(dir.File("tall.jpg")), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(SaveFailedMessage, NamesTheFileAndTheReason) {
+    EXPECT_EQ(SaveFailedMessage("/x/a.png", "Cannot create /x/a.png: Permission denied"),
+              "/x/a.png を保存できませんでした。\nCannot create /x/a.png: Permission denied");
+}
+
+}  // namespace
+}  // namespace orbisk::capture
