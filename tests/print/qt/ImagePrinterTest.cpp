@@ -10,7 +10,10 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <QWebEngineView>
+
 #include "GuiTest.h"
+#include "HttpServer.h"
 #include "PrintTestSupport.h"
 
 namespace orbisk::print {
@@ -49,6 +52,25 @@ TBitmapEx BandedPage(int rows) {
     return page;
 }
 
+// The same page served over HTTP: the bands and markers as elements.
+QByteArray BandedHtml(int rows) {
+    QByteArray body;
+    for (int band = 0; band * kCH < rows; ++band) {
+        const int height = std::min(kCH, rows - band * kCH);
+        body += QString(
+                    "<div style=\"position:relative;height:%1px;background:#%2\">"
+                    "<div style=\"position:absolute;left:%3px;top:100px;width:40px;"
+                    "height:40px;background:#000\"></div></div>")
+                    .arg(height)
+                    .arg(kBands[band % 4] & 0xFFFFFF, 6, 16, QChar('0'))
+                    .arg(100 + 40 * band)
+                    .toUtf8();
+    }
+    return "<!doctype html><html><head><style>html,body{margin:0;overflow:hidden}</style>"
+           "</head><body>" +
+           body + "</body></html>";
+}
+
 bool Near(QRgb p, QRgb c, int tolerance = 24) {
     return std::abs(qRed(p) - qRed(c)) < tolerance && std::abs(qGreen(p) - qGreen(c)) < tolerance &&
            std::abs(qBlue(p) - qBlue(c)) < tolerance;
@@ -72,6 +94,30 @@ protected:
         printer_.SetPrinterSetupDialog(std::make_unique<PdfPaperDialog>(
             printer_.Printer().Device(), QString::fromStdString(pdf.string()), paper, orientation));
         return pdf;
+    }
+
+    // Loads the page in a browser view as wide as the content area and grabs all of it once the
+    // engine has drawn its last row.
+    TBitmapEx CapturePage(int rows) {
+        server_.ServeHtml("/banded.html", BandedHtml(rows));
+        QWebEngineView view(&window_);
+        bool loaded = false;
+        QObject::connect(&view, &QWebEngineView::loadFinished, [&] { loaded = true; });
+        view.load(QUrl(server_.Url("/banded.html")));
+        window_.show();
+        EXPECT_TRUE(WaitFor([&] { return loaded; }));
+        view.resize(kCW, rows);
+        view.show();
+        const QRgb last = kBands[(rows - 1) / kCH % 4];
+        QImage grab;
+        EXPECT_TRUE(WaitFor([&] {
+            grab = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return grab.height() == rows &&
+                   (grab.pixel(kCW - 1, rows - 1) & 0xFFFFFF) == (last & 0xFFFFFF) &&
+                   (grab.pixel(0, 0) & 0xFFFFFF) == (kBands[0] & 0xFFFFFF);
+        }));
+        return TBitmapEx::View32(grab.width(), grab.height(), grab.bits(), grab.bytesPerLine())
+            .Clone();
     }
 
     ImagePrinter::TResult Print(const TBitmapEx& page, bool sharpen = false) {
@@ -125,6 +171,7 @@ protected:
     }
 
     QWidget window_;
+    HttpServer server_;
     ImagePrinter printer_;
 };
 
@@ -132,6 +179,7 @@ struct SheetCase {
     const char* name;
     int rows;
     int sheets;
+    bool served;  // grabbed from the browser engine, else made in memory
 };
 
 class ImagePrinterSheets : public ImagePrinterTest,
@@ -140,7 +188,8 @@ class ImagePrinterSheets : public ImagePrinterTest,
 TEST_P(ImagePrinterSheets, EverySheetHasItsSliceHeaderAndFooter) {
     const SheetCase& c = GetParam();
     const fs::path pdf = UsePdf(c.name);
-    ASSERT_EQ(Print(BandedPage(c.rows)), ImagePrinter::TResult::Printed);
+    ASSERT_EQ(Print(c.served ? CapturePage(c.rows) : BandedPage(c.rows)),
+              ImagePrinter::TResult::Printed);
     ASSERT_EQ(PdfSheetCount(pdf), c.sheets);
     EXPECT_EQ(printer_.Printer().Device().docName().toStdString(),
               std::string("Orbisk - ") + kAddress);
@@ -176,9 +225,11 @@ TEST_P(ImagePrinterSheets, EverySheetHasItsSliceHeaderAndFooter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScaledRows, ImagePrinterSheets,
-                         testing::Values(SheetCase{"OneContentHeight", kCH, 1},
-                                         SheetCase{"TwoContentHeights", 2 * kCH, 2},
-                                         SheetCase{"TwoContentHeightsAndARow", 2 * kCH + 1, 3}),
+                         testing::Values(SheetCase{"OneContentHeight", kCH, 1, false},
+                                         SheetCase{"TwoContentHeights", 2 * kCH, 2, false},
+                                         SheetCase{"TwoContentHeightsAndARow", 2 * kCH + 1, 3,
+                                                   false},
+                                         SheetCase{"ServedPage", 2 * kCH + 1, 3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImagePrinterTest, PaperGivesTheTemplateItsGeometry) {
