@@ -5,9 +5,11 @@
 
 #include "ImagePrinter.h"
 
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <QWebEngineView>
@@ -303,13 +305,17 @@ TEST_F(ImagePrinterTest, RealSetupDialogCancelKeepsPrinterAndPaper) {
     device.setOutputFormat(QPrinter::PdfFormat);
     device.setOutputFileName(QString::fromStdString(pdf.string()));
     device.setPageSize(QPageSize(QPageSize::A3));
-    QString title;
+    QString title, confirm;
     WhenDialogOpens<QPrintDialog>([&](QPrintDialog* dialog) {
         title = dialog->windowTitle();
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+            confirm = buttons->button(QDialogButtonBox::Ok)->text();
+        }
         dialog->reject();
     });
     ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::TResult::Printed);
     EXPECT_EQ(title, "プリンタの設定");
+    EXPECT_EQ(confirm, "OK") << "a setup, not a print run";
     EXPECT_EQ(printer_.Template().LightRep1.Width(), 794) << "the template keeps its size";
     EXPECT_EQ(PdfSheetCount(pdf), 1) << "printed on the current printer";
     EXPECT_NEAR(PdfSheetSize(pdf).width(), 841.9, 1) << "on the current paper";
