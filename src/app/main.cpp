@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "BrowserEngineSetup.h"
+#include "HeadlessCapture.h"
 #include "IniLocations.h"
 #include "TForm2.h"
 #include "TIniQZ.h"
 #include "TMainForm.h"
+#include "capture/core/CaptureArguments.h"
 #include "capture/core/ConvertCommand.h"
 
 namespace {
@@ -41,8 +43,20 @@ int main(int argc, char* argv[]) {
     if (first == "--convert") {
         return orbisk::capture::RunConvertCommand({argv + 2, argv + argc}, std::cout, std::cerr);
     }
+    if (first == "--capture") {
+        // Capturing needs the browser engine but no display.
+        const std::vector<std::string> words(argv + 2, argv + argc);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            qputenv("QT_LOGGING_RULES", "qt.webenginecontext.debug=false");
+        PrepareBrowserEngine();
+        QApplication app(argc, argv);
+        return orbisk::capture::RunCaptureCommand(words, std::cout, std::cerr);
+    }
     if (first == "--help" || first == "-h") {
-        std::cout << kUsage << "\n" << orbisk::capture::ConvertUsage();
+        std::cout << kUsage << "\n"
+                  << orbisk::capture::ConvertUsage() << "\n"
+                  << orbisk::capture::CaptureUsage();
         return 0;
     }
     PrepareBrowserEngine();

@@ -1,0 +1,83 @@
+#include "HeadlessCapture.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWidget>
+#include <optional>
+#include <stdexcept>
+
+#include "CapturedPage.h"
+#include "PageScript.h"
+#include "TEmbeddedWB.h"
+#include "WholePageCapture.h"
+#include "capture/core/CaptureArguments.h"
+#include "capture/core/CaptureWriter.h"
+
+namespace orbisk::capture {
+
+namespace {
+
+constexpr int kViewHeight = 768;
+constexpr int kLoadTimeoutMs = 120000;
+
+// Waits for the page's load to end; nullopt when it takes too long.
+std::optional<bool> LoadPage(TEmbeddedWB& web, const std::string& address) {
+    std::optional<bool> result;
+    QEventLoop loop;
+    QObject::connect(web.Page(), &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+        result = ok;
+        loop.quit();
+    });
+    QTimer::singleShot(kLoadTimeoutMs, &loop, &QEventLoop::quit);
+    web.Navigate(QString::fromStdString(address));
+    loop.exec();
+    return result;
+}
+
+int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
+    QWebEngineProfile profile;
+    QWidget window;
+    auto* web = new TEmbeddedWB(&profile, QString(), &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(web);
+    window.resize(arguments.width, kViewHeight);
+    window.show();
+
+    const std::optional<bool> loaded = LoadPage(*web, arguments.address);
+    if (!loaded || !*loaded) {
+        err << "orbisk --capture: cannot load " << arguments.address
+            << (loaded ? "" : " (no answer within 120 seconds)") << "\n";
+        return 1;
+    }
+    try {
+        PageScript(web->Page()).WaitUntil("document.readyState === 'complete'");
+        WholePageCapture capture(*web);
+        const CapturedPage page = capture.CaptureWholePage();
+        WriteCaptureFile(page.Bitmap(), arguments.format, arguments.output);
+        out << arguments.output << ": " << page.Image().width() << " x " << page.Image().height()
+            << " pixels\n";
+        return 0;
+    } catch (const std::exception& e) {
+        err << "orbisk --capture: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
+int RunCaptureCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CaptureArguments arguments;
+    try {
+        arguments = ParseCaptureArguments(args);
+    } catch (const CaptureUsageError& e) {
+        err << "orbisk --capture: " << e.what() << "\n" << CaptureUsage();
+        return 2;
+    }
+    return Capture(arguments, out, err);
+}
+
+}  // namespace orbisk::capture
