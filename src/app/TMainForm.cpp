@@ -629,8 +629,11 @@ void TMainForm::O1Click() {
 }
 
 void TMainForm::S2Click() {
-    if (form2_)
-        form2_->exec();
+    if (!form2_)
+        return;
+    form2_->exec();
+    // The frame is active again: the proxy choice follows what the dialog left.
+    FormActivate();
 }
 
 void TMainForm::T_FavoritesClick() {

@@ -172,9 +172,11 @@ bool TForm2::FormClose() {
 }
 
 void TForm2::Button1Click() {
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QFileInfo(start).isDir())
+        start = QDir::homePath();
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QString(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        this, QString(), start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty())
         return;
     Edit1->setText(WithTrailingSeparator(QDir::toNativeSeparators(folder)));

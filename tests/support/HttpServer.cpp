@@ -8,6 +8,7 @@
 #include <QSslServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -82,14 +83,18 @@ void HttpServer::HandleConnection() {
             buffer->append(socket->readAll());
             if (!buffer->contains("\r\n\r\n"))
                 return;
-            socket->write(Reply(*buffer));
+            int delayMs = 0;
+            const QByteArray reply = Reply(*buffer, &delayMs);
             buffer->clear();
-            socket->disconnectFromHost();
+            QTimer::singleShot(delayMs, socket, [socket, reply] {
+                socket->write(reply);
+                socket->disconnectFromHost();
+            });
         });
     }
 }
 
-QByteArray HttpServer::Reply(const QByteArray& request) {
+QByteArray HttpServer::Reply(const QByteArray& request, int* delayMs) {
     const QList<QByteArray> requestLine = request.left(request.indexOf('\r')).split(' ');
     const QString path = requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]) : QString();
     requests_[path] += 1;
@@ -108,6 +113,7 @@ QByteArray HttpServer::Reply(const QByteArray& request) {
                "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
                "\r\n\r\n" + body;
     }
+    *delayMs = route->delayMs;
     QByteArray reply = StatusLine(200) + "Content-Type: " + route->contentType + "\r\n" +
                        "Content-Length: " + QByteArray::number(route->body.size()) + "\r\n";
     for (const auto& [name, value] : route->headers)

@@ -21,6 +21,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray basicCredentials;  // "user:password" when the page needs them
         QByteArray realm = "Orbisk test";
+        int delayMs = 0;  // the reply waits this long, so that a page is still loading
     };
 
     enum class Transport { Plain, Tls };
@@ -38,7 +39,7 @@ public:
 
 private:
     void HandleConnection();
-    QByteArray Reply(const QByteArray& request);
+    QByteArray Reply(const QByteArray& request, int* delayMs);
 
     std::unique_ptr<QTcpServer> server_;
     QString scheme_ = "http";
