@@ -8,9 +8,12 @@ void PrepareBrowserEngine() {
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--force-gpu-mem-available-mb")) {
+    if (!flags.contains("--force-gpu-mem-available-mb"))
         flags += " --force-gpu-mem-available-mb=2048";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-    }
+    // Drawing a tall page is mostly rasterising; more threads than the default keep both cores
+    // busy on small machines.
+    if (!flags.contains("--num-raster-threads"))
+        flags += " --num-raster-threads=4";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

@@ -300,20 +300,25 @@ QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour
         }
         QWebEngineView* view = web_->View();
         drawingViewSize_ = view->size();
-        QImage grab = view->grab(QRect(QPoint(0, 0), viewSize)).toImage();
-        if (grab.format() != QImage::Format_RGB32 &&
-            grab.format() != QImage::Format_ARGB32_Premultiplied &&
-            grab.format() != QImage::Format_ARGB32) {
-            grab.convertTo(QImage::Format_RGB32);
-        }
-        if (ShowsMarker(grab, colour)) {
-            return grab;
+        // The marker's corner alone is cheap to grab; the whole view only once it shows.
+        const QRect corner(viewSize.width() - kMarkerSize, viewSize.height() - kMarkerSize,
+                           kMarkerSize, kMarkerSize);
+        if (ShowsMarker(view->grab(corner).toImage(), colour)) {
+            QImage grab = view->grab(QRect(QPoint(0, 0), viewSize)).toImage();
+            if (grab.format() != QImage::Format_RGB32 &&
+                grab.format() != QImage::Format_ARGB32_Premultiplied &&
+                grab.format() != QImage::Format_ARGB32) {
+                grab.convertTo(QImage::Format_RGB32);
+            }
+            if (ShowsMarker(grab, colour)) {
+                return grab;
+            }
         }
         if (clock.elapsed() > kGrabTimeoutMs) {
             throw std::runtime_error(
                 "ページの描画が確認できないため、キャプチャできませんでした。");
         }
-        PageScript::Pause(15);
+        PageScript::Pause(5);
     }
 }
 

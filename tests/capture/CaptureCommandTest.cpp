@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <cstdlib>
@@ -61,7 +62,11 @@ public:
             if (path.isEmpty()) {
                 files->reject();
             } else {
-                files->selectFile(path);
+                // Typed into the name box, as a user would; selectFile() may be overtaken by
+                // the dialog's own late filling of the box.
+                auto* nameBox = files->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(nameBox);
+                nameBox->setText(path);
                 static_cast<QDialog*>(files)->accept();
             }
         };
