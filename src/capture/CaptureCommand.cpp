@@ -32,7 +32,8 @@ CaptureCommand::CaptureCommand(QWidget* dialogParent, SettingsSource settings, Q
     : QObject(parent), dialogParent_(dialogParent), settings_(std::move(settings)) {}
 
 void CaptureCommand::ShowMessage(const QString& text) {
-    QMessageBox::information(dialogParent_, "Orbisk", text);
+    QMessageBox box(QMessageBox::NoIcon, "Orbisk", text, QMessageBox::Ok, dialogParent_);
+    box.exec();
 }
 
 void CaptureCommand::Run(const CapturePage& page) {
