@@ -1,9 +1,18 @@
 #include "ProxySelection.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 
 #include "ProxyAddress.h"
+
+namespace {
+
+// A refused loopback connection answers at once; this only bounds a machine that hangs.
+constexpr int kProbeTimeoutMs = 3000;
+
+}  // namespace
 
 ProxySelection::ProxySelection(QWebEngineProfile* profile, QObject* parent)
     : QObject(parent), profile_(profile) {}
@@ -32,9 +41,13 @@ void ProxySelection::Put(const QNetworkProxy& proxy) {
     if (QNetworkProxy::applicationProxy() == proxy)
         return;
     QNetworkProxy::setApplicationProxy(proxy);
-    // The engine takes a new choice into use one request late: a throwaway request to a closed
-    // loopback port makes the user's next page go the new way.
+    // The engine takes a new choice into use one request late: a finished throwaway request to
+    // a closed loopback port makes the user's next page go the new way.
     if (!probe_)
         probe_ = new QWebEnginePage(profile_, this);
+    QEventLoop loop;
+    connect(probe_, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
     probe_->load(QUrl("http://127.0.0.1:9/"));
+    loop.exec();
 }
