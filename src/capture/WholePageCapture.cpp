@@ -94,11 +94,16 @@ const char kTileScript[] = R"JS((function (top, colour, token) {
     return true;
 })(%2, '%3', %4))JS";
 
-const char kRemoveMarkerScript[] = R"JS((function () {
+// Removes the marker and puts the body back where the page had it.
+const char kEndDrawingScript[] = R"JS((function (saved) {
     const marker = document.getElementById('orbisk-capture-marker');
     if (marker) marker.remove();
+    const body = document.body;
+    const [, value, priority] = saved.body.find(([name]) => name === 'transform');
+    if (body && value) body.style.setProperty('transform', value, priority);
+    else if (body) body.style.removeProperty('transform');
     return true;
-})())JS";
+})(%1))JS";
 
 // A colour for each band, never the one before it.
 QRgb MarkerColour(quint32 serial) {
@@ -191,21 +196,23 @@ CapturedPage WholePageCapture::CaptureWholePage() {
             }
             DrawTile(page, tiles[i].top, tiles[i].height, viewHeight, shifted);
         }
-        RemoveMarker();
+        EndDrawing();
         PutViewBack();
         Report(QString());
         return CapturedPage(std::move(page));
     } catch (...) {
         if (viewDetached_) {
             try {
-                RemoveMarker();
+                EndDrawing();
                 PutViewBack();
             } catch (const std::exception&) {
+                // Best effort: the capture's own error is the one the user must read.
             }
         }
         try {
             RestorePageStyle();
         } catch (const std::exception&) {
+            // As above.
         }
         Report(QString());
         throw;
@@ -263,8 +270,8 @@ void WholePageCapture::PutViewBack() {
     }
 }
 
-void WholePageCapture::RemoveMarker() {
-    PageScript(web_ ? web_->Page() : nullptr).Run(kRemoveMarkerScript);
+void WholePageCapture::EndDrawing() {
+    PageScript(web_ ? web_->Page() : nullptr).Run(QString(kEndDrawingScript).arg(savedStyle_));
 }
 
 void WholePageCapture::DrawTile(QImage& page, int top, int rows, int viewHeight, bool shifted) {

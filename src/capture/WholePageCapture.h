@@ -45,7 +45,7 @@ private:
     void PutViewBack();
     void DrawTile(QImage& page, int top, int rows, int viewHeight, bool shifted);
     QImage GrabShowingMarker(const QSize& viewSize, quint32 marker);
-    void RemoveMarker();
+    void EndDrawing();
     void Report(const QString& text);
 
     QPointer<TEmbeddedWB> web_;

@@ -93,6 +93,11 @@ TEST_F(WholePage, TallPagesHaveEveryBandOnceWithFixedAndStickyElementsOnce) {
         Load(QString("/bands-%1.html").arg(bands), BandedPage(bands));
         WholePageCapture capture(Web());
         const CapturedPage page = Capture(capture);
+        // Until the style is restored the page shows its top, unshifted and without the marker.
+        EXPECT_EQ(Script("document.body.style.transform + '|' + "
+                         "!!document.getElementById('orbisk-capture-marker')")
+                      .toString(),
+                  "|false");
         capture.RestorePageStyle();
         const QImage& image = page.Image();
         ASSERT_EQ(image.height(), bands * 1000);
