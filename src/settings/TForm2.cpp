@@ -48,6 +48,17 @@ TForm2::TForm2(const orbisk::settings::TIniQZ& store, QWidget* parent)
     setObjectName("Form2");
     CreateControls();
     setFixedSize(324, 422);
+    // The layout was drawn for a narrower Japanese face: a touch tighter spacing keeps the
+    // longest captions inside their groups.
+    QFont tighter = font();
+    tighter.setLetterSpacing(QFont::PercentageSpacing, 96);
+    setFont(tighter);
+    // Group captions sit on the frame line, so the controls' places inside the groups leave
+    // room for them as the layout expects.
+    setStyleSheet(
+        "QGroupBox { margin-top: 6px; border: 1px solid palette(mid); border-radius: 2px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 7px; padding: 0 2px; }");
     FormCreate();
 }
 
