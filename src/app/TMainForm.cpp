@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -23,8 +24,10 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
+#include "CaptureCommand.h"
 #include "FavoriteLinks.h"
 #include "FramePlacement.h"
+#include "ImagePrinter.h"
 #include "PageRules.h"
 #include "ProxySelection.h"
 #include "TEmbeddedWB.h"
@@ -32,6 +35,8 @@
 #include "TForm2.h"
 #include "TIEWindow.h"
 #include "ToolbarLayout.h"
+#include "WebPagePrinter.h"
+#include "WholePageCapture.h"
 
 using orbisk::app::FrameState;
 
@@ -116,6 +121,13 @@ TMainForm::TMainForm(orbisk::settings::TIniQZ iniStore, QWidget* parent)
     CreateMenus();
     CreateToolBar();
     CreateClientArea();
+    CreatePopupMenu();
+    captureCommand_ = std::make_unique<orbisk::capture::CaptureCommand>(
+        this, [this] { return CaptureSettingsNow(); });
+    connect(captureCommand_.get(), &orbisk::capture::CaptureCommand::StatusText, this,
+            &TMainForm::ShowStatusText);
+    imagePrinter_ = std::make_unique<orbisk::print::ImagePrinter>();
+    webPrinter_ = std::make_unique<orbisk::print::WebPagePrinter>();
     FormCreate();
 }
 
@@ -136,6 +148,9 @@ void TMainForm::CreateMenus() {
     File1->addSeparator();
     FileCloseItem = AddCommand(File1, "閉じる(&C)");
     FileExitItem = AddCommand(File1, "終了(&X)");
+    connect(C1, &QAction::triggered, this, &TMainForm::C1Click);
+    connect(Print1, &QAction::triggered, this, &TMainForm::Print1Click);
+    connect(Print2, &QAction::triggered, this, &TMainForm::Print2Click);
     connect(FileCloseItem, &QAction::triggered, this, &TMainForm::FileCloseItemClick);
     connect(FileExitItem, &QAction::triggered, this, &TMainForm::FileExit1Execute);
 
@@ -208,6 +223,9 @@ void TMainForm::CreateToolBar() {
     connect(T_Stop, &QAction::triggered, this, &TMainForm::T_StopClick);
     connect(T_Move, &QAction::triggered, this, &TMainForm::T_MoveClick);
     connect(T_Favorites, &QAction::triggered, this, &TMainForm::T_FavoritesClick);
+    connect(T_Capture, &QAction::triggered, this, &TMainForm::T_CaptureClick);
+    connect(T_Print, &QAction::triggered, this, &TMainForm::T_printClick);
+    connect(T_Print_W, &QAction::triggered, this, &TMainForm::T_Print_WClick);
     connect(Edit1, &QLineEdit::returnPressed, this, &TMainForm::T_MoveClick);
     Edit1->installEventFilter(this);
     ToolBar1->installEventFilter(this);
@@ -671,4 +689,130 @@ void TMainForm::FavoritesTree1NodeAdded(QTreeWidgetItem* node) {
     node->setData(0, TFavoritesTree::PictureRole, picture.index);
     if (picture.markHasChildren)
         node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+}
+
+void TMainForm::CreatePopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    BMPB1 = PopupMenu1->addAction("BMP保存に変更(&B)");
+    N1 = PopupMenu1->addAction("JPG保存に変更（&J)");
+    PNGP1 = PopupMenu1->addAction("PNG保存に変更(&P)");
+    N4 = PopupMenu1->addAction("クリップボードにコピーに変更(&C)");
+    for (QAction* item : {BMPB1, N1, PNGP1, N4})
+        item->setCheckable(true);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::PopupMenu1Popup);
+    connect(BMPB1, &QAction::triggered, this, [this] { SwitchFormat(form2_->S_bmp); });
+    connect(N1, &QAction::triggered, this, [this] { SwitchFormat(form2_->S_jpg); });
+    connect(PNGP1, &QAction::triggered, this, [this] { SwitchFormat(form2_->S_png); });
+    connect(N4, &QAction::triggered, this, [this] { SwitchFormat(form2_->S_clip); });
+
+    for (QWidget* owner : {static_cast<QWidget*>(ToolBar1), static_cast<QWidget*>(TabControl1)}) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(owner, &QWidget::customContextMenuRequested, this, [this, owner](const QPoint& at) {
+            if (form2_)
+                PopupMenu1->popup(owner->mapToGlobal(at));
+        });
+    }
+}
+
+void TMainForm::PopupMenu1Popup() {
+    for (QAction* item : {BMPB1, N1, PNGP1, N4})
+        item->setChecked(false);
+    if (!form2_)
+        return;
+    const std::pair<QRadioButton*, QAction*> formats[] = {
+        {form2_->S_bmp, BMPB1}, {form2_->S_jpg, N1}, {form2_->S_png, PNGP1}, {form2_->S_clip, N4}};
+    for (const auto& [radio, item] : formats) {
+        if (radio->isChecked()) {
+            item->setChecked(true);
+            return;
+        }
+    }
+}
+
+void TMainForm::SwitchFormat(QRadioButton* format) {
+    TForm2::SetRadio(format, true);
+    try {
+        form2_->inisave();
+    } catch (const orbisk::settings::IniWriteError& error) {
+        QMessageBox::critical(this, "Orbisk", QString::fromStdString(error.what()));
+    }
+}
+
+orbisk::capture::CaptureSettings TMainForm::CaptureSettingsNow() const {
+    using orbisk::capture::CaptureFormat;
+    using orbisk::capture::NamingMode;
+    orbisk::capture::CaptureSettings settings;
+    if (!form2_)
+        return settings;
+    if (form2_->SF_site->isChecked()) {
+        settings.naming = NamingMode::Site;
+    } else if (form2_->SF_sitei->isChecked()) {
+        settings.naming = NamingMode::AskEachTime;
+    } else if (form2_->SF_kotei->isChecked()) {
+        settings.naming = NamingMode::FixedPrefix;
+    }
+    settings.prefix = form2_->FN->text().toStdString();
+    settings.folder = form2_->Edit1->text().toStdString();
+    if (form2_->S_bmp->isChecked()) {
+        settings.format = CaptureFormat::Bmp;
+    } else if (form2_->S_jpg->isChecked()) {
+        settings.format = CaptureFormat::Jpeg;
+    } else if (form2_->S_png->isChecked()) {
+        settings.format = CaptureFormat::Png;
+    } else if (form2_->S_clip->isChecked()) {
+        settings.format = CaptureFormat::Clipboard;
+    }
+    return settings;
+}
+
+void TMainForm::ShowStatusText(const QString& text) {
+    if (TIEWindow* window = ActiveBrowserWindow())
+        window->ShowStatusText(text);
+}
+
+void TMainForm::T_CaptureClick() {
+    TIEWindow* window = ActiveBrowserWindow();
+    if (!window)
+        return;
+    captureCommand_->Run({window->Web(), ActiveLocationName(), ActiveLocationURL(), IsBlankTab()});
+}
+
+void TMainForm::C1Click() {
+    T_CaptureClick();
+}
+
+void TMainForm::Print1Click() {
+    TIEWindow* window = ActiveBrowserWindow();
+    if (!window || IsBlankTab())
+        return;
+    const QString title = ActiveLocationName();
+    const QString address = ActiveLocationURL();
+    orbisk::capture::WholePageCapture capture(
+        *window->Web(), [this](const QString& text) { ShowStatusText(text); });
+    orbisk::capture::CapturedPage page;
+    try {
+        page = capture.CaptureWholePage();
+    } catch (const std::exception& error) {
+        ShowStatusText(QString());
+        QMessageBox::critical(this, "Orbisk", QString::fromUtf8(error.what()));
+        return;
+    }
+    capture.RestorePageStyle();
+    ShowStatusText(QString());
+    imagePrinter_->Print(page.Bitmap(), title, address, form2_ && form2_->CheckBox2->isChecked(),
+                         this);
+}
+
+void TMainForm::T_printClick() {
+    Print1Click();
+}
+
+void TMainForm::Print2Click() {
+    if (TIEWindow* window = ActiveBrowserWindow())
+        webPrinter_->Print(*window->Web(), this);
+}
+
+void TMainForm::T_Print_WClick() {
+    Print2Click();
 }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 #include "ImageList.h"
 #include "NavigationCommands.h"
@@ -18,6 +19,15 @@ class QToolBar;
 class QTreeWidgetItem;
 class QWebEngineProfile;
 class ProxySelection;
+class QRadioButton;
+namespace orbisk::capture {
+class CaptureCommand;
+struct CaptureSettings;
+}  // namespace orbisk::capture
+namespace orbisk::print {
+class ImagePrinter;
+class WebPagePrinter;
+}  // namespace orbisk::print
 class TFavoritesTree;
 class TForm2;
 class TIEWindow;
@@ -62,6 +72,13 @@ public:
     void N800px1Click();
     void N1024pxA1Click();
     void O1Click();
+    void T_CaptureClick();
+    void C1Click();
+    void Print1Click();
+    void T_printClick();
+    void Print2Click();
+    void T_Print_WClick();
+    void PopupMenu1Popup();
     void S2Click();
     void T_FavoritesClick();
     void ToolButton3Click();
@@ -88,6 +105,12 @@ public:
     QAction *T_Back, *T_Forward, *T_Home, *T_Refresh, *T_Stop, *T_Favorites, *T_Move, *T_Capture,
         *T_Print, *T_Print_W;
     QAction* ToolButton3;
+    QMenu* PopupMenu1;
+    QAction *BMPB1, *N1, *PNGP1, *N4;
+
+    // The printers keep the printer and paper last chosen for the rest of the run.
+    orbisk::print::ImagePrinter& ImagePrinter() { return *imagePrinter_; }
+    orbisk::print::WebPagePrinter& WebPagePrinter() { return *webPrinter_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,6 +121,10 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateClientArea();
+    void CreatePopupMenu();
+    void SwitchFormat(QRadioButton* format);
+    orbisk::capture::CaptureSettings CaptureSettingsNow() const;
+    void ShowStatusText(const QString& text);
     void FormCreate();
     void IniLoad();
     void IniSave();
@@ -125,6 +152,9 @@ private:
     QWebEngineProfile* profile_;
     ProxySelection* proxySelection_;
     TForm2* form2_ = nullptr;
+    std::unique_ptr<orbisk::capture::CaptureCommand> captureCommand_;
+    std::unique_ptr<orbisk::print::ImagePrinter> imagePrinter_;
+    std::unique_ptr<orbisk::print::WebPagePrinter> webPrinter_;
     QString homePage_;
     QPointer<TIEWindow> lastActivated_;
     QList<QAction*> windowListActions_;

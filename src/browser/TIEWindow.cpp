@@ -39,6 +39,10 @@ QString TIEWindow::StatusText() const {
     return statusPanel_->text();
 }
 
+void TIEWindow::ShowStatusText(const QString& text) {
+    statusPanel_->setText(text);
+}
+
 void TIEWindow::FormCreate() {
     emit Created(this);
 }

@@ -19,6 +19,8 @@ public:
     TEmbeddedWB* Web() const { return web_; }
     QStatusBar* StatusBar1() const { return statusBar_; }
     QString StatusText() const;
+    // Shows a command's progress in the status bar, as the page's own status texts are.
+    void ShowStatusText(const QString& text);
     bool BackAvailable() const { return backAvailable_; }
     bool ForwardAvailable() const { return forwardAvailable_; }
 

@@ -1,0 +1,109 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+
+#include "FrameFixture.h"
+#include "ImagePrinter.h"
+#include "WebPagePrinter.h"
+
+namespace orbisk::test {
+namespace {
+
+// The capture, print and format commands as the frame runs them, on the settings dialog's
+// current controls.
+class PageCommands : public FrameFixture {
+protected:
+    void SetUp() override {
+        server_.ServeHtml("/page.html", Page("Capture: me",
+                                             "<div style=\"height:3000px;background:"
+                                             "linear-gradient(red,blue)\">tall</div>"));
+    }
+
+    TForm2& Settings() { return *Frame().Form2(); }
+
+    QStringList CheckedItems() {
+        emit Frame().PopupMenu1->aboutToShow();
+        QStringList checked;
+        for (QAction* item : Frame().PopupMenu1->actions()) {
+            if (item->isChecked())
+                checked << item->text();
+        }
+        return checked;
+    }
+};
+
+TEST_F(PageCommands, TheQuickFormatSwitchChecksAndSavesTheFormat) {
+    StartFrame();
+    QStringList captions;
+    for (QAction* item : Frame().PopupMenu1->actions())
+        captions << item->text();
+    EXPECT_EQ(captions, QStringList({"BMP保存に変更(&B)", "JPG保存に変更（&J)", "PNG保存に変更(&P)",
+                                     "クリップボードにコピーに変更(&C)"}));
+    EXPECT_EQ(CheckedItems(), QStringList{"PNG保存に変更(&P)"});
+
+    Frame().BMPB1->trigger();
+    EXPECT_TRUE(Settings().S_bmp->isChecked());
+    EXPECT_FALSE(Settings().S_png->isChecked());
+    EXPECT_EQ(CheckedItems(), QStringList{"BMP保存に変更(&B)"});
+    settings::TIniQZ file({}, IniPath());
+    EXPECT_TRUE(file.ReadBool("Format", "bmp", false));
+    EXPECT_FALSE(file.ReadBool("Format", "png", true));
+    EXPECT_EQ(file.ReadString("SAVE_NAME", "FN", ""), "Orbisk");
+
+    Frame().N4->trigger();
+    EXPECT_EQ(CheckedItems(), QStringList{"クリップボードにコピーに変更(&C)"});
+    EXPECT_TRUE(settings::TIniQZ({}, IniPath()).ReadBool("Format", "clip", false));
+}
+
+TEST_F(PageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
+    StartFrame();
+    ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
+    const QString folder = QString::fromStdString(dir_.File("shots")) + "/";
+    QDir().mkpath(folder);
+    Settings().Edit1->setText(folder);
+
+    // The blank tab captures nothing and says nothing.
+    Frame().T_Capture->trigger();
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    Frame().MoveTo(server_.Url("/page.html"));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Capture: me"));
+    Frame().T_Capture->trigger();
+    const QImage png(folder + "Capture_ me.png");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_GE(png.height(), 3000);
+    EXPECT_EQ(png.format(), QImage::Format_Indexed8);
+
+    Frame().BMPB1->trigger();
+    Frame().C1->trigger();
+    const QImage bmp(folder + "Capture_ me.bmp");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.size(), png.size());
+}
+
+TEST_F(PageCommands, PrintCommandsPrintTheActivePage) {
+    StartFrame(server_.Url("/page.html"));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Capture: me"));
+
+    const QString imagePdf = QString::fromStdString(dir_.File("image.pdf"));
+    QPrinter& imageDevice = Frame().ImagePrinter().Printer().Device();
+    imageDevice.setOutputFormat(QPrinter::PdfFormat);
+    imageDevice.setOutputFileName(imagePdf);
+    WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
+    Frame().T_Print->trigger();
+    EXPECT_TRUE(QFileInfo(imagePdf).size() > 0);
+    EXPECT_EQ(Active()->Web()->LocationName(), "Capture: me");
+
+    const QString webPdf = QString::fromStdString(dir_.File("web.pdf"));
+    Frame().WebPagePrinter().Printer().setOutputFormat(QPrinter::PdfFormat);
+    Frame().WebPagePrinter().Printer().setOutputFileName(webPdf);
+    WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
+    Frame().Print2->trigger();
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo(webPdf).size() > 0; }));
+}
+
+}  // namespace
+}  // namespace orbisk::test
