@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "PageScript.h"
@@ -129,6 +131,29 @@ quint32 NextMarkerSerial() {
     return ++serial;
 }
 
+}  // namespace
+
+// One band asked of the page: the script that shifts the body to the band's top and shows the
+// marker in the band's own colour, and the token it notes once the frame is drawn.
+struct WholePageCapture::BandRequest {
+    quint32 serial;
+    QRgb colour;
+    QString script;
+};
+
+namespace {
+
+WholePageCapture::BandRequest RequestBand(int top, bool shifted) {
+    const quint32 serial = NextMarkerSerial();
+    const QRgb colour = MarkerColour(serial);
+    return {serial, colour,
+            QString(kTileScript)
+                .arg(kMarkerSize)
+                .arg(shifted ? top : -1)
+                .arg(QColor(colour).name())
+                .arg(serial)};
+}
+
 // The wait cursor for as long as the capture runs.
 class WaitCursor {
 public:
@@ -182,19 +207,29 @@ CapturedPage WholePageCapture::CaptureWholePage() {
             throw std::runtime_error("メモリが足りないため、このページをキャプチャできません。");
         }
         page.setDevicePixelRatio(ratio);
+        // Bands are planned in device pixels, the document moved in layout pixels.
         const std::vector<CaptureTile> tiles =
-            PlanTiles(document.height(), TileHeightFor(document.width()));
+            PlanTiles(document.height(), std::max(1, int(TileHeightFor(width) / ratio)));
         const bool shifted = tiles.size() > 1;
         const int viewHeight = (shifted ? tiles.front().height : document.height()) + kExtraRows;
         cssWidth_ = document.width();
         EnlargeView(QSize(document.width(), viewHeight));
+        BandRequest band = RequestBand(tiles.front().top, shifted);
+        PageScript(web_->Page()).Run(band.script);
         for (size_t i = 0; i < tiles.size(); ++i) {
             if (shifted) {
                 Report(QString("ページをキャプチャしています... (%1/%2)")
                            .arg(i + 1)
                            .arg(tiles.size()));
             }
-            DrawTile(page, tiles[i].top, tiles[i].height, viewHeight, shifted);
+            std::optional<BandRequest> next;
+            if (i + 1 < tiles.size()) {
+                next = RequestBand(tiles[i + 1].top, shifted);
+            }
+            DrawTile(page, tiles[i], viewHeight, band, next ? &*next : nullptr);
+            if (next) {
+                band = *next;
+            }
         }
         EndDrawing();
         PutViewBack();
@@ -274,21 +309,15 @@ void WholePageCapture::EndDrawing() {
     PageScript(web_ ? web_->Page() : nullptr).Run(QString(kEndDrawingScript).arg(savedStyle_));
 }
 
-void WholePageCapture::DrawTile(QImage& page, int top, int rows, int viewHeight, bool shifted) {
-    const quint32 serial = NextMarkerSerial();
-    const QRgb colour = MarkerColour(serial);
-    PageScript script(web_->Page());
-    script.Run(QString(kTileScript)
-                   .arg(kMarkerSize)
-                   .arg(shifted ? top : -1)
-                   .arg(QColor(colour).name())
-                   .arg(serial));
-    script.WaitUntil(QString("window.orbiskFrame === %1").arg(serial));
-    const QImage grab = GrabShowingMarker(QSize(cssWidth_, viewHeight), colour);
+void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, int viewHeight,
+                                const BandRequest& band, const BandRequest* next) {
+    PageScript(web_->Page()).WaitUntil(QString("window.orbiskFrame === %1").arg(band.serial));
+    const QImage grab = GrabShowingMarker(QSize(cssWidth_, viewHeight), band.colour,
+                                          next ? &next->script : nullptr);
 
     const qreal ratio = page.devicePixelRatio();
-    const int firstRow = int(std::lround(top * ratio));
-    const int lastRow = std::min(int(std::lround((top + rows) * ratio)), page.height());
+    const int firstRow = int(std::lround(tile.top * ratio));
+    const int lastRow = std::min(int(std::lround((tile.top + tile.height) * ratio)), page.height());
     const int bytes = std::min(page.bytesPerLine(), grab.bytesPerLine());
     if (grab.height() < lastRow - firstRow || grab.width() < page.width()) {
         throw std::runtime_error("ページの描画を取得できませんでした。");
@@ -298,7 +327,8 @@ void WholePageCapture::DrawTile(QImage& page, int top, int rows, int viewHeight,
     }
 }
 
-QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour) {
+QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour,
+                                           const QString* nextBand) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -311,6 +341,12 @@ QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour
         const QRect corner(viewSize.width() - kMarkerSize, viewSize.height() - kMarkerSize,
                            kMarkerSize, kMarkerSize);
         if (ShowsMarker(view->grab(corner).toImage(), colour)) {
+            // The engine draws the next band while this one is copied: its frame can only
+            // reach the view once the event loop runs again, after the grab.
+            if (nextBand) {
+                web_->Page()->runJavaScript(*nextBand, QWebEngineScript::ApplicationWorld);
+                nextBand = nullptr;
+            }
             QImage grab = view->grab(QRect(QPoint(0, 0), viewSize)).toImage();
             if (grab.format() != QImage::Format_RGB32 &&
                 grab.format() != QImage::Format_ARGB32_Premultiplied &&

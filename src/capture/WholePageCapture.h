@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "CapturedPage.h"
+#include "capture/core/CaptureTiling.h"
 
 class QImage;
 class TEmbeddedWB;
@@ -24,6 +25,7 @@ namespace orbisk::capture {
 // it too.
 class WholePageCapture {
 public:
+    struct BandRequest;
     using StatusText = std::function<void(const QString&)>;
 
     explicit WholePageCapture(TEmbeddedWB& web, StatusText status = {});
@@ -43,8 +45,9 @@ private:
     QSize ChangePageStyle();
     void EnlargeView(const QSize& size);
     void PutViewBack();
-    void DrawTile(QImage& page, int top, int rows, int viewHeight, bool shifted);
-    QImage GrabShowingMarker(const QSize& viewSize, quint32 marker);
+    void DrawTile(QImage& page, const CaptureTile& tile, int viewHeight, const BandRequest& band,
+                  const BandRequest* next);
+    QImage GrabShowingMarker(const QSize& viewSize, quint32 colour, const QString* nextBand);
     void EndDrawing();
     void Report(const QString& text);
 
