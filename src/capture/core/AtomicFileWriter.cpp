@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -65,6 +66,21 @@ void AtomicFileWriter::Commit() {
         throw FileError("Cannot write", target_, errno);
     }
     committed_ = true;
+}
+
+void AtomicFileWriter::WriteStream(const std::string& target,
+                                   const std::function<void(std::ostream&)>& write) {
+    AtomicFileWriter file(target);
+    {
+        std::ofstream stream(file.TempPath(), std::ios::binary | std::ios::trunc);
+        if (!stream)
+            throw std::runtime_error("Cannot create " + target);
+        write(stream);
+        stream.close();
+        if (!stream)
+            throw std::runtime_error("Cannot write " + target);
+    }
+    file.Commit();
 }
 
 }  // namespace orbisk::capture

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
 
 namespace orbisk::capture {
@@ -16,6 +18,11 @@ public:
 
     const std::string& TempPath() const { return tempPath_; }
     void Commit();
+
+    // Writes the whole file through one stream; throws std::runtime_error naming the path when the
+    // file cannot be created or written.
+    static void WriteStream(const std::string& target,
+                            const std::function<void(std::ostream&)>& write);
 
 private:
     std::string target_;

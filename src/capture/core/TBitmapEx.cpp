@@ -191,16 +191,7 @@ void TBitmapEx::SaveToStream(std::ostream& stream) const {
 }
 
 void TBitmapEx::SaveToFile(const std::string& path) const {
-    AtomicFileWriter file(path);
-    {
-        std::ofstream stream(file.TempPath(), std::ios::binary | std::ios::trunc);
-        SaveToStream(stream);
-        stream.close();
-        if (!stream) {
-            throw std::runtime_error("Cannot write " + path);
-        }
-    }
-    file.Commit();
+    AtomicFileWriter::WriteStream(path, [this](std::ostream& stream) { SaveToStream(stream); });
 }
 
 }  // namespace orbisk::capture

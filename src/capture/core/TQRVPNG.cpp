@@ -14,19 +14,7 @@ void TQRVPNG::SaveToStream(std::ostream& stream) const {
 
 void TQRVPNG::SaveToFile(const std::string& path) const {
     TQRVPNGWriteStream::CheckSettings(settings_);
-    AtomicFileWriter file(path);
-    {
-        std::ofstream stream(file.TempPath(), std::ios::binary | std::ios::trunc);
-        if (!stream) {
-            throw std::runtime_error("Cannot create " + path);
-        }
-        SaveToStream(stream);
-        stream.close();
-        if (!stream) {
-            throw std::runtime_error("Cannot write " + path);
-        }
-    }
-    file.Commit();
+    AtomicFileWriter::WriteStream(path, [this](std::ostream& stream) { SaveToStream(stream); });
 }
 
 }  // namespace orbisk::capture
