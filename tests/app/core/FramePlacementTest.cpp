@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FakeBounds.h"
 #include "TempDir.h"
 
 namespace orbisk::app {
@@ -13,20 +14,11 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-class FakeFrame : public FrameWindow {
+class FakeFrame : public test::FakeBounds<FrameWindow> {
 public:
-    int Left() const override { return left; }
-    int Top() const override { return top; }
-    int Width() const override { return width; }
-    int Height() const override { return height; }
-    void SetLeft(int v) override { left = v; }
-    void SetTop(int v) override { top = v; }
-    void SetWidth(int v) override { width = v; }
-    void SetHeight(int v) override { height = v; }
     FrameState State() const override { return state; }
     void SetState(FrameState s) override { state = s; }
 
-    int left = 198, top = 130, width = 800, height = 600;
     FrameState state = FrameState::Normal;
 };
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FakeBounds.h"
 #include "TempDir.h"
 
 namespace orbisk::settings {
@@ -162,19 +163,7 @@ TEST_F(TIniQZFile, WritesTypedValues) {
     EXPECT_EQ(ReadBytes(path_), "[S]\r\non=1\r\noff=0\r\nn=-42\r\n");
 }
 
-class FakeControl : public ControlBounds {
-public:
-    int Left() const override { return left; }
-    int Top() const override { return top; }
-    int Width() const override { return width; }
-    int Height() const override { return height; }
-    void SetLeft(int v) override { left = v; }
-    void SetTop(int v) override { top = v; }
-    void SetWidth(int v) override { width = v; }
-    void SetHeight(int v) override { height = v; }
-
-    int left = 198, top = 130, width = 800, height = 600;
-};
+using FakeControl = test::FakeBounds<ControlBounds>;
 
 TEST_F(TIniQZFile, PositionAndSizeRoundTrip) {
     FakeControl saved;
