@@ -166,6 +166,14 @@ TEST_F(CaptureCommandTest, WritesEachFormatNamedAfterTheSanitisedTitle) {
     EXPECT_EQ(uint8_t(ReadBytes((folder_ + "a_b_c_.bmp").toStdString())[28]), 32);
 }
 
+// A PNG file without its tIME chunk (length, type, seven data bytes, CRC).
+std::string WithoutTimeChunk(std::string png) {
+    const auto type = png.find("tIME");
+    if (type != std::string::npos && type >= 4)
+        png.erase(type - 4, 4 + 4 + 7 + 4);
+    return png;
+}
+
 TEST_F(CaptureCommandTest, PngPassesPngcheckAndMatchesTheConversionOfTheBmp) {
     settings_.format = CaptureFormat::Bmp;
     Run("same");
@@ -177,7 +185,9 @@ TEST_F(CaptureCommandTest, PngPassesPngcheckAndMatchesTheConversionOfTheBmp) {
     std::ostringstream out, err;
     ASSERT_EQ(capture::RunConvertCommand({bmp, dir_.File("converted.png")}, out, err), 0)
         << err.str();
-    EXPECT_EQ(ReadBytes(png), ReadBytes(dir_.File("converted.png")));
+    // Written a moment apart, the two files differ only in their time stamps.
+    EXPECT_EQ(WithoutTimeChunk(ReadBytes(png)),
+              WithoutTimeChunk(ReadBytes(dir_.File("converted.png"))));
 }
 
 TEST_F(CaptureCommandTest, ClipboardGetsTheImageAndNoFileIsMade) {
