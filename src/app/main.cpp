@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
         const std::vector<std::string> words(argv + 2, argv + argc);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-            qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
+            qputenv("QT_LOGGING_RULES", "qt.webenginecontext=false");
         PrepareBrowserEngine();
         QApplication app(argc, argv);
         return orbisk::capture::RunCaptureCommand(words, std::cout, std::cerr);

@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("QT_LOGGING_RULES", "qt.webenginecontext.debug=false");
+    qputenv("QT_LOGGING_RULES", "qt.webenginecontext=false");
     PrepareBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orbisk");
