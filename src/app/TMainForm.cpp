@@ -305,7 +305,7 @@ void TMainForm::FormCreate() {
     }
     IniLoad();
     homePage_ = QString::fromStdString(
-        iniQZ1_.ReadString("Browser", "HomePage", TEmbeddedWB::HomePageFallback().toStdString()));
+        iniQZ1_.ReadString("Browser", "HomePage", TEmbeddedWB::BlankPage().toStdString()));
 }
 
 void TMainForm::IniLoad() {
@@ -436,8 +436,7 @@ void TMainForm::BrowserWindowClosing(TIEWindow* window) {
         T_Forward->setEnabled(false);
     }
     if (TabControl1->count() == 0) {
-        Edit1->setText(QString::fromUtf8(orbisk::browser::kBlankPage.data(),
-                                         orbisk::browser::kBlankPage.size()));
+        Edit1->setText(TEmbeddedWB::BlankPage());
         T_MoveClick();
     }
 }

@@ -37,7 +37,7 @@ QString DownloadName(const QWebEngineDownloadRequest* download) {
 TEmbeddedWB::TEmbeddedWB(QWebEngineProfile* profile, const QString& homePage, QWidget* parent)
     : QWidget(parent),
       view_(new QWebEngineView(this)),
-      homePage_(homePage.isEmpty() ? HomePageFallback() : homePage) {
+      homePage_(homePage.isEmpty() ? BlankPage() : homePage) {
     view_->setPage(new QWebEnginePage(profile, view_));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "PageRules.h"
+
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
@@ -38,7 +40,10 @@ public:
     QWebEngineView* View() const { return view_; }
     QWebEnginePage* Page() const;
 
-    static QString HomePageFallback() { return QStringLiteral("about:blank"); }
+    static QString BlankPage() {
+        return QString::fromUtf8(orbisk::browser::kBlankPage.data(),
+                                 static_cast<qsizetype>(orbisk::browser::kBlankPage.size()));
+    }
 
 signals:
     void TitleChange(const QString& text);
