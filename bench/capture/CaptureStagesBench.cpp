@@ -6,24 +6,24 @@
 #include <filesystem>
 
 #include "SyntheticPage.h"
-#include "capture/core/AdaptiveFilterChooser.h"
-#include "capture/core/GdiplusBridge.h"
-#include "capture/core/ReduceTo256Colors.h"
-#include "capture/core/Resampler.h"
-#include "print/core/BitmapFilter.h"
-#include "print/core/SharpenPixel.h"
+#include "imaging/AdaptiveFilterChooser.h"
+#include "imaging/BitmapFilter.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ReduceTo256Colors.h"
+#include "imaging/Resampler.h"
+#include "imaging/SharpenPixel.h"
 
 namespace {
 
-using namespace orbisk::capture;
+using namespace orbisk::imaging;
 
 constexpr int32_t kWidth = 1200;
 constexpr int32_t kHeight = 30000;
 constexpr int32_t kPrintWidth = 722;
 constexpr int32_t kPrintHeight = kHeight * kPrintWidth / kWidth;
 
-const TBitmapEx& Page() {
-    static const TBitmapEx page = orbisk::bench::MakeSyntheticPage(kWidth, kHeight, 32);
+const Bitmap& Page() {
+    static const Bitmap page = orbisk::bench::MakeSyntheticPage(kWidth, kHeight, 32);
     return page;
 }
 
@@ -69,13 +69,13 @@ const std::vector<uint8_t>& FilteredRows() {
     return rows;
 }
 
-const TBitmapEx& PrintSized() {
-    static const TBitmapEx scaled = [] {
-        TBitmapEx source(kWidth, kHeight, 24);
+const Bitmap& PrintSized() {
+    static const Bitmap scaled = [] {
+        Bitmap source(kWidth, kHeight, 24);
         for (int32_t y = 0; y < kHeight; ++y) {
             Page().ReadRowAsBgr(y, source.ScanLine(y));
         }
-        TBitmapEx target(kPrintWidth, kPrintHeight, 24);
+        Bitmap target(kPrintWidth, kPrintHeight, 24);
         Resample(source, target, Interpolation::HighQualityBilinear);
         return target;
     }();
@@ -155,19 +155,19 @@ void BM_Deflate(benchmark::State& state) {
 }
 
 void BM_Sharpen(benchmark::State& state) {
-    const TBitmapEx& scaled = PrintSized();
+    const Bitmap& scaled = PrintSized();
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            orbisk::print::BitmapFilter(scaled, orbisk::print::SharpenPixel, 0));
+            orbisk::imaging::BitmapFilter(scaled, orbisk::imaging::SharpenPixel, 0));
     }
     SetPixels(state, int64_t{kPrintWidth} * kPrintHeight);
 }
 
 void BM_Scale(benchmark::State& state) {
     const auto kind = static_cast<uint8_t>(state.range(0));
-    const std::unique_ptr<TGPBitmap> source = BitmapToGPBitmap(Page());
+    const std::unique_ptr<RgbImage> source = BitmapToRgbImage(Page());
     for (auto _ : state) {
-        TBitmapEx target(kPrintWidth, kPrintHeight, 32);
+        Bitmap target(kPrintWidth, kPrintHeight, 32);
         Resample(source->Pixels(), target, InterpolationFor(kind));
         benchmark::DoNotOptimize(target.ScanLine(0));
     }
@@ -175,11 +175,11 @@ void BM_Scale(benchmark::State& state) {
 }
 
 void BM_Jpeg(benchmark::State& state) {
-    const std::unique_ptr<TGPBitmap> image = BitmapToGPBitmap(Page());
+    const std::unique_ptr<RgbImage> image = BitmapToRgbImage(Page());
     const std::string path =
         (std::filesystem::temp_directory_path() / "orbisk-bench-page.jpg").string();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SaveGPBitmapAsJPEG(*image, 60, path));
+        benchmark::DoNotOptimize(SaveRgbImageAsJpeg(*image, 60, path));
     }
     std::filesystem::remove(path);
     SetPixels(state, int64_t{kWidth} * kHeight);

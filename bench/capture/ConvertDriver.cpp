@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/core/ConvertCommand.h"
-#include "capture/core/ReduceTo256Colors.h"
-#include "capture/core/TBitmapEx.h"
-#include "capture/core/TQRVPNG.h"
+#include "imaging/Bitmap.h"
+#include "imaging/ConvertCommand.h"
+#include "imaging/PngFile.h"
+#include "imaging/ReduceTo256Colors.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ long StatusKilobytes(const std::string& field) {
 }
 
 int PngMemory(const std::string& input, const std::string& output) {
-    orbisk::capture::TBitmapEx bitmap;
+    orbisk::imaging::Bitmap bitmap;
     std::ifstream stream(input, std::ios::binary);
     bitmap.LoadFromStream(stream);
     const long bitmapBytes =
@@ -35,8 +35,8 @@ int PngMemory(const std::string& input, const std::string& output) {
     // Writing 5 resets the peak (VmHWM) to the current resident size.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKilobytes("VmRSS");
-    orbisk::capture::TQRVPNG png;
-    png.Assign(orbisk::capture::ReduceTo256Colors(bitmap));
+    orbisk::imaging::PngFile png;
+    png.Assign(orbisk::imaging::ReduceTo256Colors(bitmap));
     png.Settings().AlphaChannel = false;
     png.Settings().FilterMode = 0;
     png.Settings().CompressionLevel = 9;
@@ -56,5 +56,5 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "--png-memory") {
         return PngMemory(args[1], args[2]);
     }
-    return orbisk::capture::RunConvertCommand(args, std::cout, std::cerr);
+    return orbisk::imaging::RunConvertCommand(args, std::cout, std::cerr);
 }

@@ -19,8 +19,7 @@ constexpr std::array<Color, 3> kTints{{{240, 244, 255}, {255, 248, 230}, {236, 2
 
 class Canvas {
 public:
-    explicit Canvas(capture::TBitmapEx& bitmap)
-        : bitmap_(bitmap), step_(bitmap.BitsPerPixel() / 8) {}
+    explicit Canvas(imaging::Bitmap& bitmap) : bitmap_(bitmap), step_(bitmap.BitsPerPixel() / 8) {}
 
     void Blend(int32_t x, int32_t y, const Color& ink, int coverage, int outOf) {
         if (x < 0 || y < 0 || x >= bitmap_.Width() || y >= bitmap_.Height() || coverage == 0) {
@@ -45,7 +44,7 @@ public:
     int32_t Width() const { return bitmap_.Width(); }
 
 private:
-    capture::TBitmapEx& bitmap_;
+    imaging::Bitmap& bitmap_;
     int step_;
 };
 
@@ -121,8 +120,8 @@ void DrawPhoto(Canvas& canvas, int32_t top, int32_t left, int32_t width, int32_t
 
 }  // namespace
 
-capture::TBitmapEx MakeSyntheticPage(int32_t width, int32_t height, int bitsPerPixel) {
-    capture::TBitmapEx bitmap(width, height, bitsPerPixel);
+imaging::Bitmap MakeSyntheticPage(int32_t width, int32_t height, int bitsPerPixel) {
+    imaging::Bitmap bitmap(width, height, bitsPerPixel);
     Canvas canvas(bitmap);
     canvas.Fill(0, height, kWhite);
     std::mt19937 random(20261214);

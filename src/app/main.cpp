@@ -7,11 +7,12 @@
 #include "BrowserEngineSetup.h"
 #include "HeadlessCapture.h"
 #include "IniLocations.h"
-#include "TForm2.h"
-#include "TIniQZ.h"
-#include "TMainForm.h"
+#include "MainWindow.h"
+#include "SettingsDialog.h"
+#include "SettingsStore.h"
+#include "StartUp.h"
 #include "capture/core/CaptureArguments.h"
-#include "capture/core/ConvertCommand.h"
+#include "imaging/ConvertCommand.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ constexpr char kUsage[] =
     "Environment:\n"
     "  ORBISK_INI   path of the settings file to use instead of Orbisk.ini\n";
 
-orbisk::settings::TIniQZ OpenIniStore() {
-    return orbisk::settings::TIniQZ(orbisk::settings::IniLocations::ForExecutable(
-                                        QCoreApplication::applicationFilePath().toStdString()),
-                                    qEnvironmentVariable("ORBISK_INI").toStdString());
+orbisk::settings::SettingsStore OpenIniStore() {
+    return orbisk::settings::SettingsStore(
+        orbisk::settings::IniLocations::ForExecutable(
+            QCoreApplication::applicationFilePath().toStdString()),
+        qEnvironmentVariable("ORBISK_INI").toStdString());
 }
 
 QFont InterfaceFont() {
@@ -41,7 +43,7 @@ int main(int argc, char* argv[]) {
     // Converting files needs no display and no browser engine.
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (first == "--convert") {
-        return orbisk::capture::RunConvertCommand({argv + 2, argv + argc}, std::cout, std::cerr);
+        return orbisk::imaging::RunConvertCommand({argv + 2, argv + argc}, std::cout, std::cerr);
     }
     if (first == "--capture") {
         // Capturing needs the browser engine but no display.
@@ -55,7 +57,7 @@ int main(int argc, char* argv[]) {
     }
     if (first == "--help" || first == "-h") {
         std::cout << kUsage << "\n"
-                  << orbisk::capture::ConvertUsage() << "\n"
+                  << orbisk::imaging::ConvertUsage() << "\n"
                   << orbisk::capture::CaptureUsage();
         return 0;
     }
@@ -64,11 +66,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Orbisk");
     QApplication::setFont(InterfaceFont());
 
-    TMainForm frame(OpenIniStore());
+    MainWindow frame(OpenIniStore());
     const QStringList arguments = QApplication::arguments();
-    TForm2 form2(frame.IniQZ1(), &frame);
-    frame.SetSettingsDialog(&form2);
-    form2.OpenFirstPage(frame, arguments.size() > 1 ? arguments[1] : QString());
+    SettingsDialog settings(frame.Store(), &frame);
+    frame.SetSettingsDialog(&settings);
+    OpenFirstPage(frame, arguments.size() > 1 ? arguments[1] : QString());
     frame.show();
     return QApplication::exec();
 }

@@ -9,8 +9,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "BrowserView.h"
 #include "CapturedPage.h"
-#include "TEmbeddedWB.h"
 #include "WholePageCapture.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/CaptureWriter.h"
@@ -99,7 +99,7 @@ void CaptureCommand::Output(const CapturedPage& capture, const CaptureSettings& 
     emit StatusText(QString("%1 を保存しています...").arg(fileName));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        WriteCaptureFile(capture.Bitmap(), settings.format, path.toStdString(),
+        WriteCaptureFile(capture.AsBitmap(), settings.format, path.toStdString(),
                          [this, fileName](int32_t done, int32_t total) {
                              emit StatusText(QString("%1 を保存しています... %2%")
                                                  .arg(fileName)

@@ -7,7 +7,7 @@
 #include "capture/core/CaptureSettings.h"
 
 class QWidget;
-class TEmbeddedWB;
+class BrowserView;
 
 namespace orbisk::capture {
 
@@ -15,7 +15,7 @@ class CapturedPage;
 
 // The page a capture command works on, read by the frame when the command starts.
 struct CapturePage {
-    TEmbeddedWB* web = nullptr;  // the active browser window's control
+    BrowserView* web = nullptr;  // the active browser window's control
     QString title;               // its location name
     QString address;             // its location URL
     bool blankTab = false;       // the blank-tab test of the selected tab
@@ -34,7 +34,7 @@ public:
     // current controls. Dialogs and messages open over dialogParent.
     CaptureCommand(QWidget* dialogParent, SettingsSource settings, QObject* parent = nullptr);
 
-    // T_CaptureClick. Returns once the capture is written (or not), the page restored.
+    // CaptureActivePage. Returns once the capture is written (or not), the page restored.
     void Run(const CapturePage& page);
 
 signals:

@@ -8,7 +8,8 @@ CapturedPage::CapturedPage(QImage image) : image_(std::move(image)) {
     }
     // constBits() keeps the pixels shared: the bitmap reads them where the image holds them.
     auto* firstRow = const_cast<uint8_t*>(image_.constBits());
-    bitmap_ = TBitmapEx::View32(image_.width(), image_.height(), firstRow, image_.bytesPerLine());
+    bitmap_ =
+        imaging::Bitmap::View32(image_.width(), image_.height(), firstRow, image_.bytesPerLine());
 }
 
 }  // namespace orbisk::capture

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "capture/core/TBitmapEx.h"
+#include "imaging/Bitmap.h"
 
 namespace orbisk::capture {
 
@@ -15,11 +15,11 @@ public:
 
     bool IsNull() const { return image_.isNull(); }
     const QImage& Image() const { return image_; }
-    const TBitmapEx& Bitmap() const { return bitmap_; }
+    const imaging::Bitmap& AsBitmap() const { return bitmap_; }
 
 private:
     QImage image_;
-    TBitmapEx bitmap_;
+    imaging::Bitmap bitmap_;
 };
 
 }  // namespace orbisk::capture

@@ -9,9 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "BrowserView.h"
 #include "CapturedPage.h"
 #include "PageScript.h"
-#include "TEmbeddedWB.h"
 #include "WholePageCapture.h"
 #include "capture/core/CaptureArguments.h"
 #include "capture/core/CaptureWriter.h"
@@ -24,7 +24,7 @@ constexpr int kViewHeight = 768;
 constexpr int kLoadTimeoutMs = 120000;
 
 // Waits for the page's load to end; nullopt when it takes too long.
-std::optional<bool> LoadPage(TEmbeddedWB& web, const std::string& address) {
+std::optional<bool> LoadPage(BrowserView& web, const std::string& address) {
     std::optional<bool> result;
     QEventLoop loop;
     QObject::connect(web.Page(), &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
@@ -40,7 +40,7 @@ std::optional<bool> LoadPage(TEmbeddedWB& web, const std::string& address) {
 int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
     QWebEngineProfile profile;
     QWidget window;
-    auto* web = new TEmbeddedWB(&profile, QString(), &window);
+    auto* web = new BrowserView(&profile, QString(), &window);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(web);
@@ -57,7 +57,7 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
         PageScript(web->Page()).WaitUntil("document.readyState === 'complete'");
         WholePageCapture capture(*web);
         const CapturedPage page = capture.CaptureWholePage();
-        WriteCaptureFile(page.Bitmap(), arguments.format, arguments.output);
+        WriteCaptureFile(page.AsBitmap(), arguments.format, arguments.output);
         out << arguments.output << ": " << page.Image().width() << " x " << page.Image().height()
             << " pixels\n";
         return 0;

@@ -14,8 +14,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "BrowserView.h"
 #include "PageScript.h"
-#include "TEmbeddedWB.h"
 #include "capture/core/CaptureTiling.h"
 
 namespace orbisk::capture {
@@ -165,7 +165,7 @@ public:
 
 }  // namespace
 
-WholePageCapture::WholePageCapture(TEmbeddedWB& web, StatusText status)
+WholePageCapture::WholePageCapture(BrowserView& web, StatusText status)
     : web_(&web), status_(std::move(status)) {}
 
 WholePageCapture::~WholePageCapture() {

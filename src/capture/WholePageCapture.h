@@ -9,7 +9,7 @@
 #include "capture/core/CaptureTiling.h"
 
 class QImage;
-class TEmbeddedWB;
+class BrowserView;
 
 namespace orbisk::capture {
 
@@ -28,7 +28,7 @@ public:
     struct BandRequest;
     using StatusText = std::function<void(const QString&)>;
 
-    explicit WholePageCapture(TEmbeddedWB& web, StatusText status = {});
+    explicit WholePageCapture(BrowserView& web, StatusText status = {});
     ~WholePageCapture();
     WholePageCapture(const WholePageCapture&) = delete;
     WholePageCapture& operator=(const WholePageCapture&) = delete;
@@ -51,7 +51,7 @@ private:
     void EndDrawing();
     void Report(const QString& text);
 
-    QPointer<TEmbeddedWB> web_;
+    QPointer<BrowserView> web_;
     StatusText status_;
     QString savedStyle_;
     bool styleChanged_ = false;

@@ -4,39 +4,39 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 
-#include "PrinterSetupDialog.h"
+#include "QtPrinterChooser.h"
 #include "print/core/PrinterPaper.h"
 
 namespace orbisk::print {
 
 ImagePrinter::ImagePrinter() {
-    auto dialog = std::make_unique<PrinterSetupDialog>(printer_.Device());
+    auto dialog = std::make_unique<QtPrinterChooser>(printer_.Device());
     ownDialog_ = dialog.get();
     setupDialog_ = std::move(dialog);
-    template_.LightRep1.SetPrinter(&printer_);
-    template_.LightRep1.SetOnSetPrinter(
-        [this](report::TLightRep&) { LightRep1SetPrinter(template_, *setupDialog_); });
+    template_.page.SetPrinter(&printer_);
+    template_.page.SetOnSetPrinter(
+        [this](report::ReportPage&) { ChoosePrinterAndPaper(template_, *setupDialog_); });
 }
 
 ImagePrinter::~ImagePrinter() = default;
 
-void ImagePrinter::SetPrinterSetupDialog(std::unique_ptr<TPrinterSetupDialog> dialog) {
+void ImagePrinter::SetPrinterChooser(std::unique_ptr<PrinterChooser> dialog) {
     setupDialog_ = std::move(dialog);
     ownDialog_ = nullptr;
 }
 
-ImagePrinter::TResult ImagePrinter::Print(const capture::TBitmapEx& capture, const QString& title,
+ImagePrinter::Outcome ImagePrinter::Print(const imaging::Bitmap& capture, const QString& title,
                                           const QString& address, bool sharpen, QWidget* parent) {
     parent_ = parent;
     if (ownDialog_ != nullptr) {
         ownDialog_->SetParent(parent);
     }
-    TResult result = TResult::Failed;
+    Outcome result = Outcome::Failed;
     try {
-        const ImagePrintJob::TResult done =
+        const ImagePrintJob::Outcome done =
             job_.Run(capture, {title.toStdString(), address.toStdString()}, sharpen,
                      [this](int sheet, int total) { return Progress(sheet, total); });
-        result = done == ImagePrintJob::TResult::Printed ? TResult::Printed : TResult::Cancelled;
+        result = done == ImagePrintJob::Outcome::Printed ? Outcome::Printed : Outcome::Cancelled;
     } catch (const std::bad_alloc&) {
         progress_.reset();
         QMessageBox::critical(parent, "Orbisk", "メモリが足りないため印刷できません");

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "TEmbeddedWB.h"
+#include "BrowserView.h"
 #include "print/core/PageSetupCodes.h"
 
 namespace orbisk::print {
@@ -28,7 +28,7 @@ constexpr double kMinimumBandMm = 12.7;
 
 // Runs the event loop until done() holds, the control goes away or the application quits.
 // Returns whether done() holds.
-bool WaitUntil(const QPointer<TEmbeddedWB>& web, const std::function<bool()>& done) {
+bool WaitUntil(const QPointer<BrowserView>& web, const std::function<bool()>& done) {
     if (done()) {
         return true;
     }
@@ -49,7 +49,7 @@ bool WaitUntil(const QPointer<TEmbeddedWB>& web, const std::function<bool()>& do
     return !quitting && web && done();
 }
 
-std::optional<QString> ContentType(const QPointer<TEmbeddedWB>& web) {
+std::optional<QString> ContentType(const QPointer<BrowserView>& web) {
     std::optional<QString> type;
     QPointer<QObject> alive(web->Page());
     web->Page()->runJavaScript("document.contentType", [&type, alive](const QVariant& v) {
@@ -89,7 +89,7 @@ QImage OnWhite(const QImage& page) {
     return sheet;
 }
 
-void DrawLine(QPainter& painter, const QRectF& band, const THeaderLine& line) {
+void DrawLine(QPainter& painter, const QRectF& band, const HeaderLine& line) {
     painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(line.left));
     painter.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter,
                      QString::fromStdString(line.centre));
@@ -103,28 +103,28 @@ WebPagePrinter::WebPagePrinter() {
     printer_.setFullPage(true);
 }
 
-WebPagePrinter::TResult WebPagePrinter::Print(TEmbeddedWB& control, QWidget* parent) {
-    const QPointer<TEmbeddedWB> web(&control);
+WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* parent) {
+    const QPointer<BrowserView> web(&control);
     if (web->View() != nullptr && !WaitUntil(web, [&] { return !web->Busy(); })) {
-        return TResult::NotLoaded;
+        return Outcome::NotLoaded;
     }
     if (!web->Document()) {
-        return TResult::NotLoaded;
+        return Outcome::NotLoaded;
     }
     const std::optional<QString> type = ContentType(web);
     if (!type) {
-        return TResult::NotLoaded;
+        return Outcome::NotLoaded;
     }
     if (!IsHtmlDocument(*type)) {
-        return TResult::NotHtml;
+        return Outcome::NotHtml;
     }
 
     QPrintDialog dialog(&printer_, parent);
     if (dialog.exec() != QDialog::Accepted || !web) {
-        return TResult::Cancelled;
+        return Outcome::Cancelled;
     }
-    const QString title = web->LocationName();
-    const QString address = web->LocationURL();
+    const QString title = web->Title();
+    const QString address = web->Url();
     const QPageLayout layout = EngineLayout(printer_.pageLayout());
 
     std::optional<QByteArray> pdf;
@@ -137,7 +137,7 @@ WebPagePrinter::TResult WebPagePrinter::Print(TEmbeddedWB& control, QWidget* par
         },
         layout);
     if (!WaitUntil(web, [&] { return pdf.has_value(); }) || pdf->isEmpty()) {
-        return TResult::Failed;
+        return Outcome::Failed;
     }
 
     QBuffer buffer(&*pdf);
@@ -150,12 +150,12 @@ WebPagePrinter::TResult WebPagePrinter::Print(TEmbeddedWB& control, QWidget* par
                               document.status() == QPdfDocument::Status::Error;
                    }) ||
         document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0) {
-        return TResult::Failed;
+        return Outcome::Failed;
     }
 
     QPainter painter;
     if (!painter.begin(&printer_)) {
-        return TResult::Failed;
+        return Outcome::Failed;
     }
     const int dpi = printer_.resolution();
     const QRectF paper = printer_.pageLayout().fullRectPixels(dpi);
@@ -165,7 +165,7 @@ WebPagePrinter::TResult WebPagePrinter::Print(TEmbeddedWB& control, QWidget* par
     painter.setFont(font);
     const double lineHeight = QFontMetricsF(font, &printer_).height();
     const QDate today = QDate::currentDate();
-    TPageSetupFields fields{
+    PageSetupFields fields{
         title.toStdString(),
         address.toStdString(),
         today.toString("yyyy/MM/dd").toStdString(),
@@ -193,7 +193,7 @@ WebPagePrinter::TResult WebPagePrinter::Print(TEmbeddedWB& control, QWidget* par
                  ExpandPageSetupCodes(kFooter, fields));
     }
     painter.end();
-    return TResult::Printed;
+    return Outcome::Printed;
 }
 
 }  // namespace orbisk::print

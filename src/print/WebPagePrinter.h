@@ -4,7 +4,7 @@
 #include <QString>
 
 class QWidget;
-class TEmbeddedWB;
+class BrowserView;
 
 namespace orbisk::print {
 
@@ -13,7 +13,7 @@ namespace orbisk::print {
 // printer keeps the user's last choice for the rest of the run.
 class WebPagePrinter {
 public:
-    enum class TResult { Printed, NotLoaded, NotHtml, Cancelled, Failed };
+    enum class Outcome { Printed, NotLoaded, NotHtml, Cancelled, Failed };
 
     static constexpr const char* kHeader = "&w&b&p/&P ページ";
     static constexpr const char* kFooter = "&u&b&d";
@@ -24,7 +24,7 @@ public:
     // ends when the control or the application goes away), then prints an HTML document. Nothing
     // is shown for a document that is not HTML, a cancelled dialog or a failed print request; the
     // result says what happened.
-    TResult Print(TEmbeddedWB& web, QWidget* parent);
+    Outcome Print(BrowserView& web, QWidget* parent);
 
     QPrinter& Printer() { return printer_; }
 

@@ -8,8 +8,9 @@
 #include <QStandardPaths>
 #include <QTreeWidget>
 
+#include "FavoritesTree.h"
 #include "FrameFixture.h"
-#include "TFavoritesTree.h"
+#include "SettingsControls.h"
 
 namespace orbisk::test {
 namespace {
@@ -31,38 +32,38 @@ protected:
 
     QTreeWidgetItem* FindNode(const QString& caption) {
         const auto found =
-            Frame().FavoritesTree1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+            Frame().Favorites()->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
 };
 
 TEST_F(NavigationCommands, RefreshReloadsAndStopActsOnlyWhileLoading) {
     StartFrame(server_.Url("/a.html"));
-    TIEWindow* window = Active();
+    BrowserWindow* window = Active();
     ASSERT_TRUE(WaitForLoaded(window, "Page A"));
     const int requests = server_.RequestCount("/a.html");
-    Frame().T_Refresh->trigger();
+    Frame().Actions().refresh->trigger();
     ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/a.html") == requests + 1; }));
     ASSERT_TRUE(WaitForLoaded(window, "Page A"));
 
     // Stop on a finished page changes nothing.
-    Frame().T_Stop->trigger();
+    Frame().Actions().stop->trigger();
     QTest::qWait(300);
-    EXPECT_EQ(window->Web()->LocationName(), "Page A");
+    EXPECT_EQ(window->Browser()->Title(), "Page A");
 
-    window->Web()->Navigate(server_.Url("/slow.html"));
-    ASSERT_TRUE(WaitFor([&] { return window->Web()->Busy(); }));
-    Frame().T_Stop->trigger();
-    EXPECT_TRUE(WaitFor([&] { return !window->Web()->Busy(); }, 2000));
+    window->Browser()->Navigate(server_.Url("/slow.html"));
+    ASSERT_TRUE(WaitFor([&] { return window->Browser()->Busy(); }));
+    Frame().Actions().stop->trigger();
+    EXPECT_TRUE(WaitFor([&] { return !window->Browser()->Busy(); }, 2000));
     QTest::qWait(3500);
-    EXPECT_NE(window->Web()->LocationName(), "Slow");
+    EXPECT_NE(window->Browser()->Title(), "Slow");
 }
 
 TEST_F(NavigationCommands, AddressBoxSelectsAllOnDoubleClick) {
     StartFrame(server_.Url("/a.html"));
     ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
-    QTest::mouseDClick(Frame().Edit1, Qt::LeftButton, {}, QPoint(10, 5));
-    EXPECT_EQ(Frame().Edit1->selectedText(), Frame().Edit1->text());
+    QTest::mouseDClick(Frame().AddressBox(), Qt::LeftButton, {}, QPoint(10, 5));
+    EXPECT_EQ(Frame().AddressBox()->selectedText(), Frame().AddressBox()->text());
 }
 
 TEST_F(NavigationCommands, OpeningAFileAddsAWindow) {
@@ -73,7 +74,7 @@ TEST_F(NavigationCommands, OpeningAFileAddsAWindow) {
 
     WhenDialogOpens<QFileDialog>(
         [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
-    Frame().O1->trigger();
+    Frame().Actions().openFile->trigger();
     EXPECT_EQ(TabCount(), 1);
 
     QStringList filters;
@@ -83,11 +84,12 @@ TEST_F(NavigationCommands, OpeningAFileAddsAWindow) {
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file));
         static_cast<QDialog*>(dialog)->accept();
     });
-    Frame().O1->trigger();
+    Frame().Actions().openFile->trigger();
     EXPECT_EQ(filters, QStringList{"*.html;*.htm (*.html *.htm)"});
     ASSERT_EQ(TabCount(), 2);
     EXPECT_TRUE(WaitForTabCaption(1, "Local file"));
-    EXPECT_EQ(Frame().Edit1->text(), QUrl::fromLocalFile(QString::fromStdString(file)).toString());
+    EXPECT_EQ(Frame().AddressBox()->text(),
+              QUrl::fromLocalFile(QString::fromStdString(file)).toString());
 }
 
 TEST_F(NavigationCommands, FavoritesPanelShowsTheFolderAndOpensLinks) {
@@ -104,10 +106,10 @@ TEST_F(NavigationCommands, FavoritesPanelShowsTheFolderAndOpensLinks) {
 
     StartFrame();
     ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
-    EXPECT_FALSE(Frame().Panel2->isVisible());
-    Frame().F1->trigger();
-    ASSERT_TRUE(Frame().Panel2->isVisible());
-    EXPECT_EQ(Frame().Splitter1->sizes().first(), 200);
+    EXPECT_FALSE(Frame().FavoritesPanel()->isVisible());
+    Frame().Actions().favorites->trigger();
+    ASSERT_TRUE(Frame().FavoritesPanel()->isVisible());
+    EXPECT_EQ(Frame().Splitter()->sizes().first(), 200);
 
     const struct {
         const char* caption;
@@ -121,7 +123,7 @@ TEST_F(NavigationCommands, FavoritesPanelShowsTheFolderAndOpensLinks) {
     for (const auto& node : nodes) {
         QTreeWidgetItem* item = FindNode(node.caption);
         ASSERT_NE(item, nullptr) << node.caption;
-        EXPECT_EQ(item->data(0, TFavoritesTree::PictureRole).toInt(), node.picture) << node.caption;
+        EXPECT_EQ(item->data(0, FavoritesTree::PictureRole).toInt(), node.picture) << node.caption;
         EXPECT_EQ(item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator, node.indicator)
             << node.caption;
     }
@@ -129,21 +131,21 @@ TEST_F(NavigationCommands, FavoritesPanelShowsTheFolderAndOpensLinks) {
     EXPECT_EQ(FindNode("Links")->childCount(), 0);
 
     // The blank window is reused; a window with a page keeps it and the favorite opens anew.
-    emit Frame().FavoritesTree1->itemDoubleClicked(FindNode("Page B"), 0);
+    emit Frame().Favorites()->itemDoubleClicked(FindNode("Page B"), 0);
     ASSERT_TRUE(WaitForTabCaption(0, "Page B"));
     EXPECT_EQ(TabCount(), 1);
-    emit Frame().FavoritesTree1->itemDoubleClicked(FindNode("Page A"), 0);
+    emit Frame().Favorites()->itemDoubleClicked(FindNode("Page A"), 0);
     ASSERT_TRUE(WaitForTabCaption(1, "Page A"));
-    EXPECT_EQ(Frame().TabCaption(0), "Page B");
+    EXPECT_EQ(Frame().Tabs().TabCaption(0), "Page B");
 
     // A width dragged wider goes back to 200 when the panel shows again.
-    Frame().Splitter1->setSizes({400, Frame().Splitter1->width() - 400});
-    Frame().ToolButton3->trigger();
-    EXPECT_FALSE(Frame().Panel2->isVisible());
-    Frame().T_Favorites->trigger();
-    EXPECT_EQ(Frame().Splitter1->sizes().first(), 200);
-    Frame().T_Favorites->trigger();
-    EXPECT_FALSE(Frame().Panel2->isVisible());
+    Frame().Splitter()->setSizes({400, Frame().Splitter()->width() - 400});
+    Frame().Actions().hideFavorites->trigger();
+    EXPECT_FALSE(Frame().FavoritesPanel()->isVisible());
+    Frame().Actions().favorites->trigger();
+    EXPECT_EQ(Frame().Splitter()->sizes().first(), 200);
+    Frame().Actions().favorites->trigger();
+    EXPECT_FALSE(Frame().FavoritesPanel()->isVisible());
 }
 
 TEST_F(NavigationCommands, TheProxyChoiceTakesEffectWhenTheSettingsClose) {
@@ -155,35 +157,37 @@ TEST_F(NavigationCommands, TheProxyChoiceTakesEffectWhenTheSettingsClose) {
     StartFrame(server_.Url("/a.html"));
     ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
     auto setProxy = [&](bool on) {
-        WhenDialogOpens<TForm2>([&, on](TForm2* dialog) {
-            if (dialog->CheckBox1->isChecked() != on)
-                dialog->CheckBox1->click();
-            dialog->Edit2->setText(proxy.Url("").mid(QString("http://").size()));
-            dialog->Button2->click();
+        WhenDialogOpens<SettingsDialog>([&, on](SettingsDialog* dialog) {
+            const SettingsControls controls(*dialog);
+            if (controls.proxyEnabled->isChecked() != on)
+                controls.proxyEnabled->click();
+            controls.proxyAddress->setText(proxy.Url("").mid(QString("http://").size()));
+            controls.closeButton->click();
         });
-        Frame().S2->trigger();
+        Frame().Actions().settings->trigger();
     };
 
     setProxy(true);
-    Frame().MoveTo(testPage);
+    Frame().OpenAddress(testPage);
     EXPECT_TRUE(WaitForLoaded(Active(), "Through the proxy"));
     EXPECT_EQ(proxy.RequestCount(testPage), 1);
     // Pages on loopback still go direct.
-    Frame().MoveTo(server_.Url("/b.html"));
+    Frame().OpenAddress(server_.Url("/b.html"));
     EXPECT_TRUE(WaitForLoaded(Active(), "Page B"));
 
     // Switching windows applies the same choice again.
-    QTest::mouseClick(Frame().TabControl1, Qt::LeftButton, {},
-                      Frame().TabControl1->tabRect(1).center());
-    Active()->Web()->Refresh();
+    QTest::mouseClick(Frame().Tabs().TabRow(), Qt::LeftButton, {},
+                      Frame().Tabs().TabRow()->tabRect(1).center());
+    Active()->Browser()->Refresh();
     EXPECT_TRUE(WaitFor([&] { return proxy.RequestCount(testPage) == 2; }));
 
     setProxy(false);
-    Frame().MoveTo(testPage);
-    TIEWindow* direct = Active();
-    ASSERT_TRUE(WaitFor([&] { return !direct->Web()->Busy() && direct->Web()->Document(); }));
+    Frame().OpenAddress(testPage);
+    BrowserWindow* direct = Active();
+    ASSERT_TRUE(
+        WaitFor([&] { return !direct->Browser()->Busy() && direct->Browser()->Document(); }));
     QTest::qWait(1000);
-    EXPECT_NE(direct->Web()->LocationName(), "Through the proxy");
+    EXPECT_NE(direct->Browser()->Title(), "Through the proxy");
     EXPECT_EQ(proxy.RequestCount(testPage), 2);
 }
 

@@ -7,6 +7,8 @@
 
 #include "FrameFixture.h"
 #include "ImagePrinter.h"
+#include "PageCommands.h"
+#include "SettingsControls.h"
 #include "WebPagePrinter.h"
 
 namespace orbisk::test {
@@ -14,7 +16,7 @@ namespace {
 
 // The capture, print and format commands as the frame runs them, on the settings dialog's
 // current controls.
-class PageCommands : public FrameFixture {
+class ActivePageCommands : public FrameFixture {
 protected:
     void SetUp() override {
         server_.ServeHtml("/page.html", Page("Capture: me",
@@ -22,12 +24,12 @@ protected:
                                              "linear-gradient(red,blue)\">tall</div>"));
     }
 
-    TForm2& Settings() { return *Frame().Form2(); }
+    SettingsControls Settings() { return SettingsControls(*Frame().Settings()); }
 
     QStringList CheckedItems() {
-        emit Frame().PopupMenu1->aboutToShow();
+        emit Frame().Actions().formatMenu->aboutToShow();
         QStringList checked;
-        for (QAction* item : Frame().PopupMenu1->actions()) {
+        for (QAction* item : Frame().Actions().formatMenu->actions()) {
             if (item->isChecked())
                 checked << item->text();
         }
@@ -35,73 +37,73 @@ protected:
     }
 };
 
-TEST_F(PageCommands, TheQuickFormatSwitchChecksAndSavesTheFormat) {
+TEST_F(ActivePageCommands, TheQuickFormatSwitchChecksAndSavesTheFormat) {
     StartFrame();
     QStringList captions;
-    for (QAction* item : Frame().PopupMenu1->actions())
+    for (QAction* item : Frame().Actions().formatMenu->actions())
         captions << item->text();
     EXPECT_EQ(captions, QStringList({"BMP保存に変更(&B)", "JPG保存に変更（&J)", "PNG保存に変更(&P)",
                                      "クリップボードにコピーに変更(&C)"}));
     EXPECT_EQ(CheckedItems(), QStringList{"PNG保存に変更(&P)"});
 
-    Frame().BMPB1->trigger();
-    EXPECT_TRUE(Settings().S_bmp->isChecked());
-    EXPECT_FALSE(Settings().S_png->isChecked());
+    Frame().Actions().formatBmp->trigger();
+    EXPECT_TRUE(Settings().formatBmp->isChecked());
+    EXPECT_FALSE(Settings().formatPng->isChecked());
     EXPECT_EQ(CheckedItems(), QStringList{"BMP保存に変更(&B)"});
-    settings::TIniQZ file({}, IniPath());
+    settings::SettingsStore file({}, IniPath());
     EXPECT_TRUE(file.ReadBool("Format", "bmp", false));
     EXPECT_FALSE(file.ReadBool("Format", "png", true));
     EXPECT_EQ(file.ReadString("SAVE_NAME", "FN", ""), "Orbisk");
 
-    Frame().N4->trigger();
+    Frame().Actions().formatClipboard->trigger();
     EXPECT_EQ(CheckedItems(), QStringList{"クリップボードにコピーに変更(&C)"});
-    EXPECT_TRUE(settings::TIniQZ({}, IniPath()).ReadBool("Format", "clip", false));
+    EXPECT_TRUE(settings::SettingsStore({}, IniPath()).ReadBool("Format", "clip", false));
 }
 
-TEST_F(PageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
+TEST_F(ActivePageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
     StartFrame();
     ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
     const QString folder = QString::fromStdString(dir_.File("shots")) + "/";
     QDir().mkpath(folder);
-    Settings().Edit1->setText(folder);
+    Settings().saveFolder->setText(folder);
 
     // The blank tab captures nothing and says nothing.
-    Frame().T_Capture->trigger();
+    Frame().Actions().capture->trigger();
     EXPECT_TRUE(QDir(folder).isEmpty());
 
-    Frame().MoveTo(server_.Url("/page.html"));
+    Frame().OpenAddress(server_.Url("/page.html"));
     ASSERT_TRUE(WaitForLoaded(Active(), "Capture: me"));
-    Frame().T_Capture->trigger();
+    Frame().Actions().capture->trigger();
     const QImage png(folder + "Capture_ me.png");
     ASSERT_FALSE(png.isNull());
     EXPECT_GE(png.height(), 3000);
     EXPECT_EQ(png.format(), QImage::Format_Indexed8);
 
-    Frame().BMPB1->trigger();
-    Frame().C1->trigger();
+    Frame().Actions().formatBmp->trigger();
+    Frame().Actions().capture->trigger();
     const QImage bmp(folder + "Capture_ me.bmp");
     ASSERT_FALSE(bmp.isNull());
     EXPECT_EQ(bmp.size(), png.size());
 }
 
-TEST_F(PageCommands, PrintCommandsPrintTheActivePage) {
+TEST_F(ActivePageCommands, PrintCommandsPrintTheActivePage) {
     StartFrame(server_.Url("/page.html"));
     ASSERT_TRUE(WaitForLoaded(Active(), "Capture: me"));
 
     const QString imagePdf = QString::fromStdString(dir_.File("image.pdf"));
-    QPrinter& imageDevice = Frame().ImagePrinter().Printer().Device();
+    QPrinter& imageDevice = Frame().Pages().ImagePrinter().Printer().Device();
     imageDevice.setOutputFormat(QPrinter::PdfFormat);
     imageDevice.setOutputFileName(imagePdf);
     WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
-    Frame().T_Print->trigger();
+    Frame().Actions().printAsImage->trigger();
     EXPECT_TRUE(QFileInfo(imagePdf).size() > 0);
-    EXPECT_EQ(Active()->Web()->LocationName(), "Capture: me");
+    EXPECT_EQ(Active()->Browser()->Title(), "Capture: me");
 
     const QString webPdf = QString::fromStdString(dir_.File("web.pdf"));
-    Frame().WebPagePrinter().Printer().setOutputFormat(QPrinter::PdfFormat);
-    Frame().WebPagePrinter().Printer().setOutputFileName(webPdf);
+    Frame().Pages().WebPagePrinter().Printer().setOutputFormat(QPrinter::PdfFormat);
+    Frame().Pages().WebPagePrinter().Printer().setOutputFileName(webPdf);
     WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
-    Frame().Print2->trigger();
+    Frame().Actions().printAsWebPage->trigger();
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(webPdf).size() > 0; }));
 }
 

@@ -27,16 +27,16 @@ protected:
                           Page("Opener", "<a id=blank href=\"/b.html\" target=\"_blank\">b</a>"));
     }
 
-    TIEWindow* OpenAndWait(const QString& path, const QString& title) {
-        Frame().MoveTo(server_.Url(path));
-        TIEWindow* window = Active();
+    BrowserWindow* OpenAndWait(const QString& path, const QString& title) {
+        Frame().OpenAddress(server_.Url(path));
+        BrowserWindow* window = Active();
         EXPECT_TRUE(WaitForLoaded(window, title)) << title.toStdString();
         return window;
     }
 
     void PressTab(int index) {
-        QTest::mouseClick(Frame().TabControl1, Qt::LeftButton, {},
-                          Frame().TabControl1->tabRect(index).center());
+        QTest::mouseClick(Frame().Tabs().TabRow(), Qt::LeftButton, {},
+                          Frame().Tabs().TabRow()->tabRect(index).center());
     }
 };
 
@@ -47,14 +47,14 @@ TEST_F(BrowserWindows, StartupWithAnAddressOpensItInItsOwnTab) {
     EXPECT_EQ(Active()->windowTitle(), "Page A");
     EXPECT_TRUE(Active()->isMaximized());
     EXPECT_TRUE(Frame().windowTitle().contains("Page A")) << Frame().windowTitle().toStdString();
-    EXPECT_EQ(Frame().Edit1->text(), server_.Url("/a.html"));
-    EXPECT_EQ(Frame().ActiveLocationName(), "Page A");
-    EXPECT_EQ(Frame().ActiveLocationURL(), server_.Url("/a.html"));
-    EXPECT_FALSE(Frame().IsBlankTab());
+    EXPECT_EQ(Frame().AddressBox()->text(), server_.Url("/a.html"));
+    EXPECT_EQ(Frame().Tabs().ActiveTitle(), "Page A");
+    EXPECT_EQ(Frame().Tabs().ActiveUrl(), server_.Url("/a.html"));
+    EXPECT_FALSE(Frame().Tabs().IsBlankTab());
 
-    emit Frame().Window1->aboutToShow();
+    emit Frame().Actions().windowMenu->aboutToShow();
     QStringList entries;
-    for (QAction* action : Frame().Window1->actions())
+    for (QAction* action : Frame().Actions().windowMenu->actions())
         entries << action->text();
     EXPECT_TRUE(entries.contains("&1 Page A")) << entries.join('|').toStdString();
 }
@@ -74,7 +74,7 @@ TEST_F(BrowserWindows, StartupWithoutAnAddressOpensTheHomePage) {
         StartFrame();
         ASSERT_EQ(TabCount(), 1);
         EXPECT_TRUE(WaitForTabCaption(0, c.caption)) << c.caption.toStdString();
-        EXPECT_EQ(Frame().IsBlankTab(), c.blank);
+        EXPECT_EQ(Frame().Tabs().IsBlankTab(), c.blank);
         TearDown();
     }
     frame_ = nullptr;
@@ -82,77 +82,77 @@ TEST_F(BrowserWindows, StartupWithoutAnAddressOpensTheHomePage) {
 
 TEST_F(BrowserWindows, MoveAndHomeAlwaysAddWindows) {
     StartFrame(server_.Url("/a.html"));
-    Frame().Edit1->setText(server_.Url("/b.html"));
-    QTest::keyClick(Frame().Edit1, Qt::Key_Return);
+    Frame().AddressBox()->setText(server_.Url("/b.html"));
+    QTest::keyClick(Frame().AddressBox(), Qt::Key_Return);
     EXPECT_EQ(TabCount(), 2);
     EXPECT_TRUE(WaitForTabCaption(1, "Page B"));
-    EXPECT_EQ(Frame().TabControl1->currentIndex(), 1);
+    EXPECT_EQ(Frame().Tabs().TabRow()->currentIndex(), 1);
 
-    Frame().Edit1->clear();
-    Frame().T_Move->trigger();
+    Frame().AddressBox()->clear();
+    Frame().Actions().move->trigger();
     EXPECT_EQ(TabCount(), 3);
     EXPECT_TRUE(WaitForTabCaption(2, "about:blank"));
-    EXPECT_EQ(Frame().Edit1->text(), "about:blank");
-    EXPECT_TRUE(Frame().IsBlankTab());
+    EXPECT_EQ(Frame().AddressBox()->text(), "about:blank");
+    EXPECT_TRUE(Frame().Tabs().IsBlankTab());
 
     for (int i = 0; i < 3; ++i)
-        Frame().T_Home->trigger();
+        Frame().Actions().home->trigger();
     EXPECT_EQ(TabCount(), 6);
-    EXPECT_EQ(Frame().BrowserWindows().size(), 6);
+    EXPECT_EQ(Frame().Tabs().Windows().size(), 6);
 }
 
 TEST_F(BrowserWindows, TabsFollowTheirWindows) {
     StartFrame(server_.Url("/a.html"));
-    TIEWindow* a = Active();
+    BrowserWindow* a = Active();
     ASSERT_TRUE(WaitForLoaded(a, "Page A"));
-    TIEWindow* b = OpenAndWait("/b.html", "Page B");
-    TIEWindow* c = OpenAndWait("/c.html", "Page C");
+    BrowserWindow* b = OpenAndWait("/b.html", "Page B");
+    BrowserWindow* c = OpenAndWait("/c.html", "Page C");
     ASSERT_EQ(TabCount(), 3);
 
     PressTab(0);
     EXPECT_EQ(Active(), a);
-    EXPECT_EQ(Frame().TabControl1->currentIndex(), 0);
-    EXPECT_EQ(Frame().Edit1->text(), server_.Url("/a.html"));
+    EXPECT_EQ(Frame().Tabs().TabRow()->currentIndex(), 0);
+    EXPECT_EQ(Frame().AddressBox()->text(), server_.Url("/a.html"));
 
     // A double-click on a background tab activates its window, then closes it.
-    const QPointer<TIEWindow> closed = b;
-    QTest::mouseDClick(Frame().TabControl1, Qt::LeftButton, {},
-                       Frame().TabControl1->tabRect(1).center());
+    const QPointer<BrowserWindow> closed = b;
+    QTest::mouseDClick(Frame().Tabs().TabRow(), Qt::LeftButton, {},
+                       Frame().Tabs().TabRow()->tabRect(1).center());
     ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
-    EXPECT_FALSE(Frame().BrowserWindows().contains(b));
+    EXPECT_FALSE(Frame().Tabs().Windows().contains(b));
     EXPECT_TRUE(WaitFor([&] { return closed.isNull(); }));
-    EXPECT_EQ(Frame().TabWindow(0), a);
-    EXPECT_EQ(Frame().TabWindow(1), c);
-    EXPECT_EQ(Frame().TabControl1->currentIndex(), Frame().TabIndexOf(Active()));
+    EXPECT_EQ(Frame().Tabs().TabWindow(0), a);
+    EXPECT_EQ(Frame().Tabs().TabWindow(1), c);
+    EXPECT_EQ(Frame().Tabs().TabRow()->currentIndex(), Frame().Tabs().TabIndexOf(Active()));
 
     // Titles land in the tab of their own window, whatever moved.
     RunScript(c, "document.title = 'C renamed'");
     EXPECT_TRUE(WaitForTabCaption(1, "C renamed"));
-    EXPECT_EQ(Frame().TabCaption(0), "Page A");
+    EXPECT_EQ(Frame().Tabs().TabCaption(0), "Page A");
 
     PressTab(1);
     ASSERT_EQ(Active(), c);
-    Frame().FileCloseItem->trigger();
+    Frame().Actions().closeWindow->trigger();
     ASSERT_TRUE(WaitFor([&] { return TabCount() == 1; }));
-    EXPECT_EQ(Frame().TabWindow(0), a);
+    EXPECT_EQ(Frame().Tabs().TabWindow(0), a);
     EXPECT_TRUE(WaitFor([&] { return Active() == a; }));
-    EXPECT_EQ(Frame().TabControl1->currentIndex(), 0);
+    EXPECT_EQ(Frame().Tabs().TabRow()->currentIndex(), 0);
 }
 
 TEST_F(BrowserWindows, NewWindowRequestsBecomeTabs) {
     StartFrame(server_.Url("/opener.html"));
-    TIEWindow* opener = Active();
+    BrowserWindow* opener = Active();
     ASSERT_TRUE(WaitForLoaded(opener, "Opener"));
 
     RunScript(opener, "document.getElementById('blank').click()");
     ASSERT_TRUE(WaitForTabCaption(1, "Page B"));
-    EXPECT_EQ(Frame().TabWindow(1)->Web()->LocationURL(), server_.Url("/b.html"));
-    EXPECT_EQ(Active(), Frame().TabWindow(1));
+    EXPECT_EQ(Frame().Tabs().TabWindow(1)->Browser()->Url(), server_.Url("/b.html"));
+    EXPECT_EQ(Active(), Frame().Tabs().TabWindow(1));
 
     RunScript(opener, "window.open('/c.html')");
     ASSERT_TRUE(WaitForTabCaption(2, "Page C"));
     EXPECT_EQ(TabCount(), 3);
-    EXPECT_EQ(Frame().BrowserWindows().size(), 3);
+    EXPECT_EQ(Frame().Tabs().Windows().size(), 3);
     // Every engine view belongs to one of the program's windows: the engine opened none itself.
     int views = 0;
     for (QWidget* widget : QApplication::allWidgets())
@@ -162,59 +162,61 @@ TEST_F(BrowserWindows, NewWindowRequestsBecomeTabs) {
 
 TEST_F(BrowserWindows, ClosingTheLastWindowOpensABlankOne) {
     StartFrame(server_.Url("/a.html"));
-    TIEWindow* only = Active();
+    BrowserWindow* only = Active();
     ASSERT_TRUE(WaitForLoaded(only, "Page A"));
     RunScript(only, "document.getElementById('next').click()");
-    ASSERT_TRUE(WaitFor([&] { return Frame().T_Back->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return Frame().Actions().back->isEnabled(); }));
 
     // Closed while its second page is still arriving: the closed window reports nothing more.
-    const QPointer<TIEWindow> closed = only;
+    const QPointer<BrowserWindow> closed = only;
     only->close();
     ASSERT_TRUE(WaitFor([&] { return closed.isNull(); }));
     QTest::qWait(300);
     ASSERT_EQ(TabCount(), 1);
-    EXPECT_EQ(Frame().Edit1->text(), "about:blank");
-    EXPECT_FALSE(Frame().T_Back->isEnabled());
-    EXPECT_FALSE(Frame().T_Forward->isEnabled());
+    EXPECT_EQ(Frame().AddressBox()->text(), "about:blank");
+    EXPECT_FALSE(Frame().Actions().back->isEnabled());
+    EXPECT_FALSE(Frame().Actions().forward->isEnabled());
     EXPECT_TRUE(WaitForTabCaption(0, "about:blank"));
-    EXPECT_TRUE(Frame().IsBlankTab());
+    EXPECT_TRUE(Frame().Tabs().IsBlankTab());
 }
 
 TEST_F(BrowserWindows, BackAndForwardFollowTheActiveWindow) {
     StartFrame(server_.Url("/a.html"));
-    TIEWindow* first = Active();
+    BrowserWindow* first = Active();
     ASSERT_TRUE(WaitForLoaded(first, "Page A"));
-    EXPECT_FALSE(Frame().T_Back->isEnabled());
+    EXPECT_FALSE(Frame().Actions().back->isEnabled());
     // The engine skips history entries a script made without the user's gesture, so the
     // second page comes through the control itself.
-    first->Web()->Navigate(server_.Url("/b.html"));
+    first->Browser()->Navigate(server_.Url("/b.html"));
     ASSERT_TRUE(WaitForLoaded(first, "Page B"));
-    ASSERT_TRUE(WaitFor([&] { return Frame().T_Back->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return Frame().Actions().back->isEnabled(); }));
 
-    Frame().T_Back->trigger();
+    Frame().Actions().back->trigger();
     ASSERT_TRUE(WaitForLoaded(first, "Page A"));
-    ASSERT_TRUE(WaitFor([&] { return Frame().T_Forward->isEnabled(); }));
-    EXPECT_FALSE(Frame().T_Back->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Frame().Actions().forward->isEnabled(); }));
+    EXPECT_FALSE(Frame().Actions().back->isEnabled());
 
     OpenAndWait("/c.html", "Page C");
-    EXPECT_FALSE(Frame().T_Back->isEnabled());
-    EXPECT_FALSE(Frame().T_Forward->isEnabled());
+    EXPECT_FALSE(Frame().Actions().back->isEnabled());
+    EXPECT_FALSE(Frame().Actions().forward->isEnabled());
 
     PressTab(0);
-    EXPECT_FALSE(Frame().T_Back->isEnabled());
-    EXPECT_TRUE(Frame().T_Forward->isEnabled());
-    Frame().T_Forward->trigger();
+    EXPECT_FALSE(Frame().Actions().back->isEnabled());
+    EXPECT_TRUE(Frame().Actions().forward->isEnabled());
+    Frame().Actions().forward->trigger();
     EXPECT_TRUE(WaitForLoaded(first, "Page B"));
 }
 
 TEST_F(BrowserWindows, PageCommandsEnableOnTheFirstDocumentAndStay) {
     StartFrame(server_.Url("/a.html"));
-    const QList<QAction*> commands = {Frame().T_Capture, Frame().C1,     Frame().Print1,
-                                      Frame().T_Print,   Frame().Print2, Frame().T_Print_W};
+    const QList<QAction*> commands = {
+        Frame().Actions().capture,        Frame().Actions().capture,
+        Frame().Actions().printAsImage,   Frame().Actions().printAsImage,
+        Frame().Actions().printAsWebPage, Frame().Actions().printAsWebPage};
     for (QAction* command : commands)
         EXPECT_FALSE(command->isEnabled()) << command->text().toStdString();
     ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
-    ASSERT_TRUE(WaitFor([&] { return Frame().T_Capture->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return Frame().Actions().capture->isEnabled(); }));
     Active()->close();
     ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
     for (QAction* command : commands)
@@ -223,13 +225,13 @@ TEST_F(BrowserWindows, PageCommandsEnableOnTheFirstDocumentAndStay) {
 
 TEST_F(BrowserWindows, BackgroundNavigationFillsTheAddressBox) {
     StartFrame(server_.Url("/a.html"));
-    TIEWindow* background = Active();
+    BrowserWindow* background = Active();
     ASSERT_TRUE(WaitForLoaded(background, "Page A"));
-    TIEWindow* active = OpenAndWait("/c.html", "Page C");
+    BrowserWindow* active = OpenAndWait("/c.html", "Page C");
     RunScript(background, "document.getElementById('next').click()");
-    ASSERT_TRUE(WaitFor([&] { return Frame().Edit1->text() == server_.Url("/b.html"); }));
+    ASSERT_TRUE(WaitFor([&] { return Frame().AddressBox()->text() == server_.Url("/b.html"); }));
     EXPECT_EQ(Active(), active);
-    EXPECT_EQ(Frame().TabControl1->currentIndex(), 1);
+    EXPECT_EQ(Frame().Tabs().TabRow()->currentIndex(), 1);
 }
 
 TEST_F(BrowserWindows, CtrlNInsideAPageOpensNothing) {
@@ -241,25 +243,25 @@ TEST_F(BrowserWindows, CtrlNInsideAPageOpensNothing) {
                                          "  if (e.key == 'x') document.title = 'x' + (++presses);"
                                          "});</script>"));
     StartFrame(server_.Url("/keys.html"));
-    TIEWindow* window = Active();
+    BrowserWindow* window = Active();
     ASSERT_TRUE(WaitForLoaded(window, "Keys"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-    QWidget* input = window->Web()->View()->focusProxy();
+    QWidget* input = window->Browser()->View()->focusProxy();
     ASSERT_NE(input, nullptr);
     input->setFocus();
     // Keys reach the page once it has taken the focus.
     ASSERT_TRUE(WaitFor([&] {
         QTest::keyClick(input, Qt::Key_X);
         QTest::qWait(100);
-        return window->Web()->LocationName().startsWith('x');
+        return window->Browser()->Title().startsWith('x');
     }));
-    const QString before = window->Web()->LocationName();
+    const QString before = window->Browser()->Title();
     QTest::keyClick(input, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(input, Qt::Key_X);
-    ASSERT_TRUE(WaitFor([&] { return window->Web()->LocationName() != before; }));
+    ASSERT_TRUE(WaitFor([&] { return window->Browser()->Title() != before; }));
     QTest::qWait(300);
     EXPECT_EQ(TabCount(), 1);
-    EXPECT_EQ(Frame().BrowserWindows().size(), 1);
+    EXPECT_EQ(Frame().Tabs().Windows().size(), 1);
 }
 
 TEST_F(BrowserWindows, SitesAskingForALoginGetTheUsersAnswer) {
@@ -282,7 +284,7 @@ TEST_F(BrowserWindows, SitesAskingForALoginGetTheUsersAnswer) {
     staff.realm = "Staff only";
     server_.Serve("/staff.html", staff);
     WhenDialogOpens<AuthenticationDialog>([](AuthenticationDialog* dialog) { dialog->reject(); });
-    Frame().MoveTo(server_.Url("/staff.html"));
+    Frame().OpenAddress(server_.Url("/staff.html"));
     EXPECT_TRUE(WaitForLoaded(Active(), "Unauthorized"));
 }
 
@@ -294,7 +296,7 @@ TEST_F(BrowserWindows, DownloadsAskWhereToSaveAndReportInTheStatusBar) {
     server_.ServeHtml("/files.html", Page("Files", "<a id=file href=\"/data.bin\">data</a>"));
 
     StartFrame(server_.Url("/files.html"));
-    TIEWindow* window = Active();
+    BrowserWindow* window = Active();
     ASSERT_TRUE(WaitForLoaded(window, "Files"));
     const QString target = QString::fromStdString(dir_.File("saved.bin"));
     WhenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
@@ -320,11 +322,11 @@ TEST_F(BrowserWindows, CertificateProblemsLetTheUserDecide) {
     StartFrame(secure.Url("/secure.html"));
     ASSERT_TRUE(WaitFor([&] { return !question.isEmpty(); }));
     EXPECT_TRUE(question.contains("127.0.0.1")) << question.toStdString();
-    ASSERT_TRUE(WaitFor([&] { return !Active()->Web()->Busy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Active()->Browser()->Busy(); }));
     EXPECT_EQ(secure.RequestCount("/secure.html"), 0);
 
     WhenDialogOpens<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
-    Frame().MoveTo(secure.Url("/secure.html"));
+    Frame().OpenAddress(secure.Url("/secure.html"));
     EXPECT_TRUE(WaitForLoaded(Active(), "Secure"));
 }
 
@@ -338,7 +340,8 @@ TEST_F(BrowserWindows, ACrashedPageOffersToReload) {
         message = box->text();
         box->button(QMessageBox::Yes)->click();
     });
-    ASSERT_EQ(::kill(static_cast<pid_t>(Active()->Web()->Page()->renderProcessPid()), SIGKILL), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(Active()->Browser()->Page()->renderProcessPid()), SIGKILL),
+              0);
     ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }));
     EXPECT_TRUE(message.contains("再読み込み")) << message.toStdString();
     EXPECT_TRUE(WaitFor([&] { return server_.RequestCount("/a.html") > requests; }));

@@ -14,7 +14,7 @@
 
 #include "CaptureCommand.h"
 #include "CaptureFixture.h"
-#include "capture/core/ConvertCommand.h"
+#include "imaging/ConvertCommand.h"
 
 namespace orbisk::test {
 namespace {
@@ -114,7 +114,7 @@ protected:
     }
 
     void Run(const QString& title, bool blank = false) {
-        command_.Run({&Web(), title, Web().LocationURL(), blank});
+        command_.Run({&Browser(), title, Browser().Url(), blank});
     }
 
     QStringList Files() const {
@@ -183,7 +183,7 @@ TEST_F(CaptureCommandTest, PngPassesPngcheckAndMatchesTheConversionOfTheBmp) {
     const std::string png = (folder_ + "same.png").toStdString();
     EXPECT_EQ(std::system(("pngcheck -q '" + png + "'").c_str()), 0);
     std::ostringstream out, err;
-    ASSERT_EQ(capture::RunConvertCommand({bmp, dir_.File("converted.png")}, out, err), 0)
+    ASSERT_EQ(imaging::RunConvertCommand({bmp, dir_.File("converted.png")}, out, err), 0)
         << err.str();
     // Written a moment apart, the two files differ only in their time stamps.
     EXPECT_EQ(WithoutTimeChunk(ReadBytes(png)),

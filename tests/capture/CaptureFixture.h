@@ -7,11 +7,11 @@
 #include <QWebEngineProfile>
 #include <memory>
 
+#include "BrowserView.h"
+#include "BrowserWindow.h"
 #include "GuiTest.h"
 #include "HttpServer.h"
 #include "PageScript.h"
-#include "TEmbeddedWB.h"
-#include "TIEWindow.h"
 #include "TempDir.h"
 
 namespace orbisk::test {
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         area_ = std::make_unique<QMdiArea>();
         area_->resize(1000, 700);
-        window_ = new TIEWindow(&profile_, "about:blank");
+        window_ = new BrowserWindow(&profile_, "about:blank");
         area_->addSubWindow(window_);
         window_->showMaximized();
         area_->show();
@@ -32,15 +32,15 @@ protected:
 
     void TearDown() override { area_.reset(); }
 
-    TEmbeddedWB& Web() { return *window_->Web(); }
+    BrowserView& Browser() { return *window_->Browser(); }
 
     // Serves the page at path and waits until it has loaded.
     void Load(const QString& path, const QByteArray& html) {
         server_.ServeHtml(path, html);
         bool finished = false;
-        auto connection = QObject::connect(Web().Page(), &QWebEnginePage::loadFinished,
+        auto connection = QObject::connect(Browser().Page(), &QWebEnginePage::loadFinished,
                                            [&finished](bool) { finished = true; });
-        Web().Navigate(server_.Url(path));
+        Browser().Navigate(server_.Url(path));
         ASSERT_TRUE(WaitFor([&] { return finished; }, 30000)) << path.toStdString();
         QObject::disconnect(connection);
         const QString loaded =
@@ -49,11 +49,13 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Script(loaded).toBool(); })) << path.toStdString();
     }
 
-    QVariant Script(const QString& script) { return capture::PageScript(Web().Page()).Run(script); }
+    QVariant Script(const QString& script) {
+        return capture::PageScript(Browser().Page()).Run(script);
+    }
 
     QWebEngineProfile profile_;
     std::unique_ptr<QMdiArea> area_;
-    TIEWindow* window_ = nullptr;
+    BrowserWindow* window_ = nullptr;
     HttpServer server_;
     TempDir dir_;
 };

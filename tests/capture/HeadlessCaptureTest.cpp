@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "capture/core/TBitmapEx.h"
+#include "imaging/Bitmap.h"
 
 // Runs `orbisk --capture` as a user would, with no display (CTest unsets DISPLAY).
 namespace orbisk::test {
@@ -80,7 +80,7 @@ TEST_F(HeadlessCapture, CapturesTheWholePageWithoutADisplay) {
     ASSERT_EQ(bmp.status, 0) << bmp.err;
     EXPECT_NE(bmp.out.find("1200 x 12000"), std::string::npos) << bmp.out;
 
-    capture::TBitmapEx bitmap;
+    imaging::Bitmap bitmap;
     std::ifstream in(dir_.File("page.bmp"), std::ios::binary);
     bitmap.LoadFromStream(in);
     ASSERT_EQ(bitmap.Width(), 1200);

@@ -15,13 +15,13 @@ class WholePage : public CaptureFixture {
 protected:
     CapturedPage Capture(WholePageCapture& capture) {
         CapturedPage page = capture.CaptureWholePage();
-        EXPECT_EQ(page.Bitmap().Width(), page.Image().width());
-        EXPECT_EQ(page.Bitmap().Height(), page.Image().height());
-        EXPECT_EQ(page.Bitmap().BitsPerPixel(), 32);
+        EXPECT_EQ(page.AsBitmap().Width(), page.Image().width());
+        EXPECT_EQ(page.AsBitmap().Height(), page.Image().height());
+        EXPECT_EQ(page.AsBitmap().BitsPerPixel(), 32);
         return page;
     }
 
-    bool ViewFillsItsControl() { return Web().View()->geometry() == Web().rect(); }
+    bool ViewFillsItsControl() { return Browser().View()->geometry() == Browser().rect(); }
 };
 
 QRgb BandColour(int band) {
@@ -71,7 +71,7 @@ TEST_F(WholePage, PageWiderAndTallerThanTheWindowGivesItsFullScrollSize) {
                   "background:#0000ff\"></div>"
                   "<div style=\"position:absolute;right:0;bottom:0;width:50px;height:50px;"
                   "background:#ff0000\"></div></div>"));
-    WholePageCapture capture(Web());
+    WholePageCapture capture(Browser());
     const CapturedPage page = Capture(capture);
     // The body's 8 px margins are part of the document on every side.
     ASSERT_EQ(page.Image().width(), 2016);
@@ -91,7 +91,7 @@ TEST_F(WholePage, TallPagesHaveEveryBandOnceWithFixedAndStickyElementsOnce) {
     for (const int bands : {3, 40, 100}) {
         SCOPED_TRACE(bands);
         Load(QString("/bands-%1.html").arg(bands), BandedPage(bands));
-        WholePageCapture capture(Web());
+        WholePageCapture capture(Browser());
         const CapturedPage page = Capture(capture);
         // Until the style is restored the page shows its top, unshifted and without the marker.
         EXPECT_EQ(Script("document.body.style.transform + '|' + "
@@ -129,7 +129,7 @@ TEST_F(WholePage, RestoresTheInlineStylesAndTheScrollPosition) {
     const QStringList before = Script(styles).toStringList();
     ASSERT_EQ(Script("[scrollX, scrollY]").toList(), (QVariantList{100, 1234}));
 
-    WholePageCapture capture(Web());
+    WholePageCapture capture(Browser());
     const CapturedPage page = Capture(capture);
     EXPECT_EQ(page.Image().size(), QSize(3000, 5000));
     EXPECT_EQ(Script("[document.body.style.overflow, document.body.style.borderStyle, "
@@ -149,7 +149,7 @@ TEST_F(WholePage, PageOverTheLimitIsRefusedAndLeftAsItWas) {
                                 "<style>body{margin:0}</style>"));
     const QString styles = "[document.body.style.cssText, document.documentElement.style.cssText]";
     const QStringList before = Script(styles).toStringList();
-    WholePageCapture capture(Web());
+    WholePageCapture capture(Browser());
     try {
         capture.CaptureWholePage();
         ADD_FAILURE() << "a page of 160,000 px was captured";

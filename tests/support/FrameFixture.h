@@ -5,13 +5,15 @@
 #include <QTabBar>
 #include <QWebEnginePage>
 
+#include "BrowserView.h"
+#include "BrowserWindow.h"
 #include "GuiTest.h"
 #include "HttpServer.h"
-#include "TEmbeddedWB.h"
-#include "TForm2.h"
-#include "TIEWindow.h"
-#include "TMainForm.h"
+#include "MainWindow.h"
+#include "SettingsDialog.h"
+#include "StartUp.h"
 #include "TempDir.h"
+#include "WindowTabs.h"
 
 namespace orbisk::test {
 
@@ -21,11 +23,11 @@ class FrameFixture : public testing::Test {
 protected:
     void TearDown() override { delete frame_; }
 
-    TMainForm& StartFrame(const QString& argument = QString()) {
-        frame_ = new TMainForm(settings::TIniQZ({}, IniPath()));
-        auto* form2 = new TForm2(frame_->IniQZ1(), frame_);
-        frame_->SetSettingsDialog(form2);
-        form2->OpenFirstPage(*frame_, argument);
+    MainWindow& StartFrame(const QString& argument = QString()) {
+        frame_ = new MainWindow(settings::SettingsStore({}, IniPath()));
+        auto* settings = new SettingsDialog(frame_->Store(), frame_);
+        frame_->SetSettingsDialog(settings);
+        OpenFirstPage(*frame_, argument);
         frame_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame_));
         frame_->activateWindow();
@@ -34,26 +36,27 @@ protected:
 
     std::string IniPath() const { return dir_.File("Orbisk.ini"); }
 
-    TMainForm& Frame() { return *frame_; }
-    int TabCount() const { return frame_->TabControl1->count(); }
-    TIEWindow* Active() const { return frame_->ActiveBrowserWindow(); }
+    MainWindow& Frame() { return *frame_; }
+    int TabCount() const { return frame_->Tabs().TabRow()->count(); }
+    BrowserWindow* Active() const { return frame_->Tabs().ActiveWindow(); }
 
     bool WaitForTabCaption(int index, const QString& caption) {
-        return WaitFor([&] { return TabCount() > index && frame_->TabCaption(index) == caption; });
-    }
-
-    bool WaitForLoaded(TIEWindow* window, const QString& title) {
         return WaitFor(
-            [&] { return window->Web()->LocationName() == title && !window->Web()->Busy(); });
+            [&] { return TabCount() > index && frame_->Tabs().TabCaption(index) == caption; });
     }
 
-    void RunScript(TIEWindow* window, const QString& script) {
-        window->Web()->Page()->runJavaScript(script);
+    bool WaitForLoaded(BrowserWindow* window, const QString& title) {
+        return WaitFor(
+            [&] { return window->Browser()->Title() == title && !window->Browser()->Busy(); });
+    }
+
+    void RunScript(BrowserWindow* window, const QString& script) {
+        window->Browser()->Page()->runJavaScript(script);
     }
 
     TempDir dir_;
     HttpServer server_;
-    TMainForm* frame_ = nullptr;
+    MainWindow* frame_ = nullptr;
 };
 
 inline QByteArray Page(const QByteArray& title, const QByteArray& body = {}) {

@@ -21,7 +21,7 @@ const char* StateText(FrameState state) {
 
 }  // namespace
 
-void LoadFramePlacement(const settings::TIniQZ& store, FrameWindow& frame) {
+void LoadFramePlacement(const settings::SettingsStore& store, FrameWindow& frame) {
     if (store.ReadString(kSection, kStateKey, "") == "Max")
         frame.SetState(FrameState::Maximized);
     if (store.ReadString(kSection, kStateKey, "") == "Normal") {
@@ -30,7 +30,7 @@ void LoadFramePlacement(const settings::TIniQZ& store, FrameWindow& frame) {
     }
 }
 
-void SaveFramePlacement(const settings::TIniQZ& store, const FrameWindow& frame) {
+void SaveFramePlacement(const settings::SettingsStore& store, const FrameWindow& frame) {
     store.WriteString(kSection, kStateKey, StateText(frame.State()));
     store.WritePos(kSection, "Pos", frame);
     store.WriteSize(kSection, "Size", frame);

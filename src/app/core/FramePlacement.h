@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ControlBounds.h"
-#include "TIniQZ.h"
+#include "SettingsStore.h"
 
 namespace orbisk::app {
 
@@ -16,10 +16,10 @@ public:
 
 // Restores the state, position and size saved in section "Window". Only "Max" and "Normal" (exactly
 // so) change anything; bounds are read only after "Normal", each missing key keeping its value.
-void LoadFramePlacement(const settings::TIniQZ& store, FrameWindow& frame);
+void LoadFramePlacement(const settings::SettingsStore& store, FrameWindow& frame);
 
 // Writes the state and the bounds the frame reports now, whatever its state. Throws
 // settings::IniWriteError when the file cannot be written.
-void SaveFramePlacement(const settings::TIniQZ& store, const FrameWindow& frame);
+void SaveFramePlacement(const settings::SettingsStore& store, const FrameWindow& frame);
 
 }  // namespace orbisk::app

@@ -7,9 +7,9 @@ namespace orbisk::capture {
 // How the capture command names its output: the settings dialog's "保存ファイル名" group.
 enum class NamingMode {
     None,         // no radio button on
-    Site,         // SF_site: the page title
-    AskEachTime,  // SF_sitei: the save dialog, starting at folder + page title
-    FixedPrefix,  // SF_kotei: the prefix followed by the date and time
+    Site,         // the page title
+    AskEachTime,  // the save dialog, starting at folder + page title
+    FixedPrefix,  // the prefix followed by the date and time
 };
 
 // Where the capture goes: the settings dialog's "保存形式" group.
@@ -19,8 +19,8 @@ enum class CaptureFormat { None, Bmp, Jpeg, Png, Clipboard };
 // of each capture.
 struct CaptureSettings {
     NamingMode naming = NamingMode::None;
-    std::string prefix;  // FN
-    std::string folder;  // Edit1, used exactly as typed
+    std::string prefix;  // the fixed prefix
+    std::string folder;  // the save folder, used exactly as typed
     CaptureFormat format = CaptureFormat::None;
 };
 

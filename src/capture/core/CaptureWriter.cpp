@@ -4,12 +4,17 @@
 #include <stdexcept>
 
 #include "AtomicFileWriter.h"
-#include "GdiplusBridge.h"
+#include "ImageCodecs.h"
+#include "PngFile.h"
 #include "ReduceTo256Colors.h"
-#include "TGPBitmap.h"
-#include "TQRVPNG.h"
+#include "RgbImage.h"
 
 namespace orbisk::capture {
+
+using files::AtomicFileWriter;
+using imaging::Bitmap;
+using imaging::PngFile;
+using imaging::RgbImage;
 
 namespace {
 
@@ -17,25 +22,25 @@ constexpr uint32_t kJpegQuality = 60;
 constexpr int32_t kJpegMaxSide = 65500;
 
 // A 32-bit capture goes to the encoder as it is; other depths are converted.
-std::unique_ptr<TGPBitmap> EncoderImage(const TBitmapEx& capture) {
+std::unique_ptr<RgbImage> EncoderImage(const Bitmap& capture) {
     if (capture.BitsPerPixel() == 32 && capture.Height() > 1) {
         auto* first = const_cast<uint8_t*>(capture.ScanLine(0));
         const ptrdiff_t stride = capture.ScanLine(1) - capture.ScanLine(0);
-        return std::make_unique<TGPBitmap>(
-            TBitmapEx::View32(capture.Width(), capture.Height(), first, stride));
+        return std::make_unique<RgbImage>(
+            Bitmap::View32(capture.Width(), capture.Height(), first, stride));
     }
-    return BitmapToGPBitmap(capture);
+    return BitmapToRgbImage(capture);
 }
 
-void WriteJpeg(const TBitmapEx& capture, const std::string& path) {
+void WriteJpeg(const Bitmap& capture, const std::string& path) {
     if (capture.Width() > kJpegMaxSide || capture.Height() > kJpegMaxSide) {
         throw std::runtime_error(
             "JPEG で保存できるのは幅・高さとも 65,500 ピクセルまでです（この画像は " +
             std::to_string(capture.Width()) + " × " + std::to_string(capture.Height()) +
             " ピクセル）。");
     }
-    const std::unique_ptr<TGPBitmap> image = EncoderImage(capture);
-    if (SaveGPBitmapAsJPEG(*image, kJpegQuality, path)) {
+    const std::unique_ptr<RgbImage> image = EncoderImage(capture);
+    if (SaveRgbImageAsJpeg(*image, kJpegQuality, path)) {
         return;
     }
     // The encoder reports only failure; creating a file beside the target names the reason
@@ -44,9 +49,9 @@ void WriteJpeg(const TBitmapEx& capture, const std::string& path) {
     throw std::runtime_error("Cannot write " + path);
 }
 
-void WritePng(const TBitmapEx& capture, const std::string& path,
+void WritePng(const Bitmap& capture, const std::string& path,
               const std::function<void(int32_t, int32_t)>& progress) {
-    TQRVPNG png;
+    PngFile png;
     png.Assign(ReduceTo256Colors(capture));
     png.Settings().AlphaChannel = false;
     png.Settings().FilterMode = 0;
@@ -59,7 +64,7 @@ void WritePng(const TBitmapEx& capture, const std::string& path,
 
 }  // namespace
 
-void WriteCaptureFile(const TBitmapEx& capture, CaptureFormat format, const std::string& path,
+void WriteCaptureFile(const Bitmap& capture, CaptureFormat format, const std::string& path,
                       const std::function<void(int32_t, int32_t)>& progress) {
     switch (format) {
         case CaptureFormat::Bmp:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CaptureSettings.h"
-#include "TBitmapEx.h"
+#include "imaging/Bitmap.h"
 
 namespace orbisk::capture {
 
@@ -13,7 +13,7 @@ namespace orbisk::capture {
 // 256-colour PNG (no alpha, adaptive row filters, compression level 9). Raises
 // std::runtime_error naming the file and the reason; a failed write leaves no file behind and an
 // existing file unchanged. progress, when given, hears how many rows of the PNG are written.
-void WriteCaptureFile(const TBitmapEx& capture, CaptureFormat format, const std::string& path,
+void WriteCaptureFile(const imaging::Bitmap& capture, CaptureFormat format, const std::string& path,
                       const std::function<void(int32_t done, int32_t total)>& progress = {});
 
 // The user's message for a capture that could not be written.

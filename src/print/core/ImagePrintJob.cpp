@@ -5,78 +5,79 @@
 #include "ImageSlice.h"
 #include "PrintTexts.h"
 #include "SharpenPixel.h"
-#include "capture/core/GdiplusBridge.h"
+#include "imaging/ImageCodecs.h"
 
 namespace orbisk::print {
 
-ImagePrintJob::TResult ImagePrintJob::Run(const capture::TBitmapEx& capture,
-                                          const TPageIdentity& identity, bool sharpen,
-                                          const TProgress& progress) {
-    page_.LightRep1.SetTitle(JobTitle(identity.address));
-    page_.LightRep1.BeginDoc();
-    TResult result;
+ImagePrintJob::Outcome ImagePrintJob::Run(const imaging::Bitmap& capture,
+                                          const PageIdentity& identity, bool sharpen,
+                                          const ProgressHandler& progress) {
+    page_.page.SetTitle(JobTitle(identity.address));
+    page_.page.BeginDoc();
+    Outcome result;
     try {
         result = PrintSheets(capture, identity, sharpen, progress);
     } catch (...) {
         try {
-            page_.LightRep1.AbortDoc();
+            page_.page.AbortDoc();
         } catch (...) {
             // The first error is the one the user needs to read.
         }
         throw;
     }
-    if (result == TResult::Cancelled) {
-        page_.LightRep1.AbortDoc();
+    if (result == Outcome::Cancelled) {
+        page_.page.AbortDoc();
     } else {
-        page_.LightRep1.EndDoc();
+        page_.page.EndDoc();
     }
     return result;
 }
 
-ImagePrintJob::TResult ImagePrintJob::PrintSheets(const capture::TBitmapEx& capture,
-                                                  const TPageIdentity& identity, bool sharpen,
-                                                  const TProgress& progress) {
-    const TContentArea area = page_.FitToPage();
+ImagePrintJob::Outcome ImagePrintJob::PrintSheets(const imaging::Bitmap& capture,
+                                                  const PageIdentity& identity, bool sharpen,
+                                                  const ProgressHandler& progress) {
+    const ContentBox area = page_.FitToPage();
     const int32_t scaledHeight = ScaledHeight(capture.Width(), capture.Height(), area.width);
     if (progress && !progress(0, SheetCount(scaledHeight, area.height))) {
-        return TResult::Cancelled;
+        return Outcome::Cancelled;
     }
     PrepareImage(capture, area.width, scaledHeight, sharpen);
-    const int32_t imageHeight = image1_->Height();
+    const int32_t imageHeight = lastImage_->Height();
     const int total = SheetCount(imageHeight, area.height);
     for (int sheet = 0; sheet < total; ++sheet) {
         if (progress && !progress(sheet + 1, total)) {
-            return TResult::Cancelled;
+            return Outcome::Cancelled;
         }
         if (sheet > 0) {
-            page_.LightRep1.NewPage();
+            page_.page.NewPage();
         }
         SetTexts(identity, total);
-        const TSliceRows rows = SliceRows(sheet, imageHeight, area.height);
-        page_.LRImage1.Picture().AssignBitmap(
-            ImageSlice(*image1_, rows.top, area.width, area.height));
-        page_.LightRep1.PrintPage();
+        const RowSpan rows = SliceRows(sheet, imageHeight, area.height);
+        page_.image.Picture().AssignBitmap(
+            ImageSlice(*lastImage_, rows.top, area.width, area.height));
+        page_.page.PrintPage();
     }
-    return TResult::Printed;
+    return Outcome::Printed;
 }
 
-void ImagePrintJob::PrepareImage(const capture::TBitmapEx& capture, int32_t width, int32_t height,
+void ImagePrintJob::PrepareImage(const imaging::Bitmap& capture, int32_t width, int32_t height,
                                  bool sharpen) {
-    image1_.reset();
-    std::unique_ptr<capture::TBitmapEx> scaled;
+    lastImage_.reset();
+    std::unique_ptr<imaging::Bitmap> scaled;
     {
-        std::unique_ptr<capture::TGPBitmap> gp = capture::BitmapToGPBitmap(capture);
-        capture::ResizeGPBitmap(gp, width, height, capture::kInterpolationHighQualityBilinear);
-        scaled = capture::GPBitmapToBitmap(*gp);
+        std::unique_ptr<imaging::RgbImage> gp = imaging::BitmapToRgbImage(capture);
+        imaging::ResizeRgbImage(gp, width, height, imaging::kInterpolationHighQualityBilinear);
+        scaled = imaging::RgbImageToBitmap(*gp);
     }
-    image1_ = sharpen ? BitmapFilter(*scaled, SharpenPixel, 0) : std::move(scaled);
+    lastImage_ =
+        sharpen ? imaging::BitmapFilter(*scaled, imaging::SharpenPixel, 0) : std::move(scaled);
 }
 
-void ImagePrintJob::SetTexts(const TPageIdentity& identity, int total) {
-    page_.LRItem1.SetText(identity.address);
-    page_.LRItem2.SetText(identity.title);
-    page_.LRItem3.SetText(PageCounterText(page_.LightRep1.PageNumber(), total));
-    page_.LRItem4.SetText(today_ ? today_() : TodayText());
+void ImagePrintJob::SetTexts(const PageIdentity& identity, int total) {
+    page_.address.SetText(identity.address);
+    page_.title.SetText(identity.title);
+    page_.pageCounter.SetText(PageCounterText(page_.page.PageNumber(), total));
+    page_.printDate.SetText(today_ ? today_() : TodayText());
 }
 
 }  // namespace orbisk::print

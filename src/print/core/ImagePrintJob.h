@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "TPrintTemplate.h"
-#include "capture/core/TBitmapEx.h"
+#include "PrintSheetTemplate.h"
+#include "imaging/Bitmap.h"
 
 namespace orbisk::print {
 
 // The page a capture was taken from: its title and address as the browser reports them.
-struct TPageIdentity {
+struct PageIdentity {
     std::string title;
     std::string address;
 };
@@ -23,31 +23,30 @@ class ImagePrintJob {
 public:
     // Told the job's sheet count before the image is scaled (sheet 0) and before each sheet is
     // printed (sheets 1 .. total); returning false cancels the job.
-    using TProgress = std::function<bool(int sheet, int total)>;
-    enum class TResult { Printed, Cancelled };
+    using ProgressHandler = std::function<bool(int sheet, int total)>;
+    enum class Outcome { Printed, Cancelled };
 
-    explicit ImagePrintJob(TPrintTemplate& page) : page_(page) {}
+    explicit ImagePrintJob(PrintSheetTemplate& page) : page_(page) {}
 
     // A failure once the printer's document has begun ends the document before the error passes
     // on, so the next job can begin; a cancelled job is ended the same way.
-    TResult Run(const capture::TBitmapEx& capture, const TPageIdentity& identity, bool sharpen,
-                const TProgress& progress = {});
+    Outcome Run(const imaging::Bitmap& capture, const PageIdentity& identity, bool sharpen,
+                const ProgressHandler& progress = {});
 
     // The scaled (and possibly sharpened) image of the last job; null before the first.
-    const capture::TBitmapEx* Image1() const { return image1_.get(); }
+    const imaging::Bitmap* LastImage() const { return lastImage_.get(); }
 
     // Where the footer's date comes from; the local date by default.
     void SetToday(std::function<std::string()> today) { today_ = std::move(today); }
 
 private:
-    TResult PrintSheets(const capture::TBitmapEx& capture, const TPageIdentity& identity,
-                        bool sharpen, const TProgress& progress);
-    void PrepareImage(const capture::TBitmapEx& capture, int32_t width, int32_t height,
-                      bool sharpen);
-    void SetTexts(const TPageIdentity& identity, int total);
+    Outcome PrintSheets(const imaging::Bitmap& capture, const PageIdentity& identity, bool sharpen,
+                        const ProgressHandler& progress);
+    void PrepareImage(const imaging::Bitmap& capture, int32_t width, int32_t height, bool sharpen);
+    void SetTexts(const PageIdentity& identity, int total);
 
-    TPrintTemplate& page_;
-    std::unique_ptr<capture::TBitmapEx> image1_;
+    PrintSheetTemplate& page_;
+    std::unique_ptr<imaging::Bitmap> lastImage_;
     std::function<std::string()> today_;
 };
 

@@ -7,8 +7,8 @@
 
 namespace orbisk::print {
 
-TContentArea ContentArea(const TPageFrame& f) {
-    TContentArea area;
+ContentBox ContentArea(const SheetFrame& f) {
+    ContentBox area;
     area.width = f.pageWidth - (f.marginLeft + f.marginRight);
     area.height = f.pageHeight - (f.footerHeight + f.headerHeight + f.marginTop + f.marginBottom);
     area.footerTop = area.height + f.headerHeight + f.marginTop;
@@ -40,7 +40,7 @@ int SheetCount(int32_t imageHeight, int contentHeight) {
     return static_cast<int>(std::max<int64_t>(sheets, 1));
 }
 
-TSliceRows SliceRows(int sheet, int32_t imageHeight, int contentHeight) {
+RowSpan SliceRows(int sheet, int32_t imageHeight, int contentHeight) {
     const int64_t top = static_cast<int64_t>(sheet) * contentHeight;
     const int64_t rows = std::clamp<int64_t>(imageHeight - top, 0, contentHeight);
     return {static_cast<int32_t>(std::min<int64_t>(top, imageHeight)), static_cast<int32_t>(rows)};

@@ -8,14 +8,14 @@ namespace orbisk::print {
 // width and cut into content-high slices, one per sheet.
 
 // Image area of a sheet and where the footer goes, in layout pixels.
-struct TContentArea {
+struct ContentBox {
     int width = 0;      // CW: page width less the left and right margins
     int height = 0;     // CH: page height less margins, header and footer
     int footerTop = 0;  // CH + header height + top margin
-    friend bool operator==(const TContentArea&, const TContentArea&) = default;
+    friend bool operator==(const ContentBox&, const ContentBox&) = default;
 };
 
-struct TPageFrame {
+struct SheetFrame {
     int pageWidth = 0;
     int pageHeight = 0;
     int marginLeft = 0;
@@ -26,7 +26,7 @@ struct TPageFrame {
     int footerHeight = 0;
 };
 
-TContentArea ContentArea(const TPageFrame& frame);
+ContentBox ContentArea(const SheetFrame& frame);
 
 // Height of a width × height capture scaled to contentWidth, rounded to the nearest integer
 // with ties to even. Throws std::invalid_argument for an empty capture or content width, and
@@ -38,13 +38,13 @@ int32_t ScaledHeight(int32_t captureWidth, int32_t captureHeight, int32_t conten
 int SheetCount(int32_t imageHeight, int contentHeight);
 
 // The image rows a sheet shows: from top, rows of them (the rest of the sheet stays white).
-struct TSliceRows {
+struct RowSpan {
     int32_t top = 0;
     int32_t rows = 0;
-    friend bool operator==(const TSliceRows&, const TSliceRows&) = default;
+    friend bool operator==(const RowSpan&, const RowSpan&) = default;
 };
 
 // Sheet is counted from 0.
-TSliceRows SliceRows(int sheet, int32_t imageHeight, int contentHeight);
+RowSpan SliceRows(int sheet, int32_t imageHeight, int contentHeight);
 
 }  // namespace orbisk::print

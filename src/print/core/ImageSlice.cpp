@@ -5,11 +5,11 @@
 
 namespace orbisk::print {
 
-report::TLRDib ImageSlice(const capture::TBitmapEx& image, int32_t top, int width, int height) {
+report::ReportDib ImageSlice(const imaging::Bitmap& image, int32_t top, int width, int height) {
     if (image.BitsPerPixel() != 24) {
         throw std::invalid_argument("The page image is not a 24-bit bitmap");
     }
-    report::TLRDib slice(width, height);
+    report::ReportDib slice(width, height);
     const int columns = std::min<int>(width, image.Width());
     for (int y = 0; y < height; ++y) {
         const int64_t row = static_cast<int64_t>(top) + y;
@@ -19,8 +19,8 @@ report::TLRDib ImageSlice(const capture::TBitmapEx& image, int32_t top, int widt
         const uint8_t* bgr = image.ScanLine(static_cast<int32_t>(row));
         for (int x = 0; x < columns; ++x, bgr += 3) {
             slice.SetPixel(x, y,
-                           (report::TLRColor{bgr[2]} << 16) | (report::TLRColor{bgr[1]} << 8) |
-                               report::TLRColor{bgr[0]});
+                           (report::ReportColor{bgr[2]} << 16) |
+                               (report::ReportColor{bgr[1]} << 8) | report::ReportColor{bgr[0]});
         }
     }
     return slice;

@@ -21,7 +21,7 @@ constexpr Paper kA4 = kPapers[1];
 
 }  // namespace
 
-TPageGeometry PageGeometry(std::int16_t paperCode, std::int16_t orientation) {
+SheetGeometry PageGeometry(std::int16_t paperCode, std::int16_t orientation) {
     Paper paper = kA4;
     for (const Paper& p : kPapers) {
         if (p.code == paperCode) {

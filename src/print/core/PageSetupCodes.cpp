@@ -4,7 +4,7 @@
 
 namespace orbisk::print {
 
-THeaderLine ExpandPageSetupCodes(const std::string& codes, const TPageSetupFields& f) {
+HeaderLine ExpandPageSetupCodes(const std::string& codes, const PageSetupFields& f) {
     std::vector<std::string> parts(1);
     for (size_t i = 0; i < codes.size(); ++i) {
         if (codes[i] != '&') {
@@ -49,7 +49,7 @@ THeaderLine ExpandPageSetupCodes(const std::string& codes, const TPageSetupField
                 break;
         }
     }
-    THeaderLine line;
+    HeaderLine line;
     line.left = parts.front();
     if (parts.size() == 2) {
         line.right = parts[1];

@@ -5,7 +5,7 @@
 namespace orbisk::print {
 
 // What the page-setup codes of a printed header or footer stand for on one sheet.
-struct TPageSetupFields {
+struct PageSetupFields {
     std::string title;      // &w
     std::string address;    // &u
     std::string shortDate;  // &d
@@ -18,14 +18,14 @@ struct TPageSetupFields {
 
 // A header or footer line: the text before the first &b is left-aligned, the text after the last
 // &b right-aligned, and text between two &b centred.
-struct THeaderLine {
+struct HeaderLine {
     std::string left;
     std::string centre;
     std::string right;
-    friend bool operator==(const THeaderLine&, const THeaderLine&) = default;
+    friend bool operator==(const HeaderLine&, const HeaderLine&) = default;
 };
 
 // Expands the codes (&w &u &d &D &t &T &p &P, && for "&"); an unknown code is dropped.
-THeaderLine ExpandPageSetupCodes(const std::string& codes, const TPageSetupFields& fields);
+HeaderLine ExpandPageSetupCodes(const std::string& codes, const PageSetupFields& fields);
 
 }  // namespace orbisk::print

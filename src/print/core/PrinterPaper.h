@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "TPrintTemplate.h"
-#include "TPrinterSetupDialog.h"
+#include "PrintSheetTemplate.h"
+#include "PrinterChooser.h"
 
 namespace orbisk::print {
 
@@ -15,10 +15,10 @@ inline constexpr std::int16_t kPaperSource = 272;
 // confirms, writes the chosen paper back with the fixed paper source and sizes the template to
 // the paper. Throws std::runtime_error "用紙設定ができません!!" when the printer's settings cannot
 // be read.
-void LightRep1SetPrinter(TPrintTemplate& page, TPrinterSetupDialog& dialog);
+void ChoosePrinterAndPaper(PrintSheetTemplate& page, PrinterChooser& dialog);
 
 // Writes the paper, the fixed paper source and the orientation into the page's printer; its next
 // document uses them.
-void SetPrinterPaper(report::TLightRep& page, std::int16_t paperCode, bool portrait);
+void SetPrinterPaper(report::ReportPage& page, std::int16_t paperCode, bool portrait);
 
 }  // namespace orbisk::print

@@ -22,8 +22,8 @@ public:
     FrameState state = FrameState::Normal;
 };
 
-settings::TIniQZ StoreAt(const std::string& path) {
-    return settings::TIniQZ({}, path);
+settings::SettingsStore StoreAt(const std::string& path) {
+    return settings::SettingsStore({}, path);
 }
 
 struct LoadCase {

@@ -13,9 +13,10 @@ namespace orbisk::capture {
 namespace {
 
 namespace fs = std::filesystem;
+using imaging::Bitmap;
 
-TBitmapEx Stripes(int32_t width, int32_t height) {
-    TBitmapEx bitmap(width, height, 32);
+Bitmap Stripes(int32_t width, int32_t height) {
+    Bitmap bitmap(width, height, 32);
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* row = bitmap.ScanLine(y);
         for (int32_t x = 0; x < width; ++x) {
@@ -33,7 +34,7 @@ std::string Head(const std::string& path, size_t bytes) {
 
 TEST(WriteCaptureFile, WritesEachFormat) {
     test::TempDir dir;
-    const TBitmapEx capture = Stripes(64, 48);
+    const Bitmap capture = Stripes(64, 48);
     WriteCaptureFile(capture, CaptureFormat::Bmp, dir.File("a.bmp"));
     WriteCaptureFile(capture, CaptureFormat::Jpeg, dir.File("a.jpg"));
     int32_t lastDone = 0;
@@ -57,7 +58,7 @@ TEST(WriteCaptureFile, WritesEachFormat) {
 
 TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
     test::TempDir dir;
-    const TBitmapEx small = Stripes(16, 16);
+    const Bitmap small = Stripes(16, 16);
     const std::string missing = dir.File("no-such-folder/a");
     for (const CaptureFormat format :
          {CaptureFormat::Bmp, CaptureFormat::Jpeg, CaptureFormat::Png}) {
@@ -74,7 +75,7 @@ TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 
     // JPEG stops at 65,500 pixels; an existing file stays as it was.
-    const TBitmapEx tall(1, 65501, 32);
+    const Bitmap tall(1, 65501, 32);
     test::WriteBytes(dir.File("tall.jpg"), "old");
     try {
         WriteCaptureFile(tall, CaptureFormat::Jpeg, dir.File("tall.jpg"));

@@ -5,31 +5,31 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TLRRecordingPrinter.h"
-#include "print/core/BitmapFilter.h"
+#include "RecordingPrinter.h"
+#include "imaging/BitmapFilter.h"
+#include "imaging/SharpenPixel.h"
 #include "print/core/PrinterPaper.h"
-#include "print/core/SharpenPixel.h"
 
 namespace orbisk::print {
 namespace {
 
-using capture::TBitmapEx;
-using report::TLRDeviceMode;
-using report::TLRRecordingCanvas;
-using report::TLRRecordingPrinter;
+using imaging::Bitmap;
+using report::PrinterMode;
+using report::RecordingCanvas;
+using report::RecordingPrinter;
 
 constexpr int kCW = 722;  // A4 portrait
 constexpr int kCH = 1018;
 
 // Row y of the capture has the colour of y (red the high byte, green the low byte, blue 0x55),
 // so a printed slice tells which rows it came from.
-report::TLRColor RowColour(int y) {
-    return (static_cast<report::TLRColor>(y >> 8) << 16) |
-           (static_cast<report::TLRColor>(y & 0xFF) << 8) | 0x55;
+report::ReportColor RowColour(int y) {
+    return (static_cast<report::ReportColor>(y >> 8) << 16) |
+           (static_cast<report::ReportColor>(y & 0xFF) << 8) | 0x55;
 }
 
-TBitmapEx RowCoded(int32_t width, int32_t height) {
-    TBitmapEx bitmap(width, height, 24);
+Bitmap RowCoded(int32_t width, int32_t height) {
+    Bitmap bitmap(width, height, 24);
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* p = bitmap.ScanLine(y);
         for (int32_t x = 0; x < width; ++x, p += 3) {
@@ -41,32 +41,32 @@ TBitmapEx RowCoded(int32_t width, int32_t height) {
     return bitmap;
 }
 
-class ConfirmingDialog : public TPrinterSetupDialog {
+class ConfirmingDialog : public PrinterChooser {
 public:
     bool Execute() override { return true; }
 };
 
 struct Job {
-    TLRRecordingPrinter printer;
-    TPrintTemplate t;
+    RecordingPrinter printer;
+    PrintSheetTemplate t;
     ConfirmingDialog dialog;
     ImagePrintJob job{t};
     std::vector<std::pair<int, int>> progress;
     int cancelAt = -1;
 
     Job() {
-        t.LightRep1.SetPrinter(&printer);
-        t.LightRep1.SetOnSetPrinter([this](report::TLightRep&) { LightRep1SetPrinter(t, dialog); });
+        t.page.SetPrinter(&printer);
+        t.page.SetOnSetPrinter([this](report::ReportPage&) { ChoosePrinterAndPaper(t, dialog); });
         job.SetToday([] { return std::string("2026/12/14"); });
     }
-    ImagePrintJob::TResult Run(const TBitmapEx& capture, bool sharpen = false) {
+    ImagePrintJob::Outcome Run(const Bitmap& capture, bool sharpen = false) {
         return job.Run(capture, {"ページの題名", "http://example.com/a"}, sharpen,
                        [this](int sheet, int total) {
                            progress.emplace_back(sheet, total);
                            return sheet != cancelAt;
                        });
     }
-    std::vector<TLRRecordingCanvas::Op> Ops(TLRRecordingCanvas::Kind kind) {
+    std::vector<RecordingCanvas::Op> Ops(RecordingCanvas::Kind kind) {
         return printer.Recording().OpsOf(kind);
     }
     int Count(const std::string& call) const {
@@ -82,15 +82,15 @@ TEST(ImagePrintJob, SheetsCoverTheScaledImage) {
     for (const Case c : {Case{kCH, 1}, Case{2 * kCH, 2}, Case{2 * kCH + 1, 3}, Case{1, 1}}) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows");
         Job j;
-        ASSERT_EQ(j.Run(RowCoded(kCW, c.rows)), ImagePrintJob::TResult::Printed);
+        ASSERT_EQ(j.Run(RowCoded(kCW, c.rows)), ImagePrintJob::Outcome::Printed);
         EXPECT_EQ(j.Count("BeginDoc"), 1);
         EXPECT_EQ(j.Count("NewPage"), c.sheets - 1);
         EXPECT_EQ(j.Count("EndDoc"), 1);
         EXPECT_EQ(j.printer.Title(), "Orbisk - http://example.com/a");
 
         // Per sheet: title, counter, address, date, and the slice starting at row sheet × CH.
-        const auto texts = j.Ops(TLRRecordingCanvas::Kind::DrawText);
-        const auto images = j.Ops(TLRRecordingCanvas::Kind::StretchDIBits);
+        const auto texts = j.Ops(RecordingCanvas::Kind::DrawText);
+        const auto images = j.Ops(RecordingCanvas::Kind::StretchDIBits);
         ASSERT_EQ(images.size(), static_cast<size_t>(c.sheets));
         std::vector<std::string> expected, printed;
         for (int sheet = 1; sheet <= c.sheets; ++sheet) {
@@ -111,49 +111,49 @@ TEST(ImagePrintJob, SheetsCoverTheScaledImage) {
         EXPECT_EQ(printed, expected);
 
         // The last slice: its rows of the image, then white.
-        const report::TLRDib last = j.t.LRImage1.Picture().ToBitmap();
+        const report::ReportDib last = j.t.image.Picture().ToBitmap();
         const int lastRows = c.rows - (c.sheets - 1) * kCH;
         EXPECT_EQ(last.Pixel(kCW - 1, lastRows - 1), RowColour(c.rows - 1));
         if (lastRows < kCH) {
             EXPECT_EQ(last.Pixel(0, lastRows), report::clWhite);
             EXPECT_EQ(last.Pixel(kCW - 1, kCH - 1), report::clWhite);
         }
-        ASSERT_NE(j.job.Image1(), nullptr);
-        EXPECT_EQ(j.job.Image1()->Height(), c.rows);
-        EXPECT_FALSE(j.t.LightRep1.Printing());
+        ASSERT_NE(j.job.LastImage(), nullptr);
+        EXPECT_EQ(j.job.LastImage()->Height(), c.rows);
+        EXPECT_FALSE(j.t.page.Printing());
     }
 }
 
 TEST(ImagePrintJob, GeometryFollowsThePage) {
     Job j;
-    ASSERT_EQ(j.Run(RowCoded(1444, 3000)), ImagePrintJob::TResult::Printed);
-    EXPECT_EQ(j.job.Image1()->Width(), kCW);
-    EXPECT_EQ(j.job.Image1()->Height(), 1500);
+    ASSERT_EQ(j.Run(RowCoded(1444, 3000)), ImagePrintJob::Outcome::Printed);
+    EXPECT_EQ(j.job.LastImage()->Width(), kCW);
+    EXPECT_EQ(j.job.LastImage()->Height(), 1500);
     EXPECT_EQ(j.Count("NewPage"), 1);
-    EXPECT_EQ(j.t.Main_Canvas.BoundsRect(), (report::TLRRect{37, 37, 37 + kCW, 37 + kCH}));
-    EXPECT_EQ(j.t.LRImage1.BoundsRect(), (report::TLRRect{0, 17, kCW, 17 + kCH}));
-    EXPECT_EQ(j.t.Header.BoundsRect(), (report::TLRRect{0, 0, 720, 17}));
-    EXPECT_EQ(j.t.Footer.BoundsRect(), (report::TLRRect{37, 1071, 757, 1087}));
+    EXPECT_EQ(j.t.body.BoundsRect(), (report::ReportRect{37, 37, 37 + kCW, 37 + kCH}));
+    EXPECT_EQ(j.t.image.BoundsRect(), (report::ReportRect{0, 17, kCW, 17 + kCH}));
+    EXPECT_EQ(j.t.Header.BoundsRect(), (report::ReportRect{0, 0, 720, 17}));
+    EXPECT_EQ(j.t.Footer.BoundsRect(), (report::ReportRect{37, 1071, 757, 1087}));
     // The image prints at one layout pixel per image pixel from (37, 54).
-    const auto images = j.Ops(TLRRecordingCanvas::Kind::StretchDIBits);
-    const double s = j.t.LightRep1.Scale();
-    EXPECT_EQ(images[0].rect, report::ToDevice(report::TLRRect{37, 54, 37 + kCW, 54 + kCH}, s));
+    const auto images = j.Ops(RecordingCanvas::Kind::StretchDIBits);
+    const double s = j.t.page.Scale();
+    EXPECT_EQ(images[0].rect, report::ToDevice(report::ReportRect{37, 54, 37 + kCW, 54 + kCH}, s));
 
     // A3 landscape: the template takes the paper's size, the image the new content width.
-    j.printer.deviceMode = TLRDeviceMode{8, 2, 0};
-    ASSERT_EQ(j.Run(RowCoded(361, 100)), ImagePrintJob::TResult::Printed);
-    EXPECT_EQ(j.t.LightRep1.Width(), 1587);
-    EXPECT_EQ(j.t.Main_Canvas.Width(), 1515);
-    EXPECT_EQ(j.job.Image1()->Width(), 1515);
-    EXPECT_EQ(j.job.Image1()->Height(), 420);
-    EXPECT_EQ(j.t.LRItem3.Left(), 1408);
+    j.printer.deviceMode = PrinterMode{8, 2, 0};
+    ASSERT_EQ(j.Run(RowCoded(361, 100)), ImagePrintJob::Outcome::Printed);
+    EXPECT_EQ(j.t.page.Width(), 1587);
+    EXPECT_EQ(j.t.body.Width(), 1515);
+    EXPECT_EQ(j.job.LastImage()->Width(), 1515);
+    EXPECT_EQ(j.job.LastImage()->Height(), 420);
+    EXPECT_EQ(j.t.pageCounter.Left(), 1408);
     EXPECT_EQ(j.t.Footer.Top(), 1071);
 }
 
 TEST(ImagePrintJob, SharpenedOnlyWhenAsked) {
     Job plain, sharp;
     // Soft edges, so that sharpening changes pixels inside the image.
-    TBitmapEx capture(1444, 200, 24);
+    Bitmap capture(1444, 200, 24);
     for (int32_t y = 0; y < 200; ++y) {
         for (int32_t x = 0; x < 1444; ++x) {
             std::fill_n(capture.ScanLine(y) + 3 * x, 3,
@@ -162,9 +162,9 @@ TEST(ImagePrintJob, SharpenedOnlyWhenAsked) {
     }
     plain.Run(capture, false);
     sharp.Run(capture, true);
-    const TBitmapEx& a = *plain.job.Image1();
-    const TBitmapEx& b = *sharp.job.Image1();
-    const auto expected = BitmapFilter(a, SharpenPixel, 0);
+    const Bitmap& a = *plain.job.LastImage();
+    const Bitmap& b = *sharp.job.LastImage();
+    const auto expected = BitmapFilter(a, imaging::SharpenPixel, 0);
     ASSERT_EQ(b.Height(), expected->Height());
     int differing = 0;
     for (int32_t y = 0; y < b.Height(); ++y) {
@@ -176,29 +176,29 @@ TEST(ImagePrintJob, SharpenedOnlyWhenAsked) {
 
 TEST(ImagePrintJob, FailureAfterBeginDocEndsTheJob) {
     Job j;
-    EXPECT_THROW(j.Run(TBitmapEx()), std::invalid_argument);
+    EXPECT_THROW(j.Run(Bitmap()), std::invalid_argument);
     EXPECT_EQ(j.printer.Log().back(), "Abort");
-    EXPECT_FALSE(j.t.LightRep1.Printing());
-    EXPECT_EQ(j.Run(RowCoded(kCW, 10)), ImagePrintJob::TResult::Printed) << "the next job works";
+    EXPECT_FALSE(j.t.page.Printing());
+    EXPECT_EQ(j.Run(RowCoded(kCW, 10)), ImagePrintJob::Outcome::Printed) << "the next job works";
 }
 
 TEST(ImagePrintJob, CancelEndsTheJobAndTheNextOneWorks) {
     Job j;
     j.cancelAt = 3;
-    EXPECT_EQ(j.Run(RowCoded(kCW, 5 * kCH)), ImagePrintJob::TResult::Cancelled);
+    EXPECT_EQ(j.Run(RowCoded(kCW, 5 * kCH)), ImagePrintJob::Outcome::Cancelled);
     EXPECT_EQ(j.progress, (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}}));
-    EXPECT_EQ(j.Ops(TLRRecordingCanvas::Kind::StretchDIBits).size(), 2u);
+    EXPECT_EQ(j.Ops(RecordingCanvas::Kind::StretchDIBits).size(), 2u);
     EXPECT_EQ(j.printer.Log().back(), "Abort");
     EXPECT_EQ(j.Count("EndDoc"), 0);
-    EXPECT_FALSE(j.t.LightRep1.Printing());
+    EXPECT_FALSE(j.t.page.Printing());
 
     j.cancelAt = -1;
     j.progress.clear();
-    EXPECT_EQ(j.Run(RowCoded(kCW, 10)), ImagePrintJob::TResult::Printed);
+    EXPECT_EQ(j.Run(RowCoded(kCW, 10)), ImagePrintJob::Outcome::Printed);
     EXPECT_EQ(j.progress, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
 
     j.cancelAt = 0;  // before the image is even scaled
-    EXPECT_EQ(j.Run(RowCoded(kCW, 10)), ImagePrintJob::TResult::Cancelled);
+    EXPECT_EQ(j.Run(RowCoded(kCW, 10)), ImagePrintJob::Outcome::Cancelled);
     EXPECT_EQ(j.printer.Log().back(), "Abort");
 }
 

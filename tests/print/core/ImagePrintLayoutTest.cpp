@@ -13,7 +13,7 @@ namespace {
 TEST(PageGeometry, EveryPaperInBothOrientations) {
     struct Case {
         int16_t paper, orientation;
-        TPageGeometry expected;
+        SheetGeometry expected;
     };
     const Case cases[] = {
         {8, 1, {1123, 1587, 944}},
@@ -40,9 +40,9 @@ TEST(PageGeometry, EveryPaperInBothOrientations) {
 }
 
 TEST(ContentArea, TemplateOnA4AndA3Landscape) {
-    EXPECT_EQ(ContentArea({794, 1123, 36, 36, 36, 36, 17, 16}), (TContentArea{722, 1018, 1071}));
-    EXPECT_EQ(ContentArea({1587, 1123, 36, 36, 36, 36, 17, 16}), (TContentArea{1515, 1018, 1071}));
-    EXPECT_EQ(ContentArea({688, 971, 36, 36, 36, 36, 17, 16}), (TContentArea{616, 866, 919}));
+    EXPECT_EQ(ContentArea({794, 1123, 36, 36, 36, 36, 17, 16}), (ContentBox{722, 1018, 1071}));
+    EXPECT_EQ(ContentArea({1587, 1123, 36, 36, 36, 36, 17, 16}), (ContentBox{1515, 1018, 1071}));
+    EXPECT_EQ(ContentArea({688, 971, 36, 36, 36, 36, 17, 16}), (ContentBox{616, 866, 919}));
 }
 
 TEST(ScaledHeight, RoundsToNearestWithTiesToEven) {
@@ -83,11 +83,11 @@ TEST(SheetCount, CoversTheImageWithAtLeastOneSheet) {
 }
 
 TEST(SliceRows, FullSlicesThenTheRest) {
-    EXPECT_EQ(SliceRows(0, 1500, 1018), (TSliceRows{0, 1018}));
-    EXPECT_EQ(SliceRows(1, 1500, 1018), (TSliceRows{1018, 482}));
-    EXPECT_EQ(SliceRows(1, 2036, 1018), (TSliceRows{1018, 1018}));
-    EXPECT_EQ(SliceRows(2, 2037, 1018), (TSliceRows{2036, 1}));
-    EXPECT_EQ(SliceRows(0, 0, 1018), (TSliceRows{0, 0}));
+    EXPECT_EQ(SliceRows(0, 1500, 1018), (RowSpan{0, 1018}));
+    EXPECT_EQ(SliceRows(1, 1500, 1018), (RowSpan{1018, 482}));
+    EXPECT_EQ(SliceRows(1, 2036, 1018), (RowSpan{1018, 1018}));
+    EXPECT_EQ(SliceRows(2, 2037, 1018), (RowSpan{2036, 1}));
+    EXPECT_EQ(SliceRows(0, 0, 1018), (RowSpan{0, 0}));
 }
 
 TEST(PrintTexts, CounterDateAndJobTitle) {

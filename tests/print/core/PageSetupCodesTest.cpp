@@ -6,7 +6,7 @@ namespace orbisk::print {
 namespace {
 
 TEST(ExpandPageSetupCodes, HeaderAndFooterOfTheBrowserWindows) {
-    TPageSetupFields f;
+    PageSetupFields f;
     f.title = "題名 & more";
     f.address = "http://example.com/?a=1&b=2";
     f.shortDate = "2026/12/14";
@@ -17,7 +17,7 @@ TEST(ExpandPageSetupCodes, HeaderAndFooterOfTheBrowserWindows) {
     f.total = 5;
     struct Case {
         const char* codes;
-        THeaderLine expected;
+        HeaderLine expected;
     };
     const Case cases[] = {
         {"&w&b&p/&P ページ", {"題名 & more", "", "2/5 ページ"}},

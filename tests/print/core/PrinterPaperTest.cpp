@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "TLRRecordingPrinter.h"
+#include "RecordingPrinter.h"
 
 namespace orbisk::print {
 namespace {
 
-using report::TLRDeviceMode;
-using report::TLRRecordingPrinter;
+using report::PrinterMode;
+using report::RecordingPrinter;
 
 // Stands in for the user at the printer setup dialog: confirms a choice or cancels.
-class ChoosingDialog : public TPrinterSetupDialog {
+class ChoosingDialog : public PrinterChooser {
 public:
-    explicit ChoosingDialog(TLRRecordingPrinter& printer) : printer_(printer) {}
+    explicit ChoosingDialog(RecordingPrinter& printer) : printer_(printer) {}
     bool Execute() override {
         ++shown;
         if (choice) {
@@ -21,34 +21,34 @@ public:
         }
         return choice.has_value();
     }
-    std::optional<TLRDeviceMode> choice;  // nothing: Cancel
+    std::optional<PrinterMode> choice;  // nothing: Cancel
     int shown = 0;
 
 private:
-    TLRRecordingPrinter& printer_;
+    RecordingPrinter& printer_;
 };
 
 struct PaperChoice {
-    TLRRecordingPrinter printer;
-    TPrintTemplate t;
+    RecordingPrinter printer;
+    PrintSheetTemplate t;
     ChoosingDialog dialog{printer};
     PaperChoice() {
-        t.LightRep1.SetPrinter(&printer);
-        t.LightRep1.SetOnSetPrinter([this](report::TLightRep&) { LightRep1SetPrinter(t, dialog); });
+        t.page.SetPrinter(&printer);
+        t.page.SetOnSetPrinter([this](report::ReportPage&) { ChoosePrinterAndPaper(t, dialog); });
     }
     void ExpectPage(int width, int height, int itemLeft) {
-        EXPECT_EQ(t.LightRep1.Width(), width);
-        EXPECT_EQ(t.LightRep1.Height(), height);
-        EXPECT_EQ(t.LRItem3.Left(), itemLeft);
-        EXPECT_EQ(t.LRItem4.Left(), itemLeft);
+        EXPECT_EQ(t.page.Width(), width);
+        EXPECT_EQ(t.page.Height(), height);
+        EXPECT_EQ(t.pageCounter.Left(), itemLeft);
+        EXPECT_EQ(t.printDate.Left(), itemLeft);
     }
 };
 
-TEST(LightRep1SetPrinter, ConfirmedPaperSizesTheTemplate) {
+TEST(ChoosePrinterAndPaper, ConfirmedPaperSizesTheTemplate) {
     struct Case {
         const char* name;
-        TLRDeviceMode chosen;
-        TLRDeviceMode written;
+        PrinterMode chosen;
+        PrinterMode written;
         int width, height, itemLeft;
     };
     const Case cases[] = {
@@ -62,66 +62,65 @@ TEST(LightRep1SetPrinter, ConfirmedPaperSizesTheTemplate) {
         SCOPED_TRACE(c.name);
         PaperChoice s;
         s.dialog.choice = c.chosen;
-        s.t.LightRep1.BeginDoc();
+        s.t.page.BeginDoc();
         EXPECT_EQ(s.dialog.shown, 1);
         s.ExpectPage(c.width, c.height, c.itemLeft);
         EXPECT_EQ(s.printer.deviceMode, c.written) << "paper source fixed, orientation 1 or 2";
         EXPECT_EQ(s.printer.Log(),
                   (std::vector<std::string>{"SelectDeviceMode", "SetTitle", "BeginDoc"}));
-        s.t.LightRep1.EndDoc();
+        s.t.page.EndDoc();
     }
 }
 
-TEST(LightRep1SetPrinter, CancelKeepsPrinterPaperAndPage) {
+TEST(ChoosePrinterAndPaper, CancelKeepsPrinterPaperAndPage) {
     PaperChoice s;
-    s.printer.deviceMode = TLRDeviceMode{8, 2, 7};
-    s.t.LightRep1.BeginDoc();
+    s.printer.deviceMode = PrinterMode{8, 2, 7};
+    s.t.page.BeginDoc();
     s.ExpectPage(794, 1123, 615);
-    EXPECT_EQ(s.printer.deviceMode, (TLRDeviceMode{8, 2, 7}));
+    EXPECT_EQ(s.printer.deviceMode, (PrinterMode{8, 2, 7}));
     EXPECT_EQ(s.printer.Log(), (std::vector<std::string>{"SetTitle", "BeginDoc"}));
-    s.t.LightRep1.EndDoc();
+    s.t.page.EndDoc();
 
     // A later cancel keeps the last confirmed choice.
-    s.dialog.choice = TLRDeviceMode{13, 1, 0};
-    s.t.LightRep1.BeginDoc();
-    s.t.LightRep1.EndDoc();
+    s.dialog.choice = PrinterMode{13, 1, 0};
+    s.t.page.BeginDoc();
+    s.t.page.EndDoc();
     s.dialog.choice.reset();
-    s.t.LightRep1.BeginDoc();
+    s.t.page.BeginDoc();
     s.ExpectPage(688, 971, 509);
-    s.t.LightRep1.EndDoc();
+    s.t.page.EndDoc();
 }
 
-TEST(LightRep1SetPrinter, UnreadableSettingsFailBeforeTheDocumentBegins) {
+TEST(ChoosePrinterAndPaper, UnreadableSettingsFailBeforeTheDocumentBegins) {
     PaperChoice s;
-    struct Unreadable : TPrinterSetupDialog {
-        TLRRecordingPrinter* p;
+    struct Unreadable : PrinterChooser {
+        RecordingPrinter* p;
         bool Execute() override {
             p->deviceMode.reset();
             return true;
         }
     } unreadable;
     unreadable.p = &s.printer;
-    s.t.LightRep1.SetOnSetPrinter(
-        [&](report::TLightRep&) { LightRep1SetPrinter(s.t, unreadable); });
+    s.t.page.SetOnSetPrinter([&](report::ReportPage&) { ChoosePrinterAndPaper(s.t, unreadable); });
     try {
-        s.t.LightRep1.BeginDoc();
+        s.t.page.BeginDoc();
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "用紙設定ができません!!");
     }
-    EXPECT_FALSE(s.t.LightRep1.Printing());
+    EXPECT_FALSE(s.t.page.Printing());
     EXPECT_TRUE(s.printer.Log().empty());
     s.ExpectPage(794, 1123, 615);
-    EXPECT_THROW(SetPrinterPaper(s.t.LightRep1, 9, true), std::runtime_error);
+    EXPECT_THROW(SetPrinterPaper(s.t.page, 9, true), std::runtime_error);
 }
 
 TEST(SetPrinterPaper, WritesPaperSourceAndOrientation) {
     PaperChoice s;
-    s.printer.deviceMode = TLRDeviceMode{9, 1, 3};
-    SetPrinterPaper(s.t.LightRep1, 12, false);
-    EXPECT_EQ(s.printer.deviceMode, (TLRDeviceMode{12, 2, 272}));
-    SetPrinterPaper(s.t.LightRep1, 8, true);
-    EXPECT_EQ(s.printer.deviceMode, (TLRDeviceMode{8, 1, 272}));
+    s.printer.deviceMode = PrinterMode{9, 1, 3};
+    SetPrinterPaper(s.t.page, 12, false);
+    EXPECT_EQ(s.printer.deviceMode, (PrinterMode{12, 2, 272}));
+    SetPrinterPaper(s.t.page, 8, true);
+    EXPECT_EQ(s.printer.deviceMode, (PrinterMode{8, 1, 272}));
 }
 
 }  // namespace

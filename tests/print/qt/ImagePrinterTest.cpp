@@ -21,7 +21,7 @@
 namespace orbisk::print {
 namespace {
 
-using capture::TBitmapEx;
+using imaging::Bitmap;
 using test::WaitFor;
 using test::WhenDialogOpens;
 
@@ -32,7 +32,7 @@ const char* const kTitle = "PrintTitle";
 const char* const kAddress = "http://127.0.0.1/print.html";
 const char* const kToday = "2026/12/14";
 
-void Fill(TBitmapEx& b, int left, int top, int right, int bottom, QRgb c) {
+void Fill(Bitmap& b, int left, int top, int right, int bottom, QRgb c) {
     for (int y = std::max(top, 0); y < std::min(bottom, b.Height()); ++y) {
         for (int x = std::max(left, 0); x < std::min(right, b.Width()); ++x) {
             uint8_t* p = b.ScanLine(y) + 3 * x;
@@ -45,8 +45,8 @@ void Fill(TBitmapEx& b, int left, int top, int right, int bottom, QRgb c) {
 
 // A page as wide as the content area: one colour band per sheet, each with a black marker whose
 // column tells the sheet.
-TBitmapEx BandedPage(int rows) {
-    TBitmapEx page(kCW, rows, 24);
+Bitmap BandedPage(int rows) {
+    Bitmap page(kCW, rows, 24);
     for (int band = 0; band * kCH < rows; ++band) {
         Fill(page, 0, band * kCH, kCW, (band + 1) * kCH, kBands[band % 4]);
         Fill(page, 100 + 40 * band, band * kCH + 100, 140 + 40 * band, band * kCH + 140, 0);
@@ -93,14 +93,14 @@ protected:
                     QPageLayout::Orientation orientation = QPageLayout::Portrait) {
         const fs::path pdf = OutputDir("image_printer") / (name + ".pdf");
         fs::remove(pdf);
-        printer_.SetPrinterSetupDialog(std::make_unique<PdfPaperDialog>(
+        printer_.SetPrinterChooser(std::make_unique<PdfPaperDialog>(
             printer_.Printer().Device(), QString::fromStdString(pdf.string()), paper, orientation));
         return pdf;
     }
 
     // Loads the page in a browser view as wide as the content area and grabs all of it once the
     // engine has drawn its last row.
-    TBitmapEx CapturePage(int rows) {
+    Bitmap CapturePage(int rows) {
         server_.ServeHtml("/banded.html", BandedHtml(rows));
         QWebEngineView view(&window_);
         bool loaded = false;
@@ -118,17 +118,17 @@ protected:
                    (grab.pixel(kCW - 1, rows - 1) & 0xFFFFFF) == (last & 0xFFFFFF) &&
                    (grab.pixel(0, 0) & 0xFFFFFF) == (kBands[0] & 0xFFFFFF);
         }));
-        return TBitmapEx::View32(grab.width(), grab.height(), grab.bits(), grab.bytesPerLine())
+        return Bitmap::View32(grab.width(), grab.height(), grab.bits(), grab.bytesPerLine())
             .Clone();
     }
 
-    ImagePrinter::TResult Print(const TBitmapEx& page, bool sharpen = false) {
+    ImagePrinter::Outcome Print(const Bitmap& page, bool sharpen = false) {
         return printer_.Print(page, kTitle, kAddress, sharpen, &window_);
     }
 
     // Layout pixels to PDF points on the current page.
     double PointsPerPixel(const fs::path& pdf) {
-        return PdfSheetSize(pdf).height() / printer_.Template().LightRep1.Height();
+        return PdfSheetSize(pdf).height() / printer_.Template().page.Height();
     }
 
     // Header words inside the header band, footer words inside the footer, the title and the
@@ -138,7 +138,7 @@ protected:
         SCOPED_TRACE(testing::Message() << "sheet " << sheet);
         const std::vector<Word> words = Words(pdf, sheet);
         const double f = PointsPerPixel(pdf);
-        const int w = printer_.Template().LightRep1.Width();
+        const int w = printer_.Template().page.Width();
         const int footerTop = printer_.Template().Footer.Top();
         const auto title = FindWord(words, kTitle);
         const auto page = FindWord(words, "Page");
@@ -158,8 +158,7 @@ protected:
 
         // The counter's ink ends at the right margin.
         const QImage raster = Rasterise(pdf, sheet, 200);
-        const double r =
-            raster.height() / static_cast<double>(printer_.Template().LightRep1.Height());
+        const double r = raster.height() / static_cast<double>(printer_.Template().page.Height());
         int inkRight = -1;
         for (int y = static_cast<int>(37 * r); y < static_cast<int>(53 * r);
              ++y) {  // the image starts at 54
@@ -191,7 +190,7 @@ TEST_P(ImagePrinterSheets, EverySheetHasItsSliceHeaderAndFooter) {
     const SheetCase& c = GetParam();
     const fs::path pdf = UsePdf(c.name);
     ASSERT_EQ(Print(c.served ? CapturePage(c.rows) : BandedPage(c.rows)),
-              ImagePrinter::TResult::Printed);
+              ImagePrinter::Outcome::Printed);
     ASSERT_EQ(PdfSheetCount(pdf), c.sheets);
     EXPECT_EQ(printer_.Printer().Device().docName().toStdString(),
               std::string("Orbisk - ") + kAddress);
@@ -250,16 +249,16 @@ TEST_F(ImagePrinterTest, PaperGivesTheTemplateItsGeometry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path pdf = UsePdf(c.name, c.paper, c.orientation);
-        ASSERT_EQ(Print(BandedPage(300)), ImagePrinter::TResult::Printed);
-        const TPrintTemplate& t = printer_.Template();
-        EXPECT_EQ(t.LightRep1.Width(), c.width);
-        EXPECT_EQ(t.LightRep1.Height(), c.height);
-        EXPECT_EQ(t.LRItem3.Left(), c.itemLeft);
-        EXPECT_EQ(t.LRItem4.Left(), c.itemLeft);
-        EXPECT_EQ(t.Main_Canvas.Width(), c.width - 72);
-        EXPECT_EQ(t.Main_Canvas.Height(), c.height - 105);
+        ASSERT_EQ(Print(BandedPage(300)), ImagePrinter::Outcome::Printed);
+        const PrintSheetTemplate& t = printer_.Template();
+        EXPECT_EQ(t.page.Width(), c.width);
+        EXPECT_EQ(t.page.Height(), c.height);
+        EXPECT_EQ(t.pageCounter.Left(), c.itemLeft);
+        EXPECT_EQ(t.printDate.Left(), c.itemLeft);
+        EXPECT_EQ(t.body.Width(), c.width - 72);
+        EXPECT_EQ(t.body.Height(), c.height - 105);
         EXPECT_EQ(t.Footer.Top(), c.height - 105 + 53);
-        EXPECT_EQ(printer_.Image1()->Width(), c.width - 72);
+        EXPECT_EQ(printer_.LastImage()->Width(), c.width - 72);
         const QSizeF size = PdfSheetSize(pdf);
         EXPECT_NEAR(size.width(), c.points.width(), 1);
         EXPECT_NEAR(size.height(), c.points.height(), 1);
@@ -271,13 +270,13 @@ TEST_F(ImagePrinterTest, PaperGivesTheTemplateItsGeometry) {
 TEST_F(ImagePrinterTest, SharpeningShowsOnTheSheet) {
     // A vertical step from grey 100 to grey 200: sharpened, the last dark column turns black and
     // the first light one white.
-    TBitmapEx page(kCW, 300, 24);
+    Bitmap page(kCW, 300, 24);
     Fill(page, 0, 0, 361, 300, qRgb(100, 100, 100));
     Fill(page, 361, 0, kCW, 300, qRgb(200, 200, 200));
     for (bool sharpen : {false, true}) {
         SCOPED_TRACE(sharpen ? "sharpened" : "plain");
         const fs::path pdf = UsePdf(sharpen ? "Sharpened" : "Plain");
-        ASSERT_EQ(Print(page, sharpen), ImagePrinter::TResult::Printed);
+        ASSERT_EQ(Print(page, sharpen), ImagePrinter::Outcome::Printed);
         const QImage raster = Rasterise(pdf, 1, 300);
         const double r = static_cast<double>(raster.height()) / 1123;
         const int y = static_cast<int>(204 * r);
@@ -313,17 +312,17 @@ TEST_F(ImagePrinterTest, RealSetupDialogCancelKeepsPrinterAndPaper) {
         }
         dialog->reject();
     });
-    ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::TResult::Printed);
+    ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Printed);
     EXPECT_EQ(title, "プリンタの設定");
     EXPECT_EQ(confirm, "OK") << "a setup, not a print run";
-    EXPECT_EQ(printer_.Template().LightRep1.Width(), 794) << "the template keeps its size";
+    EXPECT_EQ(printer_.Template().page.Width(), 794) << "the template keeps its size";
     EXPECT_EQ(PdfSheetCount(pdf), 1) << "printed on the current printer";
     EXPECT_NEAR(PdfSheetSize(pdf).width(), 841.9, 1) << "on the current paper";
 
     fs::remove(pdf);
     WhenDialogOpens<QPrintDialog>([&](QPrintDialog* dialog) { dialog->accept(); });
-    ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::TResult::Printed);
-    EXPECT_EQ(printer_.Template().LightRep1.Width(), 1123) << "confirmed A3";
+    ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Printed);
+    EXPECT_EQ(printer_.Template().page.Width(), 1123) << "confirmed A3";
     EXPECT_EQ(PdfSheetCount(pdf), 1);
 }
 
@@ -342,7 +341,7 @@ TEST_F(ImagePrinterTest, FailuresAreShownAndTheNextJobWorks) {
         SCOPED_TRACE(c.name);
         const fs::path pdf = UsePdf("Failure");
         if (c.unwritable) {
-            printer_.SetPrinterSetupDialog(std::make_unique<PdfPaperDialog>(
+            printer_.SetPrinterChooser(std::make_unique<PdfPaperDialog>(
                 printer_.Printer().Device(), "/nonexistent-dir/x.pdf", QPageSize::A4,
                 QPageLayout::Portrait));
         }
@@ -351,21 +350,20 @@ TEST_F(ImagePrinterTest, FailuresAreShownAndTheNextJobWorks) {
             message = box->text();
             box->accept();
         });
-        EXPECT_EQ(Print(c.rows > 0 ? BandedPage(c.rows) : TBitmapEx()),
-                  ImagePrinter::TResult::Failed);
+        EXPECT_EQ(Print(c.rows > 0 ? BandedPage(c.rows) : Bitmap()), ImagePrinter::Outcome::Failed);
         EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
-        EXPECT_FALSE(printer_.Template().LightRep1.Printing());
+        EXPECT_FALSE(printer_.Template().page.Printing());
         EXPECT_FALSE(fs::exists(pdf)) << "no half-written file";
 
         UsePdf("Failure");
-        EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::TResult::Printed);
+        EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Printed);
         EXPECT_EQ(PdfSheetCount(pdf), 1);
     }
 }
 
 TEST_F(ImagePrinterTest, LongPageCancelledFromTheProgressDialog) {
     const fs::path pdf = UsePdf("LongPage");
-    TBitmapEx page(800, 100000, 24);
+    Bitmap page(800, 100000, 24);
     Fill(page, 0, 0, 800, 100000, kBands[0]);
     int maximum = 0;
     WhenDialogOpens<QProgressDialog>([&](QProgressDialog* dialog) {
@@ -378,14 +376,14 @@ TEST_F(ImagePrinterTest, LongPageCancelledFromTheProgressDialog) {
         });
         timer->start(1);
     });
-    EXPECT_EQ(Print(page), ImagePrinter::TResult::Cancelled);
+    EXPECT_EQ(Print(page), ImagePrinter::Outcome::Cancelled);
     EXPECT_EQ(maximum, SheetCount(90250, kCH)) << "the dialog counts the sheets";
     EXPECT_EQ(maximum, 89);
-    EXPECT_FALSE(printer_.Template().LightRep1.Printing());
+    EXPECT_FALSE(printer_.Template().page.Printing());
     EXPECT_FALSE(fs::exists(pdf)) << "the cancelled job leaves no file";
 
     UsePdf("LongPage");
-    EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::TResult::Printed) << "at once";
+    EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Printed) << "at once";
     EXPECT_EQ(PdfSheetCount(pdf), 1);
 }
 

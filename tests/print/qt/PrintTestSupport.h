@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "print/core/TPrinterSetupDialog.h"
+#include "print/core/PrinterChooser.h"
 
 namespace orbisk::print {
 
@@ -26,7 +26,7 @@ inline fs::path OutputDir(const std::string& name) {
 }
 
 // Stands in for the user at the printer setup dialog: chooses printing to a PDF file on a paper.
-class PdfPaperDialog : public TPrinterSetupDialog {
+class PdfPaperDialog : public PrinterChooser {
 public:
     PdfPaperDialog(QPrinter& printer, QString file, QPageSize::PageSizeId paper,
                    QPageLayout::Orientation orientation)

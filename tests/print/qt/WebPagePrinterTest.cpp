@@ -8,10 +8,10 @@
 #include <QPrintDialog>
 #include <QWebEngineProfile>
 
+#include "BrowserView.h"
 #include "GuiTest.h"
 #include "HttpServer.h"
 #include "PrintTestSupport.h"
-#include "TEmbeddedWB.h"
 
 namespace orbisk::print {
 namespace {
@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         server_.ServeHtml("/long.html", LongPage());
         server_.Serve("/image.png", HttpServer::Response(Png(), "image/png"));
-        web_ = new TEmbeddedWB(&profile_, "about:blank", &window_);
+        web_ = new BrowserView(&profile_, "about:blank", &window_);
         window_.resize(900, 700);
         web_->resize(900, 700);
         window_.show();
@@ -54,7 +54,7 @@ protected:
     void Load(const QString& path) {
         web_->Navigate(server_.Url(path));
         ASSERT_TRUE(WaitFor([&] { return web_->Busy(); }, 5000) ||
-                    web_->LocationURL() == server_.Url(path));
+                    web_->Url() == server_.Url(path));
     }
 
     fs::path UsePdf(const std::string& name) {
@@ -70,7 +70,7 @@ protected:
     HttpServer server_;
     QWebEngineProfile profile_;
     QWidget window_;
-    TEmbeddedWB* web_ = nullptr;
+    BrowserView* web_ = nullptr;
     WebPagePrinter printer_;
 };
 
@@ -83,7 +83,7 @@ TEST_F(WebPagePrinterTest, EngineLayoutWithHeaderAndFooterOnEverySheet) {
         EXPECT_FALSE(web_->Busy()) << "the dialog comes after the page has loaded";
         dialog->accept();
     });
-    ASSERT_EQ(printer_.Print(*web_, &window_), WebPagePrinter::TResult::Printed);
+    ASSERT_EQ(printer_.Print(*web_, &window_), WebPagePrinter::Outcome::Printed);
     EXPECT_TRUE(dialogShown);
 
     const int sheets = PdfSheetCount(pdf);
@@ -145,14 +145,14 @@ TEST_F(WebPagePrinterTest, CancelPrintsNothing) {
     const fs::path pdf = UsePdf("Cancelled");
     Load("/long.html");
     WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
-    EXPECT_EQ(printer_.Print(*web_, &window_), WebPagePrinter::TResult::Cancelled);
+    EXPECT_EQ(printer_.Print(*web_, &window_), WebPagePrinter::Outcome::Cancelled);
     EXPECT_FALSE(fs::exists(pdf));
 }
 
 TEST_F(WebPagePrinterTest, ImageShownAloneIsNotPrinted) {
     const fs::path pdf = UsePdf("Image");
     Load("/image.png");
-    EXPECT_EQ(printer_.Print(*web_, &window_), WebPagePrinter::TResult::NotHtml);
+    EXPECT_EQ(printer_.Print(*web_, &window_), WebPagePrinter::Outcome::NotHtml);
     EXPECT_FALSE(fs::exists(pdf));
 }
 

@@ -11,36 +11,36 @@
 
 #include <gtest/gtest.h>
 
-#include "TLRForm.h"
-#include "TLRImage.h"
-#include "TLRItem.h"
-#include "TLRLayoutPanel.h"
-#include "TLRLayoutViewPng.h"
-#include "TLRQtPrinter.h"
-#include "TLightRep.h"
+#include "LayoutViewPng.h"
+#include "QtReportPrinter.h"
+#include "ReportForm.h"
+#include "ReportImage.h"
+#include "ReportLayoutPanel.h"
+#include "ReportPage.h"
+#include "ReportText.h"
 
 namespace orbisk::report {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr TLRColor kImageColour = 0xFFC040;
-constexpr TLRColor kMarkColour = 0x2040FF;
-const TLRRect kMark{100, 200, 200, 400};  // in image pixels
+constexpr ReportColor kImageColour = 0xFFC040;
+constexpr ReportColor kMarkColour = 0x2040FF;
+const ReportRect kMark{100, 200, 200, 400};  // in image pixels
 
 // The frame window's page template: header with title and counter, the image, footer with
 // address and date; positions as the print-as-image command sets them for a W × H page.
 struct PageTemplate {
-    TLRForm form;
-    TLightRep& page = form.Create<TLightRep>("LightRep1");
-    TLRLayoutPanel& mainCanvas = form.Create<TLRLayoutPanel>("Main_Canvas");
-    TLRImage& image = form.Create<TLRImage>("LRImage1");
-    TLRLayoutPanel& header = form.Create<TLRLayoutPanel>("Header");
-    TLRItem& title = form.Create<TLRItem>("LRItem2");
-    TLRItem& counter = form.Create<TLRItem>("LRItem3");
-    TLRLayoutPanel& footer = form.Create<TLRLayoutPanel>("Footer");
-    TLRItem& address = form.Create<TLRItem>("LRItem1");
-    TLRItem& date = form.Create<TLRItem>("LRItem4");
+    ReportForm form;
+    ReportPage& page = form.Create<ReportPage>("LightRep1");
+    ReportLayoutPanel& mainCanvas = form.Create<ReportLayoutPanel>("Main_Canvas");
+    ReportImage& image = form.Create<ReportImage>("LRImage1");
+    ReportLayoutPanel& header = form.Create<ReportLayoutPanel>("Header");
+    ReportText& title = form.Create<ReportText>("LRItem2");
+    ReportText& counter = form.Create<ReportText>("LRItem3");
+    ReportLayoutPanel& footer = form.Create<ReportLayoutPanel>("Footer");
+    ReportText& address = form.Create<ReportText>("LRItem1");
+    ReportText& date = form.Create<ReportText>("LRItem4");
 
     PageTemplate() {
         page.SetParent(&form);
@@ -48,7 +48,7 @@ struct PageTemplate {
         mainCanvas.SetBounds(37, 37, 720, 1045);
         image.SetParent(&mainCanvas);
         image.SetBounds(0, 17, 720, 1028);
-        image.SetAlign(TAlign::alClient);
+        image.SetAlign(ElementAlign::alClient);
         image.SetStretch(true);
         header.SetParent(&mainCanvas);
         header.SetBounds(0, 0, 720, 17);
@@ -56,18 +56,18 @@ struct PageTemplate {
         title.SetBounds(0, 1, 761, 17);
         counter.SetParent(&header);
         counter.SetBounds(615, 0, 105, 17);
-        counter.SetAlign(TAlign::alRight);
-        counter.SetAlignment(TAlignment::taRightJustify);
+        counter.SetAlign(ElementAlign::alRight);
+        counter.SetAlignment(HorizontalAlign::taRightJustify);
         footer.SetParent(&page);
         footer.SetBounds(37, 1082, 720, 16);
         address.SetParent(&footer);
         address.SetBounds(0, 1, 761, 17);
         date.SetParent(&footer);
         date.SetBounds(615, 0, 105, 16);
-        date.SetAlign(TAlign::alRight);
-        date.SetAlignment(TAlignment::taRightJustify);
+        date.SetAlign(ElementAlign::alRight);
+        date.SetAlignment(HorizontalAlign::taRightJustify);
         page.BeginLoad();
-        page.SetPaperSize(TPaperSize::psNone);
+        page.SetPaperSize(PaperKind::psNone);
         page.Loaded();
     }
 
@@ -85,7 +85,7 @@ struct PageTemplate {
         footer.SetTop(ch + 53);
         counter.SetLeft(page.Width() - 179);
         date.SetLeft(page.Width() - 179);
-        TLRDib slice(cw, ch, kImageColour);
+        ReportDib slice(cw, ch, kImageColour);
         for (int y = kMark.top; y < kMark.bottom; ++y) {
             for (int x = kMark.left; x < kMark.right; ++x) {
                 slice.SetPixel(x, y, kMarkColour);
@@ -102,7 +102,7 @@ struct Box {
 
 // Pixels in area (device rectangle, right and bottom excluded) that match.
 template <class Match>
-Box Find(const QImage& raster, const TLRRect& area, Match match) {
+Box Find(const QImage& raster, const ReportRect& area, Match match) {
     Box box;
     for (int y = std::max(area.top, 0); y < std::min(area.bottom, raster.height()); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(raster.constScanLine(y));
@@ -118,13 +118,13 @@ Box Find(const QImage& raster, const TLRRect& area, Match match) {
     return box;
 }
 
-bool Near(QRgb p, TLRColor c) {
+bool Near(QRgb p, ReportColor c) {
     return std::abs(qRed(p) - static_cast<int>(c >> 16)) < 24 &&
            std::abs(qGreen(p) - static_cast<int>((c >> 8) & 0xFF)) < 24 &&
            std::abs(qBlue(p) - static_cast<int>(c & 0xFF)) < 24;
 }
 
-int Distance(QRgb p, TLRColor c) {
+int Distance(QRgb p, ReportColor c) {
     return std::abs(qRed(p) - static_cast<int>(c >> 16)) +
            std::abs(qGreen(p) - static_cast<int>((c >> 8) & 0xFF)) +
            std::abs(qBlue(p) - static_cast<int>(c & 0xFF));
@@ -160,8 +160,8 @@ QImage Rasterise(const fs::path& pdf, int dpi, const fs::path& stem) {
 struct JobCase {
     const char* name;
     bool fromDialog;  // psNone: the owner chooses the paper in OnSetPrinter
-    TPaperSize paper;
-    TPrinterOrientation orientation;
+    PaperKind paper;
+    PageOrientation orientation;
     int pageWidth, pageHeight;
 };
 
@@ -173,14 +173,14 @@ TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
     fs::remove(pdf);
 
     PageTemplate t;
-    TLRQtPrinter printer;
+    QtReportPrinter printer;
     printer.Device().setOutputFormat(QPrinter::PdfFormat);
     printer.Device().setOutputFileName(QString::fromStdString(pdf.string()));
     printer.Device().setResolution(600);
     t.page.SetPrinter(&printer);
     int setPrinterCalls = 0;
     if (c.fromDialog) {
-        t.page.SetOnSetPrinter([&](TLightRep& page) {
+        t.page.SetOnSetPrinter([&](ReportPage& page) {
             ++setPrinterCalls;
             printer.SelectDeviceMode({9, 1, 272});
             page.SetWidth(c.pageWidth);
@@ -204,7 +204,7 @@ TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
     t.address.SetText("http://example.com/ページ");
     t.date.SetText("2026/12/14");
     t.page.PrintPage();
-    const TLRDeviceCaps caps = *printer.DeviceCaps();
+    const PrinterCaps caps = *printer.DeviceCaps();
     t.page.EndDoc();
     ASSERT_TRUE(fs::exists(pdf));
 
@@ -223,14 +223,14 @@ TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
     // starts at the printable area's corner.
     const int dx = static_cast<int>(caps.physicalOffsetX / s);
     const int dy = static_cast<int>(caps.physicalOffsetY / s);
-    auto onRaster = [&](const TLRRect& layout) {
+    auto onRaster = [&](const ReportRect& layout) {
         return ToDevice(layout.Offset(-dx, -dy), s)
             .Offset(caps.physicalOffsetX, caps.physicalOffsetY);
     };
 
     const int cw = t.ContentWidth();
     const int ch = t.ContentHeight();
-    const TLRRect image = onRaster({37, 54, 37 + cw, 54 + ch});
+    const ReportRect image = onRaster({37, 54, 37 + cw, 54 + ch});
     const Box drawn = Find(raster, {0, 0, raster.width(), raster.height()},
                            [](QRgb p) { return Near(p, kImageColour); });
     ASSERT_FALSE(drawn.Empty());
@@ -256,7 +256,7 @@ TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
     const int vm = static_cast<int>(2 * s);
     struct Text {
         const char* what;
-        TLRRect layout;  // item rectangle on the page
+        ReportRect layout;  // item rectangle on the page
         bool right;
     };
     const int counterLeft = c.pageWidth - 179;
@@ -270,14 +270,14 @@ TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
     const int em = static_cast<int>(9.0 / 72 * 600);
     for (const Text& text : texts) {
         SCOPED_TRACE(text.what);
-        const TLRRect item = onRaster(text.layout);
-        const TLRRect cbox{item.left, item.top,
-                           ToDevice(text.layout.right - 1 - dx, s) + caps.physicalOffsetX,
-                           ToDevice(text.layout.bottom - 1 - dy, s) + caps.physicalOffsetY};
+        const ReportRect item = onRaster(text.layout);
+        const ReportRect cbox{item.left, item.top,
+                              ToDevice(text.layout.right - 1 - dx, s) + caps.physicalOffsetX,
+                              ToDevice(text.layout.bottom - 1 - dy, s) + caps.physicalOffsetY};
         // Left-justified text starts at the margin; right-justified ends there.
-        const TLRRect area =
-            text.right ? TLRRect{cbox.right - 12 * em, cbox.top, cbox.right + 4, cbox.bottom + 4}
-                       : TLRRect{cbox.left - 4, cbox.top, cbox.left + 12 * em, cbox.bottom + 4};
+        const ReportRect area =
+            text.right ? ReportRect{cbox.right - 12 * em, cbox.top, cbox.right + 4, cbox.bottom + 4}
+                       : ReportRect{cbox.left - 4, cbox.top, cbox.left + 12 * em, cbox.bottom + 4};
         const Box ink = Find(raster, area, Dark);
         ASSERT_FALSE(ink.Empty());
         if (text.right) {
@@ -294,10 +294,10 @@ TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, ReportPdfJobTest,
-                         ::testing::Values(JobCase{"A4", true, TPaperSize::psNone,
-                                                   TPrinterOrientation::poPortrait, 794, 1123},
-                                           JobCase{"B5Landscape", false, TPaperSize::psB5,
-                                                   TPrinterOrientation::poLandscape, 971, 688}),
+                         ::testing::Values(JobCase{"A4", true, PaperKind::psNone,
+                                                   PageOrientation::poPortrait, 794, 1123},
+                                           JobCase{"B5Landscape", false, PaperKind::psB5,
+                                                   PageOrientation::poLandscape, 971, 688}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReportLayoutViewPngTest, TemplateLayoutViewIsWritten) {
@@ -311,9 +311,9 @@ TEST(ReportLayoutViewPngTest, TemplateLayoutViewIsWritten) {
     t.counter.SetText("LRItem3");
     t.address.SetText("LRItem1");
     t.date.SetText("LRItem4");
-    t.counter.SetLineBottom(TLineStyle::lsSingle);
+    t.counter.SetLineBottom(LineStyle::lsSingle);
     const fs::path png = OutputDir() / "layout-view.png";
-    TLRLayoutViewPng::Save(t.page, png.string());
+    LayoutViewPng::Save(t.page, png.string());
 
     QImage image(QString::fromStdString(png.string()));
     ASSERT_EQ(image.size(), QSize(794, 1123));
@@ -327,7 +327,7 @@ TEST(ReportLayoutViewPngTest, TemplateLayoutViewIsWritten) {
     EXPECT_GE(outline, 3) << "dotted panel outline";
     EXPECT_LE(outline, 7);
 
-    EXPECT_THROW(TLRLayoutViewPng::Save(t.page, "/nonexistent-dir/layout.png"), std::runtime_error);
+    EXPECT_THROW(LayoutViewPng::Save(t.page, "/nonexistent-dir/layout.png"), std::runtime_error);
 }
 
 }  // namespace

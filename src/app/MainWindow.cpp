@@ -1,0 +1,463 @@
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+
+#include "BrowserView.h"
+#include "BrowserWindow.h"
+#include "FavoriteLinks.h"
+#include "FavoritesTree.h"
+#include "FramePlacement.h"
+#include "PageCommands.h"
+#include "PageRules.h"
+#include "ProxySwitch.h"
+#include "SettingsDialog.h"
+#include "ToolbarLayout.h"
+#include "WidgetFrame.h"
+#include "WindowTabs.h"
+
+using orbisk::capture::CaptureFormat;
+
+namespace {
+
+constexpr int kButtonSize = 25;
+constexpr int kDesignLeft = 198;
+constexpr int kDesignTop = 130;
+constexpr int kDesignWidth = 800;
+constexpr int kDesignHeight = 600;
+
+QAction* AddCommand(QMenu* menu, const QString& caption, bool enabled = true) {
+    QAction* action = menu->addAction(caption);
+    action->setEnabled(enabled);
+    return action;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(orbisk::settings::SettingsStore store, QWidget* parent)
+    : QMainWindow(parent),
+      store_(std::move(store)),
+      icons_(style()),
+      profile_(new QWebEngineProfile("Orbisk", this)),
+      proxySwitch_(new ProxySwitch(profile_, this)) {
+    setWindowTitle("Orbisk");
+    // Browser windows show the application's icon in their system menu.
+    QApplication::setWindowIcon(ToolbarIcons::ApplicationIcon(style()));
+    setWindowIcon(QApplication::windowIcon());
+    setGeometry(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
+    CreateMenus();
+    CreateToolBar();
+    CreateClientArea();
+    CreateFormatMenu();
+    ConnectCommands();
+
+    if (!QFileInfo::exists(QString::fromStdString(store_.Path()))) {
+        QRect centred(0, 0, kDesignWidth, kDesignHeight);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            centred.moveCenter(screen->availableGeometry().center());
+        setGeometry(centred);
+    }
+    RestorePlacement();
+    tabs_->SetHomePage(QString::fromStdString(
+        store_.ReadString("Browser", "HomePage", BrowserView::BlankPage().toStdString())));
+}
+
+MainWindow::~MainWindow() {
+    // Pages must go before the profile they use, closed windows awaiting deletion included; the
+    // windows go without their close handling.
+    qDeleteAll(findChildren<BrowserWindow*>());
+}
+
+void MainWindow::SetSettingsDialog(SettingsDialog* settings) {
+    settings_ = settings;
+    pages_->SetSettingsDialog(settings);
+}
+
+void MainWindow::CreateMenus() {
+    FrameActions& a = actions_;
+    a.fileMenu = menuBar()->addMenu("ファイル(&F)");
+    a.openFile = AddCommand(a.fileMenu, "開く(&O)...");
+    a.capture = AddCommand(a.fileMenu, "画面キャプチャ(&C)", false);
+    a.fileMenu->addSeparator();
+    a.printAsImage = AddCommand(a.fileMenu, "印刷(画像方式)(&P)", false);
+    a.printAsWebPage = AddCommand(a.fileMenu, "印刷(Web方式)(&W)", false);
+    a.fileMenu->addSeparator();
+    a.closeWindow = AddCommand(a.fileMenu, "閉じる(&C)");
+    a.exit = AddCommand(a.fileMenu, "終了(&X)");
+
+    a.favorites = menuBar()->addAction("お気に入り(&F)");
+
+    a.settingsMenu = menuBar()->addMenu("設定(&S)");
+    a.width800 = AddCommand(a.settingsMenu, "横幅を800pxにする(&A)");
+    a.width1024 = AddCommand(a.settingsMenu, "横幅を1024pxにする(&B)");
+    a.settings = AddCommand(a.settingsMenu, "設定画面(&S)");
+
+    a.windowMenu = menuBar()->addMenu("ウィンドウ(&W)");
+    a.cascade = AddCommand(a.windowMenu, "重ねて表示(&C)");
+    a.tileHorizontally = AddCommand(a.windowMenu, "水平に並べて表示(&H)");
+    a.tileVertically = AddCommand(a.windowMenu, "垂直に並べて表示(&V)");
+    a.minimizeAll = AddCommand(a.windowMenu, "すべてを最小化(&M)");
+    a.arrangeIcons = AddCommand(a.windowMenu, "アイコンの整列(&A)");
+
+    a.helpMenu = menuBar()->addMenu("ヘルプ(&H)");
+    a.about = AddCommand(a.helpMenu, "バージョン情報(&A)...");
+}
+
+void MainWindow::CreateToolBar() {
+    toolBar_ = new QToolBar("toolBar", this);
+    toolBar_->setObjectName("toolBar");
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar_->setFixedHeight(kButtonSize + 2);
+    // Buttons sit edge to edge, so the address box formula leaves room for every button.
+    toolBar_->layout()->setSpacing(0);
+    toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+
+    auto place = [this](QAction* action, ToolbarIcons::Index picture, const QString& hint) {
+        action->setIcon(icons_.Icon(picture));
+        // Menu items keep their plain look; the picture is the toolbar's.
+        action->setIconVisibleInMenu(false);
+        action->setToolTip(hint);
+        toolBar_->addAction(action);
+        toolBar_->widgetForAction(action)->setFixedSize(kButtonSize, kButtonSize);
+        return action;
+    };
+    auto button = [this, &place](ToolbarIcons::Index picture, const QString& hint, bool enabled) {
+        auto* action = new QAction(hint, this);
+        action->setEnabled(enabled);
+        return place(action, picture, hint);
+    };
+    FrameActions& a = actions_;
+    a.back = button(ToolbarIcons::Back, "戻る", false);
+    a.forward = button(ToolbarIcons::Forward, "進む", false);
+    a.home = button(ToolbarIcons::Home, "ホーム", true);
+    a.refresh = button(ToolbarIcons::Refresh, "更新", true);
+    a.stop = button(ToolbarIcons::Stop, "更新停止", true);
+    toolBar_->addSeparator();
+    place(a.favorites, ToolbarIcons::Favorites, "お気に入り");
+    toolBar_->addSeparator();
+    addressBox_ = new QLineEdit(toolBar_);
+    addressBox_->setObjectName("addressBox");
+    addressBox_->setFixedWidth(121);
+    toolBar_->addWidget(addressBox_);
+    a.move = button(ToolbarIcons::Move, "移動", true);
+    place(a.capture, ToolbarIcons::Capture, "画面キャプチャ");
+    place(a.printAsImage, ToolbarIcons::PrintImage, "印刷（画像方式）");
+    place(a.printAsWebPage, ToolbarIcons::PrintWeb, "印刷（Web方式）");
+
+    addressBox_->installEventFilter(this);
+    toolBar_->installEventFilter(this);
+}
+
+void MainWindow::CreateClientArea() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    tabs_ = new WindowTabs(profile_, central);
+    auto* tabPanel = new QWidget(central);
+    tabPanel->setFixedHeight(24);
+    auto* tabPanelLayout = new QHBoxLayout(tabPanel);
+    tabPanelLayout->setContentsMargins(0, 0, 0, 0);
+    tabPanelLayout->addWidget(tabs_->TabRow());
+    layout->addWidget(tabPanel);
+
+    splitter_ = new QSplitter(Qt::Horizontal, central);
+    splitter_->setObjectName("splitter");
+    splitter_->setHandleWidth(3);
+    splitter_->setChildrenCollapsible(false);
+
+    favoritesPanel_ = new QWidget(splitter_);
+    favoritesPanel_->setObjectName("favoritesPanel");
+    auto* panelLayout = new QVBoxLayout(favoritesPanel_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    auto* panelToolBar = new QToolBar("favoritesToolBar", favoritesPanel_);
+    panelToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    actions_.hideFavorites = panelToolBar->addAction(icons_.Icon(ToolbarIcons::Close), "閉じる");
+    favorites_ = new FavoritesTree(favoritesPanel_);
+    favorites_->setObjectName("favorites");
+    panelLayout->addWidget(panelToolBar);
+    panelLayout->addWidget(favorites_);
+    favoritesPanel_->hide();
+
+    splitter_->addWidget(tabs_->Area());
+    splitter_->setStretchFactor(1, 1);
+    layout->addWidget(splitter_, 1);
+    setCentralWidget(central);
+
+    pages_ = new PageCommands(*tabs_, this);
+}
+
+void MainWindow::CreateFormatMenu() {
+    FrameActions& a = actions_;
+    a.formatMenu = new QMenu(this);
+    a.formatMenu->setObjectName("formatMenu");
+    a.formatBmp = a.formatMenu->addAction("BMP保存に変更(&B)");
+    a.formatJpeg = a.formatMenu->addAction("JPG保存に変更（&J)");
+    a.formatPng = a.formatMenu->addAction("PNG保存に変更(&P)");
+    a.formatClipboard = a.formatMenu->addAction("クリップボードにコピーに変更(&C)");
+    for (QAction* item : {a.formatBmp, a.formatJpeg, a.formatPng, a.formatClipboard})
+        item->setCheckable(true);
+
+    for (QWidget* owner :
+         {static_cast<QWidget*>(toolBar_), static_cast<QWidget*>(tabs_->TabRow())}) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(owner, &QWidget::customContextMenuRequested, this, [this, owner](const QPoint& at) {
+            if (settings_)
+                actions_.formatMenu->popup(owner->mapToGlobal(at));
+        });
+    }
+}
+
+void MainWindow::ConnectCommands() {
+    const FrameActions& a = actions_;
+    connect(a.openFile, &QAction::triggered, this, &MainWindow::OpenLocalFile);
+    connect(a.capture, &QAction::triggered, pages_, &PageCommands::CaptureActivePage);
+    connect(a.printAsImage, &QAction::triggered, pages_, &PageCommands::PrintAsImage);
+    connect(a.printAsWebPage, &QAction::triggered, pages_, &PageCommands::PrintAsWebPage);
+    connect(a.closeWindow, &QAction::triggered, this, &MainWindow::CloseActiveWindow);
+    connect(a.exit, &QAction::triggered, this, &MainWindow::close);
+    connect(a.favorites, &QAction::triggered, this, &MainWindow::ToggleFavorites);
+    connect(a.width800, &QAction::triggered, this, [this] { SetOuterWidth(800); });
+    connect(a.width1024, &QAction::triggered, this, [this] { SetOuterWidth(1024); });
+    connect(a.settings, &QAction::triggered, this, &MainWindow::ShowSettings);
+    connect(a.about, &QAction::triggered, this, &MainWindow::ShowAbout);
+    tabs_->ManageWindowMenu(a.windowMenu, a.cascade, a.tileHorizontally, a.tileVertically,
+                            a.minimizeAll, a.arrangeIcons);
+
+    connect(a.back, &QAction::triggered, this, &MainWindow::GoBack);
+    connect(a.forward, &QAction::triggered, this, &MainWindow::GoForward);
+    connect(a.home, &QAction::triggered, this, &MainWindow::OpenHomePage);
+    connect(a.refresh, &QAction::triggered, this, &MainWindow::Reload);
+    connect(a.stop, &QAction::triggered, this, &MainWindow::StopLoading);
+    connect(a.move, &QAction::triggered, this, &MainWindow::OpenTypedAddress);
+    connect(addressBox_, &QLineEdit::returnPressed, this, &MainWindow::OpenTypedAddress);
+    connect(a.hideFavorites, &QAction::triggered, this, &MainWindow::HideFavorites);
+    connect(favorites_, &FavoritesTree::Navigate, this, &MainWindow::OpenFavorite);
+    connect(favorites_, &FavoritesTree::NodeAdded, this, &MainWindow::DecorateFavoriteNode);
+
+    connect(a.formatMenu, &QMenu::aboutToShow, this, &MainWindow::SyncFormatMenu);
+    connect(a.formatBmp, &QAction::triggered, this, [this] { SwitchFormat(CaptureFormat::Bmp); });
+    connect(a.formatJpeg, &QAction::triggered, this, [this] { SwitchFormat(CaptureFormat::Jpeg); });
+    connect(a.formatPng, &QAction::triggered, this, [this] { SwitchFormat(CaptureFormat::Png); });
+    connect(a.formatClipboard, &QAction::triggered, this,
+            [this] { SwitchFormat(CaptureFormat::Clipboard); });
+
+    connect(tabs_, &WindowTabs::AddressChanged, addressBox_, &QLineEdit::setText);
+    connect(tabs_, &WindowTabs::WindowActivated, this, &MainWindow::ApplyProxyChoice);
+    connect(tabs_, &WindowTabs::BackAvailable, a.back, &QAction::setEnabled);
+    connect(tabs_, &WindowTabs::ForwardAvailable, a.forward, &QAction::setEnabled);
+    connect(tabs_, &WindowTabs::DocumentCompleted, this, &MainWindow::EnablePageCommands);
+    connect(tabs_, &WindowTabs::LastWindowClosed, this,
+            [this] { OpenAddress(BrowserView::BlankPage()); });
+}
+
+void MainWindow::RestorePlacement() {
+    WidgetFrame frame(*this);
+    orbisk::app::LoadFramePlacement(store_, frame);
+}
+
+void MainWindow::SavePlacement() {
+    WidgetFrame frame(*this);
+    orbisk::app::SaveFramePlacement(store_, frame);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    try {
+        SavePlacement();
+        event->accept();
+    } catch (const orbisk::settings::IniWriteError& error) {
+        QMessageBox::critical(this, "Orbisk", QString::fromStdString(error.what()));
+        event->ignore();
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        setWindowIcon(QApplication::windowIcon());
+        ApplyProxyChoice();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::ApplyProxyChoice() {
+    if (!settings_)
+        return;
+    const ProxyChoice choice = settings_->Proxy();
+    proxySwitch_->Apply(choice.enabled, choice.address);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == toolBar_ && event->type() == QEvent::Resize) {
+        FitAddressBox();
+    } else if (watched == addressBox_ && event->type() == QEvent::MouseButtonDblClick) {
+        addressBox_->selectAll();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::FitAddressBox() {
+    const FrameActions& a = actions_;
+    auto width = [this](QAction* action) { return toolBar_->widgetForAction(action)->width(); };
+    addressBox_->setFixedWidth(orbisk::app::AddressBoxWidth(
+        toolBar_->width(), {width(a.back), width(a.forward), width(a.home), width(a.stop),
+                            width(a.move), width(a.capture), width(a.printAsImage)}));
+}
+
+void MainWindow::EnablePageCommands() {
+    for (QAction* command : {actions_.capture, actions_.printAsImage, actions_.printAsWebPage})
+        command->setEnabled(true);
+}
+
+void MainWindow::OpenTypedAddress() {
+    const std::string text = addressBox_->text().toStdString();
+    const auto address = orbisk::browser::AddressToOpen(text);
+    addressBox_->setText(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())));
+    tabs_->OpenInNewWindow(addressBox_->text());
+}
+
+void MainWindow::OpenAddress(const QString& address) {
+    addressBox_->setText(address);
+    OpenTypedAddress();
+}
+
+void MainWindow::OpenHomePage() {
+    tabs_->CreateWindow()->Browser()->GoHome();
+}
+
+void MainWindow::GoBack() {
+    if (BrowserWindow* window = tabs_->ActiveWindow())
+        window->Browser()->GoBack();
+}
+
+void MainWindow::GoForward() {
+    if (BrowserWindow* window = tabs_->ActiveWindow())
+        window->Browser()->GoForward();
+}
+
+void MainWindow::Reload() {
+    BrowserWindow* window = tabs_->ActiveWindow();
+    if (window && window->Browser()->Document())
+        window->Browser()->Refresh();
+}
+
+void MainWindow::StopLoading() {
+    BrowserWindow* window = tabs_->ActiveWindow();
+    if (window && window->Browser()->Busy())
+        window->Browser()->Stop();
+}
+
+void MainWindow::CloseActiveWindow() {
+    if (BrowserWindow* window = tabs_->ActiveWindow())
+        window->close();
+}
+
+void MainWindow::ShowAbout() {
+    QMessageBox::about(this, "Orbisk Ver1.04",
+                       "<b>Orbisk Ver1.04</b><br>ページ全体を1枚の画像にするWebブラウザ");
+}
+
+void MainWindow::SetOuterWidth(int outerWidth) {
+    const int decoration = frameGeometry().width() - width();
+    resize(outerWidth - decoration, height());
+}
+
+void MainWindow::OpenLocalFile() {
+    QFileDialog dialog(this);
+    dialog.setObjectName("openFileDialog");
+    dialog.setNameFilter("*.html;*.htm (*.html *.htm)");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenAddress(dialog.selectedFiles().first());
+}
+
+void MainWindow::ShowSettings() {
+    if (!settings_)
+        return;
+    settings_->exec();
+    // The frame is active again: the proxy choice follows what the dialog left.
+    ApplyProxyChoice();
+}
+
+void MainWindow::ToggleFavorites() {
+    if (favoritesPanel_->isVisible()) {
+        HideFavorites();
+        return;
+    }
+    if (favorites_->Folder().isEmpty()) {
+        favorites_->SetFolder(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            "/Orbisk/Favorites");
+    }
+    favorites_->Reload();
+    favoritesPanel_->show();
+    const int total = splitter_->width();
+    splitter_->setSizes({200, total > 200 ? total - 200 : 1});
+}
+
+void MainWindow::HideFavorites() {
+    favoritesPanel_->hide();
+}
+
+void MainWindow::OpenFavorite(const QString& url) {
+    BrowserWindow* window = tabs_->ActiveWindow();
+    if (window && tabs_->IsBlankTab()) {
+        window->Browser()->Navigate(url);
+    } else {
+        tabs_->OpenInNewWindow(url);
+    }
+}
+
+void MainWindow::DecorateFavoriteNode(QTreeWidgetItem* node) {
+    const auto picture = orbisk::browser::FavoritesNodePicture(node->text(0).toStdString());
+    node->setIcon(0, ToolbarIcons::SystemIcon(style(), picture.index));
+    node->setData(0, FavoritesTree::PictureRole, picture.index);
+    if (picture.markHasChildren)
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+}
+
+void MainWindow::SyncFormatMenu() {
+    const FrameActions& a = actions_;
+    const std::pair<CaptureFormat, QAction*> items[] = {
+        {CaptureFormat::Bmp, a.formatBmp},
+        {CaptureFormat::Jpeg, a.formatJpeg},
+        {CaptureFormat::Png, a.formatPng},
+        {CaptureFormat::Clipboard, a.formatClipboard}};
+    const CaptureFormat chosen =
+        settings_ ? settings_->CaptureChoice().format : CaptureFormat::None;
+    for (const auto& [format, item] : items)
+        item->setChecked(format == chosen);
+}
+
+void MainWindow::SwitchFormat(CaptureFormat format) {
+    settings_->ChooseFormat(format);
+    try {
+        settings_->SaveSettings();
+    } catch (const orbisk::settings::IniWriteError& error) {
+        QMessageBox::critical(this, "Orbisk", QString::fromStdString(error.what()));
+    }
+}

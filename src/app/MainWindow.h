@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "FrameActions.h"
+#include "SettingsStore.h"
+#include "ToolbarIcons.h"
+
+class BrowserWindow;
+class FavoritesTree;
+class PageCommands;
+class ProxySwitch;
+class QLineEdit;
+class QSplitter;
+class QToolBar;
+class QTreeWidgetItem;
+class QWebEngineProfile;
+class SettingsDialog;
+class WindowTabs;
+namespace orbisk::capture {
+enum class CaptureFormat;
+}
+
+// The frame window: menus, the toolbar with the address box, the favorites panel, and the browser
+// windows with their tab row. Opening pages and the commands on the frame itself live here; the
+// windows and tabs, and the commands on the active page, have classes of their own.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(orbisk::settings::SettingsStore store, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    const orbisk::settings::SettingsStore& Store() const { return store_; }
+
+    // The settings dialog, whose settings the commands read. Set once at start-up, before the
+    // first page opens.
+    void SetSettingsDialog(SettingsDialog* settings);
+    SettingsDialog* Settings() const { return settings_; }
+
+    // Puts the address into the address box and opens it, as typing it and pressing Enter does.
+    void OpenAddress(const QString& address);
+    void OpenTypedAddress();
+    void OpenHomePage();
+
+    const FrameActions& Actions() const { return actions_; }
+    QLineEdit* AddressBox() const { return addressBox_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    QWidget* FavoritesPanel() const { return favoritesPanel_; }
+    FavoritesTree* Favorites() const { return favorites_; }
+    QSplitter* Splitter() const { return splitter_; }
+    WindowTabs& Tabs() const { return *tabs_; }
+    PageCommands& Pages() const { return *pages_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateClientArea();
+    void CreateFormatMenu();
+    void ConnectCommands();
+    void RestorePlacement();
+    void SavePlacement();
+    void ApplyProxyChoice();
+    void FitAddressBox();
+    void EnablePageCommands();
+    void GoBack();
+    void GoForward();
+    void Reload();
+    void StopLoading();
+    void CloseActiveWindow();
+    void ShowAbout();
+    void SetOuterWidth(int outerWidth);
+    void OpenLocalFile();
+    void ShowSettings();
+    void ToggleFavorites();
+    void HideFavorites();
+    void OpenFavorite(const QString& url);
+    void DecorateFavoriteNode(QTreeWidgetItem* node);
+    void SyncFormatMenu();
+    void SwitchFormat(orbisk::capture::CaptureFormat format);
+
+    orbisk::settings::SettingsStore store_;
+    ToolbarIcons icons_;
+    QWebEngineProfile* profile_;
+    ProxySwitch* proxySwitch_;
+    SettingsDialog* settings_ = nullptr;
+    FrameActions actions_;
+    QToolBar* toolBar_ = nullptr;
+    QLineEdit* addressBox_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* favoritesPanel_ = nullptr;
+    FavoritesTree* favorites_ = nullptr;
+    WindowTabs* tabs_ = nullptr;
+    PageCommands* pages_ = nullptr;
+};

@@ -1,0 +1,68 @@
+#include "PageCommands.h"
+
+#include <QMessageBox>
+
+#include "BrowserWindow.h"
+#include "CaptureCommand.h"
+#include "ImagePrinter.h"
+#include "SettingsDialog.h"
+#include "WebPagePrinter.h"
+#include "WholePageCapture.h"
+#include "WindowTabs.h"
+
+PageCommands::PageCommands(WindowTabs& tabs, QWidget* dialogParent)
+    : QObject(dialogParent),
+      tabs_(tabs),
+      dialogParent_(dialogParent),
+      captureCommand_(std::make_unique<orbisk::capture::CaptureCommand>(
+          dialogParent,
+          [this] {
+              return settings_ ? settings_->CaptureChoice() : orbisk::capture::CaptureSettings{};
+          })),
+      imagePrinter_(std::make_unique<orbisk::print::ImagePrinter>()),
+      webPrinter_(std::make_unique<orbisk::print::WebPagePrinter>()) {
+    connect(captureCommand_.get(), &orbisk::capture::CaptureCommand::StatusText, this,
+            &PageCommands::ShowStatusText);
+}
+
+PageCommands::~PageCommands() = default;
+
+void PageCommands::ShowStatusText(const QString& text) {
+    if (BrowserWindow* window = tabs_.ActiveWindow())
+        window->ShowStatusText(text);
+}
+
+void PageCommands::CaptureActivePage() {
+    BrowserWindow* window = tabs_.ActiveWindow();
+    if (!window)
+        return;
+    captureCommand_->Run(
+        {window->Browser(), tabs_.ActiveTitle(), tabs_.ActiveUrl(), tabs_.IsBlankTab()});
+}
+
+void PageCommands::PrintAsImage() {
+    BrowserWindow* window = tabs_.ActiveWindow();
+    if (!window || tabs_.IsBlankTab())
+        return;
+    const QString title = tabs_.ActiveTitle();
+    const QString address = tabs_.ActiveUrl();
+    orbisk::capture::WholePageCapture capture(
+        *window->Browser(), [this](const QString& text) { ShowStatusText(text); });
+    orbisk::capture::CapturedPage page;
+    try {
+        page = capture.CaptureWholePage();
+    } catch (const std::exception& error) {
+        ShowStatusText(QString());
+        QMessageBox::critical(dialogParent_, "Orbisk", QString::fromUtf8(error.what()));
+        return;
+    }
+    capture.RestorePageStyle();
+    ShowStatusText(QString());
+    imagePrinter_->Print(page.AsBitmap(), title, address, settings_ && settings_->SharpenOnPrint(),
+                         dialogParent_);
+}
+
+void PageCommands::PrintAsWebPage() {
+    if (BrowserWindow* window = tabs_.ActiveWindow())
+        webPrinter_->Print(*window->Browser(), dialogParent_);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class QWidget;
+class SettingsDialog;
+class WindowTabs;
+namespace orbisk::capture {
+class CaptureCommand;
+}
+namespace orbisk::print {
+class ImagePrinter;
+class WebPagePrinter;
+}  // namespace orbisk::print
+
+// The commands on the active page: capture, print as image and print as web page. They read the
+// page from the window tabs and the settings from the settings dialog when they run.
+class PageCommands : public QObject {
+    Q_OBJECT
+public:
+    PageCommands(WindowTabs& tabs, QWidget* dialogParent);
+    ~PageCommands() override;
+
+    // Set once at start-up, before the first page opens.
+    void SetSettingsDialog(SettingsDialog* settings) { settings_ = settings; }
+
+    void CaptureActivePage();
+    void PrintAsImage();
+    void PrintAsWebPage();
+
+    // The printers keep the printer and paper last chosen for the rest of the run.
+    orbisk::print::ImagePrinter& ImagePrinter() { return *imagePrinter_; }
+    orbisk::print::WebPagePrinter& WebPagePrinter() { return *webPrinter_; }
+
+private:
+    void ShowStatusText(const QString& text);
+
+    WindowTabs& tabs_;
+    QWidget* dialogParent_;
+    SettingsDialog* settings_ = nullptr;
+    std::unique_ptr<orbisk::capture::CaptureCommand> captureCommand_;
+    std::unique_ptr<orbisk::print::ImagePrinter> imagePrinter_;
+    std::unique_ptr<orbisk::print::WebPagePrinter> webPrinter_;
+};

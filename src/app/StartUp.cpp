@@ -1,0 +1,11 @@
+#include "StartUp.h"
+
+#include "MainWindow.h"
+
+void OpenFirstPage(MainWindow& frame, const QString& firstArgument) {
+    if (firstArgument.isEmpty()) {
+        frame.OpenHomePage();
+    } else {
+        frame.OpenAddress(firstArgument);
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "PageRules.h"
+
+class QWebEngineDownloadRequest;
+class QWebEngineNewWindowRequest;
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+// The browser control of a browser window: the engine's view behind the operations, properties and
+// events the program uses. Engine errors from GoBack, GoForward and Stop never surface.
+class BrowserView : public QWidget {
+    Q_OBJECT
+public:
+    // Command values of BackForwardChanged.
+    static constexpr int kNavigateForward = 1;
+    static constexpr int kNavigateBack = 2;
+
+    BrowserView(QWebEngineProfile* profile, const QString& homePage, QWidget* parent = nullptr);
+
+    // Opens an address as typed: a URL, a host name, or a local path (relative paths count from
+    // the current folder).
+    void Navigate(const QString& address);
+    void GoHome();
+    void GoBack();
+    void GoForward();
+    void Refresh();
+    void Stop();
+
+    QString Title() const;
+    QString Url() const;
+    bool Busy() const { return busy_; }
+    // Whether the control holds a document, the blank page included.
+    bool Document() const;
+
+    QWebEngineView* View() const { return view_; }
+    QWebEnginePage* Page() const;
+
+    static QString BlankPage() {
+        return QString::fromUtf8(orbisk::browser::kBlankPage.data(),
+                                 static_cast<qsizetype>(orbisk::browser::kBlankPage.size()));
+    }
+
+signals:
+    void TitleChanged(const QString& text);
+    void Navigated(const QString& url);
+    void StatusTextChanged(const QString& text);
+    void BackForwardChanged(int command, bool enable);
+    void DocumentLoaded(const QString& url);
+    // The page asks for a new window. A handler that sets *cancel and hands back the control of a
+    // window of its own in *newView gets the page loaded there; the engine opens none itself.
+    void NewWindowRequested(BrowserView** newView, bool* cancel, const QString& url);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ConnectPageEvents();
+    void ReportCommandStates();
+    void HandleNewWindowRequest(QWebEngineNewWindowRequest& request);
+    void HandleDownload(QWebEngineDownloadRequest* download);
+    void FollowDownload(QWebEngineDownloadRequest* download);
+    void OfferReloadAfterCrash();
+    void WatchForBlockedKeys(QObject* object);
+
+    QWebEngineView* view_;
+    QString homePage_;
+    bool busy_ = false;
+    bool backEnabled_ = false;
+    bool forwardEnabled_ = false;
+};

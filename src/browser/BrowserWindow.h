@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMdiSubWindow>
+#include <functional>
+
+class QLabel;
+class QStatusBar;
+class QWebEngineProfile;
+class BrowserView;
+
+// A browser window: one page in its own child window of the frame, with a status bar. What the
+// frame must do when the window is created, activated or closed, or when its page reports
+// something, it learns through this window's signals.
+class BrowserWindow : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    BrowserWindow(QWebEngineProfile* profile, const QString& homePage, QWidget* parent = nullptr);
+
+    BrowserView* Browser() const { return web_; }
+    QStatusBar* StatusBar() const { return statusBar_; }
+    QString StatusText() const;
+    // Shows a command's progress in the status bar, as the page's own status texts are.
+    void ShowStatusText(const QString& text);
+    bool BackAvailable() const { return backAvailable_; }
+    bool ForwardAvailable() const { return forwardAvailable_; }
+
+    // Creates the window that a page's new-window request opens in.
+    void SetWindowFactory(std::function<BrowserWindow*()> factory) {
+        windowFactory_ = std::move(factory);
+    }
+
+    void AnnounceCreated();
+    void AnnounceActivated();
+
+signals:
+    void Created(BrowserWindow* window);
+    void Activated(BrowserWindow* window);
+    void Closing(BrowserWindow* window);
+    void TitleChanged(BrowserWindow* window, const QString& title);
+    void NavigationCompleted(BrowserWindow* window);
+    void BackStateChanged(bool enable);
+    void ForwardStateChanged(bool enable);
+    void DocumentCompleted();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ShowTitle(const QString& text);
+    void ReportNavigation(const QString& url);
+    void ShowPageStatus(const QString& text);
+    void UpdateBackForward(int command, bool enable);
+    void ReportDocumentLoaded(const QString& url);
+    void OpenRequestedWindow(BrowserView** newView, bool* cancel, const QString& url);
+
+    BrowserView* web_;
+    QStatusBar* statusBar_;
+    QLabel* statusPanel_;
+    std::function<BrowserWindow*()> windowFactory_;
+    bool backAvailable_ = false;
+    bool forwardAvailable_ = false;
+};

@@ -1,0 +1,53 @@
+#include "ProxySwitch.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "ProxyAddress.h"
+
+namespace {
+
+// A refused loopback connection answers at once; this only bounds a machine that hangs.
+constexpr int kProbeTimeoutMs = 3000;
+
+}  // namespace
+
+ProxySwitch::ProxySwitch(QWebEngineProfile* profile, QObject* parent)
+    : QObject(parent), profile_(profile) {}
+
+void ProxySwitch::Apply(bool enabled, const QString& address) {
+    if (enabled) {
+        SetProxy(address);
+    } else {
+        SetDirectConnection();
+    }
+}
+
+void ProxySwitch::SetProxy(const QString& address) {
+    const auto parsed = orbisk::browser::ParseProxyAddress(address.toStdString());
+    if (!parsed)
+        return;
+    Put(QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(parsed->host),
+                      static_cast<quint16>(parsed->port)));
+}
+
+void ProxySwitch::SetDirectConnection() {
+    Put(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+void ProxySwitch::Put(const QNetworkProxy& proxy) {
+    if (QNetworkProxy::applicationProxy() == proxy)
+        return;
+    QNetworkProxy::setApplicationProxy(proxy);
+    // The engine takes a new choice into use one request late: a finished throwaway request to
+    // a closed loopback port makes the user's next page go the new way.
+    if (!probe_)
+        probe_ = new QWebEnginePage(profile_, this);
+    QEventLoop loop;
+    connect(probe_, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
+    probe_->load(QUrl("http://127.0.0.1:9/"));
+    loop.exec();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+
+#include "ParsedBmp.h"
+
+namespace orbisk::imaging {
+
+// Upper bounds the reader checks before it allocates: run-length data of a few bytes can claim a
+// huge picture, so the decoded size is limited, not only the file size.
+struct BmpLimits {
+    uint64_t maxPixelBytes = uint64_t{1} << 32;
+    // Widths and heights beyond this are refused even when they need no pixel bytes (a width
+    // of 0 with millions of rows).
+    uint32_t maxDimension = 1u << 24;
+};
+
+// Bytes per stored row: rows are padded to a multiple of 4 bytes.
+uint64_t StoredRowLength(uint32_t bitsPerPixel, int64_t width);
+
+// Splits a BMP file into its header, colour area and pixel bytes. Raises BmpError.
+ParsedBmp ReadBmp(std::istream& stream, const BmpLimits& limits = {});
+
+// Expand run-length pixel data into plain rows; compression becomes 0.
+void Convert8BitRLETo8BitRGB(ParsedBmp& dib, const BmpLimits& limits = {});
+void Convert4BitRLETo4BitRGB(ParsedBmp& dib, const BmpLimits& limits = {});
+
+// Rejects pixel data shorter than the rows the header describes.
+void CheckPixelBytes(const ParsedBmp& dib, uint64_t needed);
+
+// Turns 16- and 32-bit pixel data into 24-bit data through the colour masks.
+void Convert16And32BitTo24Bit(ParsedBmp& dib);
+
+}  // namespace orbisk::imaging

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "Bitmap.h"
+
+namespace orbisk::imaging {
+
+// The largest width or height libjpeg writes (JPEG_MAX_DIMENSION); the file format itself stops
+// at 65,535.
+inline constexpr int32_t kMaxJpegDimension = 65500;
+
+// Writes a 24- or 32-bit bitmap as a baseline JPEG (4:2:0) with libjpeg-turbo's 0..100 quality
+// scale. The file appears only when it is complete; false on any failure.
+bool WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path);
+
+}  // namespace orbisk::imaging

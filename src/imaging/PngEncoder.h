@@ -1,0 +1,52 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <span>
+#include <vector>
+
+#include "IndexedImage.h"
+#include "PngOptions.h"
+
+namespace orbisk::imaging {
+
+using PngProgress = std::function<void(int32_t rowsWritten, int32_t rows)>;
+
+// Encodes one PNG file onto a stream: chunks through a 64 KiB buffer, rows filtered and deflated
+// one at a time, the compressed stream cut into IDAT chunks of IDATSize bytes.
+class PngEncoder {
+public:
+    PngEncoder(const PngOptions& settings, std::ostream& target, PngProgress progress = {});
+    ~PngEncoder();
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    // Refuses settings this writer cannot honour, before anything is written.
+    static void CheckSettings(const PngOptions& settings);
+
+    void Write(const IndexedImage& image);
+
+private:
+    void WriteHeaderChunks(const IndexedImage& image);
+    void WriteImageData(const IndexedImage& image);
+    void Deflate(std::span<const uint8_t> row, int flush);
+    void WriteIdat(size_t length);
+    void WriteChunk(const char (&type)[5], std::span<const uint8_t> data);
+    void WriteBytes(const uint8_t* data, size_t length);
+    void FlushOutput();
+
+    PngOptions settings_;
+    std::ostream& target_;
+    PngProgress progress_;
+    std::vector<uint8_t> output_;
+    size_t outputUsed_ = 0;
+    z_stream zstream_{};
+    bool deflateOpen_ = false;
+    std::vector<uint8_t> idat_;
+};
+
+}  // namespace orbisk::imaging

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orbisk::imaging {
+
+// What PngFile lets its user choose, with the constructor's defaults.
+struct PngOptions {
+    int32_t IDATSize = 32768;       // compressed bytes per IDAT chunk, 256..100000
+    int32_t CompressionLevel = -1;  // zlib level 0..9; anything else is zlib's default
+    uint8_t FilterMode = 1;         // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth, >5 None
+    bool AlphaChannel = false;      // an alpha mask is not written by this writer
+    bool Interlaced = false;        // Adam7 output is not written by this writer
+    double Gamma = 0.45455;
+    std::string Comment;
+};
+
+}  // namespace orbisk::imaging

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "print/core/PrinterChooser.h"
+
+class QPrinter;
+
+namespace orbisk::print {
+
+// The printer setup dialog over Qt's print dialog (CUPS printers and printing to a PDF file):
+// confirming makes the chosen printer, paper and orientation the printer's own; cancelling
+// leaves it as it was.
+class QtPrinterChooser : public PrinterChooser {
+public:
+    explicit QtPrinterChooser(QPrinter& printer) : printer_(printer) {}
+
+    // The window the dialog opens over; it may go away before the next job.
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    bool Execute() override;
+
+    static constexpr const char* kTitle = "プリンタの設定";
+
+private:
+    QPrinter& printer_;
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace orbisk::print

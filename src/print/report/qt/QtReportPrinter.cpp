@@ -1,0 +1,131 @@
+#include "QtReportPrinter.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPrinterInfo>
+#include <stdexcept>
+
+namespace orbisk::report {
+
+namespace {
+
+struct PaperCode {
+    std::int16_t code;
+    QPageSize::PageSizeId id;
+};
+
+constexpr PaperCode kPaperCodes[] = {
+    {1, QPageSize::Letter}, {5, QPageSize::Legal},  {8, QPageSize::A3},     {9, QPageSize::A4},
+    {11, QPageSize::A5},    {12, QPageSize::JisB4}, {13, QPageSize::JisB5},
+};
+
+}  // namespace
+
+QtReportPrinter::QtReportPrinter() = default;
+
+QtReportPrinter::~QtReportPrinter() {
+    if (painter_.isActive()) {
+        painter_.end();
+    }
+}
+
+std::vector<std::string> QtReportPrinter::Printers() const {
+    std::vector<std::string> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+        names.push_back(name.toStdString());
+    }
+    return names;
+}
+
+int QtReportPrinter::PrinterIndex() const {
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    return static_cast<int>(names.indexOf(printer_.printerName()));
+}
+
+std::optional<PrinterMode> QtReportPrinter::DeviceMode() const {
+    if (!printer_.isValid()) {
+        return std::nullopt;  // a printer that is no longer there
+    }
+    const QPageLayout layout = printer_.pageLayout();
+    PrinterMode mode;
+    mode.paperSize = 0;
+    for (const PaperCode& p : kPaperCodes) {
+        if (layout.pageSize().id() == p.id) {
+            mode.paperSize = p.code;
+        }
+    }
+    mode.orientation = layout.orientation() == QPageLayout::Portrait ? 1 : 2;
+    mode.defaultSource = defaultSource_;
+    return mode;
+}
+
+void QtReportPrinter::SelectDeviceMode(const PrinterMode& mode) {
+    for (const PaperCode& p : kPaperCodes) {
+        if (mode.paperSize == p.code) {
+            printer_.setPageSize(QPageSize(p.id));
+        }
+    }
+    printer_.setPageOrientation(mode.orientation == 1 ? QPageLayout::Portrait
+                                                      : QPageLayout::Landscape);
+    defaultSource_ = mode.defaultSource;
+}
+
+std::string QtReportPrinter::Title() const {
+    return printer_.docName().toStdString();
+}
+
+void QtReportPrinter::SetTitle(const std::string& title) {
+    printer_.setDocName(QString::fromStdString(title));
+}
+
+void QtReportPrinter::BeginDoc() {
+    if (!painter_.begin(&printer_)) {
+        const QString target = printer_.outputFileName().isEmpty() ? printer_.printerName()
+                                                                   : printer_.outputFileName();
+        throw std::runtime_error("印刷を開始できません: " + target.toStdString());
+    }
+    canvas_.Attach(&painter_);
+    pageNumber_ = 1;
+}
+
+void QtReportPrinter::NewPage() {
+    if (!printer_.newPage()) {
+        throw std::runtime_error("次のページを開始できません");
+    }
+    ++pageNumber_;
+}
+
+void QtReportPrinter::EndDoc() {
+    canvas_.Detach();
+    pageNumber_ = 0;
+    if (!painter_.end()) {
+        throw std::runtime_error("印刷を終了できません");
+    }
+}
+
+void QtReportPrinter::Abort() {
+    canvas_.Detach();
+    pageNumber_ = 0;
+    printer_.abort();
+    if (painter_.isActive()) {
+        painter_.end();
+    }
+    const QString file = printer_.outputFileName();
+    if (printer_.outputFormat() == QPrinter::PdfFormat && !file.isEmpty()) {
+        QFile::remove(file);
+    }
+}
+
+std::optional<PrinterCaps> QtReportPrinter::DeviceCaps() const {
+    const QPageLayout layout = printer_.pageLayout();
+    const int dpi = printer_.resolution();
+    const QRect full = layout.fullRectPixels(dpi);
+    const QRect paint = layout.paintRectPixels(dpi);
+    return PrinterCaps{full.height(), paint.left() - full.left(), paint.top() - full.top()};
+}
+
+int QtReportPrinter::PageHeight() const {
+    return printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
+}
+
+}  // namespace orbisk::report

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ControlBounds.h"
+#include "IniFile.h"
+#include "IniLocations.h"
+#include "IniWriteError.h"
+
+namespace orbisk::settings {
+
+enum class StoreFolder { ddApplication, ddWindows, ddNone };
+
+enum class ValueFence { fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone };
+
+// The settings store: typed reads with defaults and immediate writes to one INI file. It keeps
+// no copy of any value. Writes throw IniWriteError when the file cannot be written.
+class SettingsStore {
+public:
+    // Applies the file-name rule: with no file name given, the file is named after the executable
+    // ("orbisk" gives "Orbisk.ini").
+    explicit SettingsStore(IniLocations locations, std::string fileName = {});
+
+    StoreFolder DefaultDir() const { return defaultDir_; }
+    void SetDefaultDir(StoreFolder defaultDir);
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(std::string fileName);
+    ValueFence Fence() const { return fence_; }
+    void SetFence(ValueFence fence) { fence_ = fence; }
+
+    // The full path of the file, derived from FileName and DefaultDir.
+    const std::string& Path() const { return file_.Path(); }
+
+    std::string ReadRawString(std::string_view section, std::string_view key,
+                              std::string_view defaultValue) const;
+    void WriteRawString(std::string_view section, std::string_view key,
+                        std::string_view value) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    void WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    void WriteBool(std::string_view section, std::string_view key, bool value) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                             std::int32_t defaultValue) const;
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value) const;
+
+    void ReadPos(std::string_view section, std::string_view name, ControlBounds& control) const;
+    void WritePos(std::string_view section, std::string_view name,
+                  const ControlBounds& control) const;
+    void ReadSize(std::string_view section, std::string_view name, ControlBounds& control) const;
+    void WriteSize(std::string_view section, std::string_view name,
+                   const ControlBounds& control) const;
+
+    // The file name the store uses for an executable: extension replaced by ".INI", lower-cased,
+    // first letter upper-cased ("MyTool.EXE" gives "Mytool.ini").
+    static std::string FileNameForExecutable(std::string_view executableName);
+
+private:
+    std::string DerivePath() const;
+    std::string WrapInFence(std::string_view value) const;
+
+    IniLocations locations_;
+    StoreFolder defaultDir_ = StoreFolder::ddApplication;
+    std::string fileName_;
+    ValueFence fence_ = ValueFence::fnNone;
+    IniFile file_;
+};
+
+// Converts an integer the way the store reads one: optionally signed decimal, or "$" followed by
+// up to eight hexadecimal digits; anything else gives nothing.
+bool ParseIniInteger(std::string_view text, std::int32_t& result);
+
+}  // namespace orbisk::settings
