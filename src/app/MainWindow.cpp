@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -153,7 +154,14 @@ void MainWindow::CreateToolBar() {
     a.refresh = button(ToolbarIcons::Refresh, "更新", true);
     a.stop = button(ToolbarIcons::Stop, "更新停止", true);
     toolBar_->addSeparator();
-    place(a.favorites, ToolbarIcons::Favorites, "お気に入り");
+    // The menu bar draws an action's picture instead of its caption, so the favorites command
+    // keeps its picture on its button only; the command never changes state, so the button
+    // never takes the action's (empty) picture back.
+    a.favorites->setToolTip("お気に入り");
+    toolBar_->addAction(a.favorites);
+    auto* favoritesButton = static_cast<QToolButton*>(toolBar_->widgetForAction(a.favorites));
+    favoritesButton->setIcon(icons_.Icon(ToolbarIcons::Favorites));
+    favoritesButton->setFixedSize(kButtonSize, kButtonSize);
     toolBar_->addSeparator();
     addressBox_ = new QLineEdit(toolBar_);
     addressBox_->setObjectName("addressBox");
