@@ -6,7 +6,7 @@
 
 namespace orbisk::print {
 
-bool QtPrinterChooser::Execute() {
+bool QtPrinterChooser::Choose() {
     QPrintDialog dialog(&printer_, parent_);
     dialog.setWindowTitle(QString::fromUtf8(kTitle));
     // A setup, not a print run: the whole page always prints, once per job.

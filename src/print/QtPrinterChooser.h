@@ -19,7 +19,7 @@ public:
     // The window the dialog opens over; it may go away before the next job.
     void SetParent(QWidget* parent) { parent_ = parent; }
 
-    bool Execute() override;
+    bool Choose() override;
 
     static constexpr const char* kTitle = "プリンタの設定";
 

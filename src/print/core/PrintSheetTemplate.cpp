@@ -10,16 +10,16 @@ void SetUpTextItem(ReportText& item, ReportContainer& parent, const ReportRect& 
                    bool right) {
     item.SetParent(&parent);
     item.SetBounds(bounds.left, bounds.top, bounds.right, bounds.bottom);
-    item.SetColor(clWhite);
+    item.SetColor(kWhite);
     item.SetTransparent(true);
     item.SetHMargin(2);
     item.SetVMargin(2);
-    item.SetLineColor(clBlack);
-    item.SetLayout(VerticalAlign::tlTop);
+    item.SetLineColor(kBlack);
+    item.SetLayout(VerticalAlign::Top);
     item.SetWordWrap(false);
     if (right) {
-        item.SetAlign(ElementAlign::alRight);
-        item.SetAlignment(HorizontalAlign::taRightJustify);
+        item.SetAlign(ElementAlign::Right);
+        item.SetAlignment(HorizontalAlign::Right);
     }
 }
 
@@ -38,24 +38,24 @@ PrintSheetTemplate::PrintSheetTemplate()
       printDate(form.Create<ReportText>("LRItem4")) {
     form.BeginLoad();
     page.SetParent(&form);
-    page.SetPaperSize(PaperKind::psNone);
-    page.SetOrientation(PageOrientation::poPortrait);
+    page.SetPaperSize(PaperKind::None);
+    page.SetOrientation(PageOrientation::Portrait);
     page.SetBounds(0, 0, 794, 1123);
     body.SetParent(&page);
     body.SetBounds(37, 37, 720, 1045);
-    body.SetAlign(ElementAlign::alTop);
+    body.SetAlign(ElementAlign::Top);
     image.SetParent(&body);
     image.SetBounds(0, 17, 720, 1028);
-    image.SetAlign(ElementAlign::alClient);
+    image.SetAlign(ElementAlign::Client);
     image.SetStretch(true);
     Header.SetParent(&body);
     Header.SetBounds(0, 0, 720, 17);
-    Header.SetAlign(ElementAlign::alTop);
+    Header.SetAlign(ElementAlign::Top);
     SetUpTextItem(title, Header, {0, 1, 761, 17}, false);
     SetUpTextItem(pageCounter, Header, {615, 0, 105, 17}, true);
     Footer.SetParent(&page);
     Footer.SetBounds(37, 1082, 720, 16);
-    Footer.SetAlign(ElementAlign::alTop);
+    Footer.SetAlign(ElementAlign::Top);
     SetUpTextItem(address, Footer, {0, 1, 761, 17}, false);
     SetUpTextItem(printDate, Footer, {615, 0, 105, 16}, true);
     form.Loaded();

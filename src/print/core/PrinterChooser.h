@@ -8,7 +8,7 @@ class PrinterChooser {
 public:
     virtual ~PrinterChooser() = default;
     // True when the user confirmed; cancelling changes nothing.
-    virtual bool Execute() = 0;
+    virtual bool Choose() = 0;
 };
 
 }  // namespace orbisk::print

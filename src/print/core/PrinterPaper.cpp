@@ -10,7 +10,7 @@ namespace orbisk::print {
 namespace {
 
 report::PrinterMode CurrentDeviceMode(report::ReportPage& page) {
-    const std::optional<report::PrinterMode> mode = page.Printer().DeviceMode();
+    const std::optional<report::PrinterMode> mode = page.Printer().Mode();
     if (!mode) {
         throw std::runtime_error("用紙設定ができません!!");
     }
@@ -24,11 +24,11 @@ void SetPrinterPaper(report::ReportPage& page, std::int16_t paperCode, bool port
     mode.paperSize = paperCode;
     mode.defaultSource = kPaperSource;
     mode.orientation = portrait ? 1 : 2;
-    page.Printer().SelectDeviceMode(mode);
+    page.Printer().SelectMode(mode);
 }
 
 void ChoosePrinterAndPaper(PrintSheetTemplate& t, PrinterChooser& dialog) {
-    if (!dialog.Execute()) {
+    if (!dialog.Choose()) {
         return;
     }
     const report::PrinterMode chosen = CurrentDeviceMode(t.page);

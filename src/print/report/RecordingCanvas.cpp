@@ -35,11 +35,11 @@ int RecordingCanvas::TextHeight(const std::string&) {
 int RecordingCanvas::DrawText(const std::string& text, ReportRect& rect, unsigned flags) {
     const int width = TextWidth(text);
     int lines = 1;
-    if ((flags & DT_WORDBREAK) != 0 && rect.Width() > 0) {
+    if ((flags & kTextWordBreak) != 0 && rect.Width() > 0) {
         lines = std::max(1, (width + rect.Width() - 1) / rect.Width());
     }
-    if ((flags & DT_CALCRECT) != 0) {
-        if ((flags & DT_WORDBREAK) == 0) {
+    if ((flags & kTextMeasure) != 0) {
+        if ((flags & kTextWordBreak) == 0) {
             rect.right = rect.left + width;
         }
         rect.bottom = rect.top + lines * lineHeight;
@@ -53,15 +53,15 @@ int RecordingCanvas::DrawText(const std::string& text, ReportRect& rect, unsigne
     return lines * lineHeight;
 }
 
-void RecordingCanvas::TextOut(int x, int y, const std::string& text) {
-    Op op = Start(Kind::TextOut);
+void RecordingCanvas::DrawTextAt(int x, int y, const std::string& text) {
+    Op op = Start(Kind::DrawTextAt);
     op.from = {x, y};
     op.text = text;
     ops_.push_back(op);
 }
 
 void RecordingCanvas::FillRect(const ReportRect& rect) {
-    if (brush_.style == BrushStyle::bsClear) {
+    if (brush_.style == BrushStyle::Clear) {
         return;
     }
     Op op = Start(Kind::FillRect);
@@ -76,8 +76,8 @@ void RecordingCanvas::Line(ReportPoint from, ReportPoint to) {
     ops_.push_back(op);
 }
 
-void RecordingCanvas::StretchDIBits(const ReportRect& dest, const ReportDib& dib) {
-    Op op = Start(Kind::StretchDIBits);
+void RecordingCanvas::DrawDib(const ReportRect& dest, const ReportDib& dib) {
+    Op op = Start(Kind::DrawDib);
     op.rect = dest;
     op.dibWidth = dib.Width();
     op.dibHeight = dib.Height();

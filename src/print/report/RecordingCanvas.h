@@ -11,12 +11,12 @@ namespace orbisk::report {
 // metrics: every character is charWidth wide and every line lineHeight high.
 class RecordingCanvas : public ReportCanvas {
 public:
-    enum class Kind { FillRect, DrawText, TextOut, Line, StretchDIBits };
+    enum class Kind { FillRect, DrawText, DrawTextAt, Line, DrawDib };
 
     struct Op {
         Kind kind;
-        ReportRect rect;       // FillRect, DrawText, StretchDIBits
-        ReportPoint from, to;  // Line; TextOut uses from
+        ReportRect rect;       // FillRect, DrawText, DrawDib
+        ReportPoint from, to;  // Line; DrawTextAt uses from
         std::string text;
         unsigned flags = 0;
         ReportBrush brush;
@@ -41,10 +41,10 @@ public:
     void SetFont(const ReportFont& font) override { font_ = font; }
     int TextHeight(const std::string& text) override;
     int DrawText(const std::string& text, ReportRect& rect, unsigned flags) override;
-    void TextOut(int x, int y, const std::string& text) override;
+    void DrawTextAt(int x, int y, const std::string& text) override;
     void FillRect(const ReportRect& rect) override;
     void Line(ReportPoint from, ReportPoint to) override;
-    void StretchDIBits(const ReportRect& dest, const ReportDib& dib) override;
+    void DrawDib(const ReportRect& dest, const ReportDib& dib) override;
     void SetOrigin(ReportPoint origin) override { origin_ = origin; }
     void SetClipRect(const ReportRect&) override {}
     void ClearClipRect() override {}

@@ -2,7 +2,7 @@
 
 namespace orbisk::report {
 
-void RecordingPrinter::SelectDeviceMode(const PrinterMode& mode) {
+void RecordingPrinter::SelectMode(const PrinterMode& mode) {
     deviceMode = mode;
     log_.push_back("SelectDeviceMode");
 }

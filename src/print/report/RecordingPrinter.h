@@ -25,8 +25,8 @@ public:
 
     std::vector<std::string> Printers() const override { return printers; }
     int PrinterIndex() const override { return 0; }
-    std::optional<PrinterMode> DeviceMode() const override { return deviceMode; }
-    void SelectDeviceMode(const PrinterMode& mode) override;
+    std::optional<PrinterMode> Mode() const override { return deviceMode; }
+    void SelectMode(const PrinterMode& mode) override;
     ReportCanvas& Canvas() override { return canvas_; }
     std::string Title() const override { return title_; }
     void SetTitle(const std::string& title) override;
@@ -36,7 +36,7 @@ public:
     void Abort() override;
     int PageNumber() const override { return pageNumber_; }
     bool Printing() const override { return printing_; }
-    std::optional<PrinterCaps> DeviceCaps() const override { return deviceCaps; }
+    std::optional<PrinterCaps> Capabilities() const override { return deviceCaps; }
     int PageHeight() const override { return pageHeight; }
 
 private:

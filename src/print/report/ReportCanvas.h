@@ -10,14 +10,14 @@ namespace orbisk::report {
 
 struct ReportPen {
     int width = 1;  // 0 draws the thinnest line the device can
-    ReportColor color = clBlack;
-    PenStyle style = PenStyle::psSolid;
+    ReportColor color = kBlack;
+    PenStyle style = PenStyle::Solid;
     friend bool operator==(const ReportPen&, const ReportPen&) = default;
 };
 
 struct ReportBrush {
-    BrushStyle style = BrushStyle::bsSolid;
-    ReportColor color = clWhite;
+    BrushStyle style = BrushStyle::Solid;
+    ReportColor color = kWhite;
     friend bool operator==(const ReportBrush&, const ReportBrush&) = default;
 };
 
@@ -36,17 +36,17 @@ public:
     // Height of the text's line in the current font.
     virtual int TextHeight(const std::string& text) = 0;
     // Draws text (UTF-8) in rect with the DT_ flags, clipped to rect, on a background of the
-    // brush unless the brush is clear. With DT_CALCRECT nothing is drawn: rect's right and
+    // brush unless the brush is clear. With kTextMeasure nothing is drawn: rect's right and
     // bottom are set to what the text needs. Returns the height of the text.
     virtual int DrawText(const std::string& text, ReportRect& rect, unsigned flags) = 0;
     // Draws text with its top-left corner at (x, y), background as for DrawText.
-    virtual void TextOut(int x, int y, const std::string& text) = 0;
+    virtual void DrawTextAt(int x, int y, const std::string& text) = 0;
     // Fills rect (right and bottom excluded) with the brush; a clear brush paints nothing.
     virtual void FillRect(const ReportRect& rect) = 0;
     // A line with the pen from `from` up to, not including, `to`.
     virtual void Line(ReportPoint from, ReportPoint to) = 0;
     // Draws the whole bitmap stretched over dest.
-    virtual void StretchDIBits(const ReportRect& dest, const ReportDib& dib) = 0;
+    virtual void DrawDib(const ReportRect& dest, const ReportDib& dib) = 0;
 
     // Where (0, 0) lies in device pixels, and the clip rectangle in the moved frame; the layout
     // view paints each part in its own frame.

@@ -55,9 +55,9 @@ void ReportContainer::BoundsChanged(bool sizeChanged) {
 }
 
 void ReportContainer::AlignControls(ReportRect rect) {
-    static constexpr ElementAlign kOrder[] = {ElementAlign::alTop, ElementAlign::alBottom,
-                                              ElementAlign::alLeft, ElementAlign::alRight,
-                                              ElementAlign::alClient};
+    static constexpr ElementAlign kOrder[] = {ElementAlign::Top, ElementAlign::Bottom,
+                                              ElementAlign::Left, ElementAlign::Right,
+                                              ElementAlign::Client};
     const std::vector<ReportElement*> children = Children();
     for (ElementAlign align : kOrder) {
         std::vector<ReportElement*> group;
@@ -68,13 +68,13 @@ void ReportContainer::AlignControls(ReportRect rect) {
         }
         std::stable_sort(group.begin(), group.end(), [align](ReportElement* a, ReportElement* b) {
             switch (align) {
-                case ElementAlign::alTop:
+                case ElementAlign::Top:
                     return a->Top() < b->Top();
-                case ElementAlign::alBottom:
+                case ElementAlign::Bottom:
                     return a->Top() + a->Height() > b->Top() + b->Height();
-                case ElementAlign::alLeft:
+                case ElementAlign::Left:
                     return a->Left() < b->Left();
-                case ElementAlign::alRight:
+                case ElementAlign::Right:
                     return a->Left() + a->Width() > b->Left() + b->Width();
                 default:
                     return false;
@@ -82,19 +82,19 @@ void ReportContainer::AlignControls(ReportRect rect) {
         });
         for (ReportElement* c : group) {
             switch (align) {
-                case ElementAlign::alTop:
+                case ElementAlign::Top:
                     c->SetBounds(rect.left, rect.top, rect.Width(), c->Height());
                     rect.top += c->Height();
                     break;
-                case ElementAlign::alBottom:
+                case ElementAlign::Bottom:
                     rect.bottom -= c->Height();
                     c->SetBounds(rect.left, rect.bottom, rect.Width(), c->Height());
                     break;
-                case ElementAlign::alLeft:
+                case ElementAlign::Left:
                     c->SetBounds(rect.left, rect.top, c->Width(), rect.Height());
                     rect.left += c->Width();
                     break;
-                case ElementAlign::alRight:
+                case ElementAlign::Right:
                     rect.right -= c->Width();
                     c->SetBounds(rect.right, rect.top, c->Width(), rect.Height());
                     break;

@@ -13,7 +13,7 @@ class ReportDib {
 public:
     ReportDib() = default;
     // Throws std::length_error when the size is negative or too large to hold.
-    ReportDib(int width, int height, ReportColor fill = clWhite);
+    ReportDib(int width, int height, ReportColor fill = kWhite);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -57,7 +57,7 @@ void ReportElement::SetAlign(ElementAlign align) {
 }
 
 void ReportElement::RequestAlign() {
-    if (align_ != ElementAlign::alNone && parent_ != nullptr && parent_->Showing()) {
+    if (align_ != ElementAlign::None && parent_ != nullptr && parent_->Showing()) {
         parent_->Realign();
     }
 }

@@ -76,11 +76,11 @@ private:
     int top_ = 0;
     int width_ = 0;
     int height_ = 0;
-    ElementAlign align_ = ElementAlign::alNone;
+    ElementAlign align_ = ElementAlign::None;
     bool visible_ = true;
     ReportFont font_;
     bool parentFont_ = true;
-    ReportColor color_ = clWindow;
+    ReportColor color_ = kWindow;
     bool parentColor_ = false;
 };
 

@@ -10,7 +10,7 @@ namespace orbisk::report {
 struct ReportFont {
     std::string name = "Noto Sans CJK JP";
     double size = 9.0;
-    ReportColor color = clBlack;
+    ReportColor color = kBlack;
     bool bold = false;
     bool italic = false;
     friend bool operator==(const ReportFont&, const ReportFont&) = default;

@@ -12,7 +12,7 @@ namespace orbisk::report {
 
 ReportGrid::ReportGrid(ReportObject* owner)
     : ReportPanel(owner), cellPanel_(&Create<ReportChildPanel>("")) {
-    cellPanel_->SetAlign(ElementAlign::alClient);
+    cellPanel_->SetAlign(ElementAlign::Client);
     cellPanel_->SetParent(this);
     Realign();
 }
@@ -82,10 +82,10 @@ void ReportGrid::UnregisterSubPanel(ReportSubPanel* sub) {
 }
 
 void ReportGrid::PrintPanel(ReportCanvas& canvas, const ReportRect& rect, double scale) {
-    if (RaiseBeforePrint(rect) == PrintStatus::pstSkip) {
+    if (RaiseBeforePrint(rect) == PrintStatus::Skip) {
         return;
     }
-    if (printDirection_ == GridDirection::pdVert) {
+    if (printDirection_ == GridDirection::Down) {
         for (int col = 0; col < colCount_; ++col) {
             for (int row = 0; row < rowCount_; ++row) {
                 PrintCell(canvas, rect, scale, col, row);
@@ -108,17 +108,17 @@ void ReportGrid::PrintCell(ReportCanvas& canvas, const ReportRect& rect, double 
     const ReportRect cr = ReportRect{rect.left, rect.top, rect.left + cellPanel_->Width(),
                                      rect.top + cellPanel_->Height()}
                               .Offset(dx, dy);
-    PrintStatus status = PrintStatus::pstPrint;
+    PrintStatus status = PrintStatus::Print;
     if (onPrintPanel_) {
         onPrintPanel_(*this, col, row, cr, status);
     }
-    if (status == PrintStatus::pstSkip) {
+    if (status == PrintStatus::Skip) {
         return;
     }
     if (const BeforePrintHandler& before = cellPanel_->BeforePrint()) {
         before(*cellPanel_, cr, status);
     }
-    if (status == PrintStatus::pstSkip) {
+    if (status == PrintStatus::Skip) {
         return;
     }
     for (ReportElement* child : cellPanel_->Children()) {

@@ -65,7 +65,7 @@ private:
     std::vector<ReportSubPanel*> subPanels_;
     int colCount_ = 1;
     int rowCount_ = 1;
-    GridDirection printDirection_ = GridDirection::pdHorz;
+    GridDirection printDirection_ = GridDirection::Across;
     PrintCellHandler onPrintPanel_;
 };
 

@@ -7,7 +7,7 @@ namespace orbisk::report {
 
 void ReportImage::PrintItem(ReportCanvas& canvas, const ReportRect& rect, double scale,
                             PrintStatus status) {
-    if (status != PrintStatus::pstPrint || picture_.Empty()) {
+    if (status != PrintStatus::Print || picture_.Empty()) {
         return;
     }
     ReportDib b = picture_.ToBitmap();
@@ -20,7 +20,7 @@ void ReportImage::PrintItem(ReportCanvas& canvas, const ReportRect& rect, double
         r.right = r.left + b.Width();
         r.bottom = r.top + b.Height();
     }
-    canvas.StretchDIBits(ToDevice(r, scale), b);
+    canvas.DrawDib(ToDevice(r, scale), b);
 }
 
 void ReportImage::Paint(ReportCanvas& canvas) const {

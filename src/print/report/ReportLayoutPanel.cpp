@@ -20,7 +20,7 @@ void ReportLayoutPanel::SetParent(ReportContainer* parent) {
 
 void ReportLayoutPanel::PrintPanel(ReportCanvas& canvas, const ReportRect& rect, double scale) {
     const PrintStatus status = RaiseBeforePrint(rect);
-    if (status == PrintStatus::pstSkip) {
+    if (status == PrintStatus::Skip) {
         return;
     }
     for (ReportElement* child : Children()) {

@@ -30,9 +30,9 @@ void DrawLine(ReportCanvas& canvas, ReportPoint from, ReportPoint to, ReportColo
 }
 
 void DrawName(ReportCanvas& canvas, const ReportElement& control, int x, int y) {
-    canvas.SetBrush({BrushStyle::bsClear, clWhite});
+    canvas.SetBrush({BrushStyle::Clear, kWhite});
     canvas.SetFont(control.Font());
-    canvas.TextOut(x, y, control.Name());
+    canvas.DrawTextAt(x, y, control.Name());
 }
 
 }  // namespace
@@ -81,14 +81,14 @@ void ReportLayoutView::PaintPageGrid(ReportCanvas& canvas, ReportPoint origin, i
         const int x = GridLine(k) - origin.x;
         if (x >= 0) {
             DrawLine(canvas, {x, 0}, {x, height}, kGridColor,
-                     k % 2 == 0 ? PenStyle::psSolid : PenStyle::psDot);
+                     k % 2 == 0 ? PenStyle::Solid : PenStyle::Dot);
         }
     }
     for (int k = 1; GridLine(k) - origin.y < height; ++k) {
         const int y = GridLine(k) - origin.y;
         if (y >= 0) {
             DrawLine(canvas, {0, y}, {width, y}, kGridColor,
-                     k % 2 == 0 ? PenStyle::psSolid : PenStyle::psDot);
+                     k % 2 == 0 ? PenStyle::Solid : PenStyle::Dot);
         }
     }
 }
@@ -97,37 +97,37 @@ void ReportLayoutView::PaintDottedOutline(ReportCanvas& canvas, int width, int h
                                           ReportColor color) {
     const int r = width - 1;
     const int b = height - 1;
-    DrawLine(canvas, {0, 0}, {r, 0}, color, PenStyle::psDot);
-    DrawLine(canvas, {r, 0}, {r, b}, color, PenStyle::psDot);
-    DrawLine(canvas, {r, b}, {0, b}, color, PenStyle::psDot);
-    DrawLine(canvas, {0, b}, {0, 0}, color, PenStyle::psDot);
+    DrawLine(canvas, {0, 0}, {r, 0}, color, PenStyle::Dot);
+    DrawLine(canvas, {r, 0}, {r, b}, color, PenStyle::Dot);
+    DrawLine(canvas, {r, b}, {0, b}, color, PenStyle::Dot);
+    DrawLine(canvas, {0, b}, {0, 0}, color, PenStyle::Dot);
 }
 
 void ReportLayoutView::PaintPage(const ReportPage& page, ReportCanvas& canvas) {
-    canvas.SetBrush({BrushStyle::bsSolid, clWhite});
+    canvas.SetBrush({BrushStyle::Solid, kWhite});
     canvas.FillRect({0, 0, page.Width(), page.Height()});
     PaintPageGrid(canvas, {0, 0}, page.Width(), page.Height());
 
     ReportFont numbers = page.Font();
     numbers.size = 8;
-    numbers.color = clSilver;
-    canvas.SetBrush({BrushStyle::bsClear, clWhite});
+    numbers.color = kSilver;
+    canvas.SetBrush({BrushStyle::Clear, kWhite});
     canvas.SetFont(numbers);
     for (int n = 0; kLayoutPixelsPer100Mm * n / 10 < page.Width(); ++n) {
-        canvas.TextOut(kLayoutPixelsPer100Mm * n / 10 + 1, 1, std::to_string(n));
+        canvas.DrawTextAt(kLayoutPixelsPer100Mm * n / 10 + 1, 1, std::to_string(n));
     }
     for (int n = 0; kLayoutPixelsPer100Mm * n / 10 < page.Height(); ++n) {
-        canvas.TextOut(1, kLayoutPixelsPer100Mm * n / 10 + 1, std::to_string(n));
+        canvas.DrawTextAt(1, kLayoutPixelsPer100Mm * n / 10 + 1, std::to_string(n));
     }
     DrawName(canvas, page, 4, 4);
 }
 
 void ReportLayoutView::PaintPanel(const ReportPanel& panel, ReportCanvas& canvas) {
-    canvas.SetBrush({BrushStyle::bsSolid, clWhite});
+    canvas.SetBrush({BrushStyle::Solid, kWhite});
     canvas.FillRect({0, 0, panel.Width(), panel.Height()});
     PaintPageGrid(canvas, OriginOnPage(panel), panel.Width(), panel.Height());
     DrawName(canvas, panel, 2, 2);
-    PaintDottedOutline(canvas, panel.Width(), panel.Height(), clBlue);
+    PaintDottedOutline(canvas, panel.Width(), panel.Height(), kBlue);
 }
 
 void ReportLayoutView::PaintGrid(const ReportGrid& grid, ReportCanvas& canvas) {
@@ -136,20 +136,20 @@ void ReportLayoutView::PaintGrid(const ReportGrid& grid, ReportCanvas& canvas) {
     const int cols = grid.ColCount();
     const int rows = grid.RowCount();
     if (cols * rows > 1) {
-        canvas.SetBrush({BrushStyle::bsSolid, kGridBackground});
+        canvas.SetBrush({BrushStyle::Solid, kGridBackground});
         canvas.FillRect({0, 0, w, h});
     }
-    canvas.SetBrush({BrushStyle::bsSolid, clWhite});
+    canvas.SetBrush({BrushStyle::Solid, kWhite});
     canvas.FillRect({0, 0, w / cols, h / rows});
     PaintPageGrid(canvas, OriginOnPage(grid), w, h);
     // A boundary on the right or bottom edge would fall just outside the panel.
     for (int k = 0; k <= cols; ++k) {
         const int x = std::min(static_cast<int>(static_cast<long long>(k) * w / cols), w - 1);
-        DrawLine(canvas, {x, 0}, {x, h}, clBlue, PenStyle::psDot);
+        DrawLine(canvas, {x, 0}, {x, h}, kBlue, PenStyle::Dot);
     }
     for (int k = 0; k <= rows; ++k) {
         const int y = std::min(static_cast<int>(static_cast<long long>(k) * h / rows), h - 1);
-        DrawLine(canvas, {0, y}, {w, y}, clBlue, PenStyle::psDot);
+        DrawLine(canvas, {0, y}, {w, y}, kBlue, PenStyle::Dot);
     }
 }
 
@@ -157,12 +157,12 @@ void ReportLayoutView::PaintImage(const ReportImage& image, ReportCanvas& canvas
     const ReportPicture& picture = image.Picture();
     if (picture.Empty()) {
         DrawName(canvas, image, 4, 4);
-        PaintDottedOutline(canvas, image.Width(), image.Height(), clGreen);
+        PaintDottedOutline(canvas, image.Width(), image.Height(), kGreen);
         return;
     }
     const ReportRect dest = image.Stretch() ? ReportRect{0, 0, image.Width(), image.Height()}
                                             : ReportRect{0, 0, picture.Width(), picture.Height()};
-    canvas.StretchDIBits(dest, picture.ToBitmap());
+    canvas.DrawDib(dest, picture.ToBitmap());
 }
 
 }  // namespace orbisk::report

@@ -9,7 +9,7 @@
 namespace orbisk::report {
 
 ReportPage::ReportPage(ReportObject* owner) : ReportContainer(owner) {
-    SetColor(clWhite);
+    SetColor(kWhite);
     UpdatePageSize();
 }
 
@@ -56,17 +56,17 @@ void ReportPage::SetPaperSize(PaperKind paperSize) {
 
 ReportPoint ReportPage::PaperLayoutSize(PaperKind paperSize) {
     switch (paperSize) {
-        case PaperKind::psA4:
+        case PaperKind::A4:
             return {794, 1123};
-        case PaperKind::psB4:
+        case PaperKind::B4:
             return {945, 1338};
-        case PaperKind::psB5:
+        case PaperKind::B5:
             return {688, 971};
-        case PaperKind::psA3:
+        case PaperKind::A3:
             return {1123, 1587};
-        case PaperKind::psA5:
+        case PaperKind::A5:
             return {559, 794};
-        case PaperKind::psNone:
+        case PaperKind::None:
             break;
     }
     return {0, 0};
@@ -74,28 +74,28 @@ ReportPoint ReportPage::PaperLayoutSize(PaperKind paperSize) {
 
 int ReportPage::PaperCode(PaperKind paperSize) {
     switch (paperSize) {
-        case PaperKind::psA4:
+        case PaperKind::A4:
             return 9;
-        case PaperKind::psB4:
+        case PaperKind::B4:
             return 12;
-        case PaperKind::psB5:
+        case PaperKind::B5:
             return 13;
-        case PaperKind::psA3:
+        case PaperKind::A3:
             return 8;
-        case PaperKind::psA5:
+        case PaperKind::A5:
             return 11;
-        case PaperKind::psNone:
+        case PaperKind::None:
             break;
     }
     return 0;
 }
 
 void ReportPage::UpdatePageSize() {
-    if (paperSize_ == PaperKind::psNone) {
+    if (paperSize_ == PaperKind::None) {
         return;
     }
     ReportPoint size = PaperLayoutSize(paperSize_);
-    if (orientation_ == PageOrientation::poLandscape) {
+    if (orientation_ == PageOrientation::Landscape) {
         std::swap(size.x, size.y);
     }
     pageWidth_ = size.x;
@@ -107,7 +107,7 @@ void ReportPage::UpdatePageSize() {
 
 // A page with a paper keeps the paper's size whatever size it is given.
 void ReportPage::Resize() {
-    if (paperSize_ != PaperKind::psNone && !Loading() &&
+    if (paperSize_ != PaperKind::None && !Loading() &&
         (Width() != pageWidth_ || Height() != pageHeight_)) {
         SetBounds(Left(), Top(), pageWidth_, pageHeight_);
     }
@@ -134,20 +134,20 @@ void ReportPage::SetPrinter(ReportPrinter* printer) {
 }
 
 void ReportPage::SetupPrinter() {
-    if (paperSize_ == PaperKind::psNone) {
+    if (paperSize_ == PaperKind::None) {
         if (onSetPrinter_) {
             onSetPrinter_(*this);
         }
         return;
     }
     ReportPrinter& printer = Printer();
-    std::optional<PrinterMode> mode = printer.DeviceMode();
+    std::optional<PrinterMode> mode = printer.Mode();
     if (!mode) {
         throw ReportError("用紙設定時にエラーが発生しました。");
     }
     mode->paperSize = static_cast<std::int16_t>(PaperCode(paperSize_));
-    mode->orientation = orientation_ == PageOrientation::poPortrait ? 1 : 2;
-    printer.SelectDeviceMode(*mode);
+    mode->orientation = orientation_ == PageOrientation::Portrait ? 1 : 2;
+    printer.SelectMode(*mode);
 }
 
 void ReportPage::BeginDoc() {
@@ -168,7 +168,7 @@ void ReportPage::PrintPage() {
     }
     ReportPrinter& printer = Printer();
     canvas_ = &printer.Canvas();
-    const std::optional<PrinterCaps> caps = printer.DeviceCaps();
+    const std::optional<PrinterCaps> caps = printer.Capabilities();
     const int hp = caps ? caps->physicalHeight : printer.PageHeight();
     scale_ = static_cast<double>(hp) / Height();
     PrintPanels();
@@ -176,7 +176,7 @@ void ReportPage::PrintPage() {
 
 // The canvas's origin is the printable area's corner; the page's is the paper's corner.
 void ReportPage::PrintPanels() {
-    const std::optional<PrinterCaps> caps = Printer().DeviceCaps();
+    const std::optional<PrinterCaps> caps = Printer().Capabilities();
     const int dx = caps ? static_cast<int>(caps->physicalOffsetX / scale_) : 0;
     const int dy = caps ? static_cast<int>(caps->physicalOffsetY / scale_) : 0;
     for (ReportElement* child : Children()) {

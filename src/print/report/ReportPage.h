@@ -40,7 +40,7 @@ public:
     const std::string& Title() const { return title_; }
     void SetTitle(std::string title) { title_ = std::move(title); }
 
-    // Raised by BeginDoc instead of writing a paper when PaperSize is psNone.
+    // Raised by BeginDoc instead of writing a paper when the paper kind is None.
     void SetOnSetPrinter(NotifyHandler handler) { onSetPrinter_ = std::move(handler); }
 
     // The printer jobs go to; not owned. Assigning nothing is ignored. Without one, Printer()
@@ -61,12 +61,12 @@ public:
     // Device pixels per layout pixel of the last PrintPage.
     double Scale() const { return scale_; }
 
-    // The layout size of the paper (landscape swaps them); kept while PaperSize is psNone.
+    // The layout size of the paper (landscape swaps them); kept while the paper kind is None.
     int PageWidth() const { return pageWidth_; }
     int PageHeight() const { return pageHeight_; }
-    // Width and height of a paper in portrait; 0 × 0 for psNone.
+    // Width and height of a paper in portrait; 0 × 0 for PaperKind::None.
     static ReportPoint PaperLayoutSize(PaperKind paperSize);
-    // The printer's paper code; 0 for psNone.
+    // The printer's paper code; 0 for PaperKind::None.
     static int PaperCode(PaperKind paperSize);
 
     void Paint(ReportCanvas& canvas) const override;
@@ -88,8 +88,8 @@ private:
     int marginLeft_ = kDefaultMargin;
     int marginRight_ = kDefaultMargin;
     int marginBottom_ = kDefaultMargin;
-    PageOrientation orientation_ = PageOrientation::poPortrait;
-    PaperKind paperSize_ = PaperKind::psA4;
+    PageOrientation orientation_ = PageOrientation::Portrait;
+    PaperKind paperSize_ = PaperKind::A4;
     std::string title_;
     NotifyHandler onSetPrinter_;
 

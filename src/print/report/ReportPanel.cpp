@@ -6,31 +6,31 @@ namespace orbisk::report {
 
 ReportPanel::ReportPanel(ReportObject* owner) : ReportContainer(owner) {
     SetBounds(0, 0, 185, 100);
-    SetAlign(ElementAlign::alTop);
-    SetColor(clWindow);
+    SetAlign(ElementAlign::Top);
+    SetColor(kWindow);
 }
 
 PanelAlign ReportPanel::Placement() const {
     switch (Align()) {
-        case ElementAlign::alTop:
-            return PanelAlign::laTop;
-        case ElementAlign::alLeft:
-            return PanelAlign::laLeft;
-        case ElementAlign::alRight:
-            return PanelAlign::laRight;
-        case ElementAlign::alBottom:
-            return PanelAlign::laBottom;
-        case ElementAlign::alClient:
-        case ElementAlign::alNone:
+        case ElementAlign::Top:
+            return PanelAlign::Top;
+        case ElementAlign::Left:
+            return PanelAlign::Left;
+        case ElementAlign::Right:
+            return PanelAlign::Right;
+        case ElementAlign::Bottom:
+            return PanelAlign::Bottom;
+        case ElementAlign::Client:
+        case ElementAlign::None:
             break;
     }
-    return PanelAlign::laClient;
+    return PanelAlign::Client;
 }
 
 void ReportPanel::SetPlacement(PanelAlign align) {
-    static constexpr ElementAlign kAligns[] = {ElementAlign::alTop, ElementAlign::alLeft,
-                                               ElementAlign::alRight, ElementAlign::alBottom,
-                                               ElementAlign::alClient};
+    static constexpr ElementAlign kAligns[] = {ElementAlign::Top, ElementAlign::Left,
+                                               ElementAlign::Right, ElementAlign::Bottom,
+                                               ElementAlign::Client};
     if (align != Placement()) {
         SetAlign(kAligns[static_cast<int>(align)]);
     }
@@ -39,7 +39,7 @@ void ReportPanel::SetPlacement(PanelAlign align) {
 void ReportPanel::PrintPanel(ReportCanvas&, const ReportRect&, double) {}
 
 PrintStatus ReportPanel::RaiseBeforePrint(const ReportRect& rect) {
-    PrintStatus status = PrintStatus::pstPrint;
+    PrintStatus status = PrintStatus::Print;
     if (beforePrint_) {
         beforePrint_(*this, rect, status);
     }

@@ -17,7 +17,7 @@ class ReportPanel : public ReportContainer {
 public:
     explicit ReportPanel(ReportObject* owner);
 
-    // The alignment as the report panels name it; no alignment reads as laClient.
+    // The alignment as the report panels name it; no alignment reads as PanelAlign::Client.
     PanelAlign Placement() const;
     void SetPlacement(PanelAlign align);
 
@@ -33,7 +33,7 @@ public:
     void Paint(ReportCanvas& canvas) const override;
 
 protected:
-    // Status after the BeforePrint handler, pstPrint without one.
+    // Status after the BeforePrint handler, PrintStatus::Print without one.
     PrintStatus RaiseBeforePrint(const ReportRect& rect);
     void RaiseAfterPrint();
 

@@ -19,9 +19,9 @@ public:
     virtual int PrinterIndex() const = 0;
 
     // The current printer's device mode, or nothing when it cannot be read.
-    virtual std::optional<PrinterMode> DeviceMode() const = 0;
+    virtual std::optional<PrinterMode> Mode() const = 0;
     // Selects the current printer again with mode; the next document uses it.
-    virtual void SelectDeviceMode(const PrinterMode& mode) = 0;
+    virtual void SelectMode(const PrinterMode& mode) = 0;
 
     // The drawing surface of the current sheet.
     virtual ReportCanvas& Canvas() = 0;
@@ -40,7 +40,7 @@ public:
     virtual bool Printing() const = 0;
 
     // Sizes of the device context, or nothing when there is none.
-    virtual std::optional<PrinterCaps> DeviceCaps() const = 0;
+    virtual std::optional<PrinterCaps> Capabilities() const = 0;
     // Height of the printable area in device pixels.
     virtual int PageHeight() const = 0;
 };

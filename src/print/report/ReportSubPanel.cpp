@@ -7,7 +7,7 @@
 namespace orbisk::report {
 
 ReportSubPanel::ReportSubPanel(ReportObject* owner) : ReportChildPanel(owner) {
-    SetAlign(ElementAlign::alNone);
+    SetAlign(ElementAlign::None);
     SetVisible(false);
 }
 

@@ -12,7 +12,7 @@ constexpr int kMarginLimit = 255;
 }  // namespace
 
 ReportText::ReportText(ReportObject* owner) : ReportItem(owner) {
-    SetColor(clWhite);
+    SetColor(kWhite);
 }
 
 void ReportText::SetHMargin(int v) {
@@ -43,12 +43,12 @@ void ReportText::PrintItem(ReportCanvas& canvas, const ReportRect& rect, double 
 }
 
 void ReportText::Paint(ReportCanvas& canvas) const {
-    Draw(canvas, {0, 0, Width(), Height()}, 1.0, PrintStatus::pstPrint, true);
+    Draw(canvas, {0, 0, Width(), Height()}, 1.0, PrintStatus::Print, true);
 }
 
 void ReportText::Draw(ReportCanvas& canvas, const ReportRect& rect, double scale,
                       PrintStatus status, bool designView) const {
-    canvas.SetBrush({transparent_ ? BrushStyle::bsClear : BrushStyle::bsSolid, Color()});
+    canvas.SetBrush({transparent_ ? BrushStyle::Clear : BrushStyle::Solid, Color()});
     canvas.SetFont(Font());
     const int lineHeight = canvas.TextHeight("|");
     const ReportRect c =
@@ -56,26 +56,26 @@ void ReportText::Draw(ReportCanvas& canvas, const ReportRect& rect, double scale
     if (!(designView && transparent_)) {
         canvas.FillRect(c);
     }
-    if (status == PrintStatus::pstPrint) {
+    if (status == PrintStatus::Print) {
         DrawText(canvas, c, scale, lineHeight);
     }
-    if (status == PrintStatus::pstPrint || status == PrintStatus::pstLinesOnly) {
+    if (status == PrintStatus::Print || status == PrintStatus::LinesOnly) {
         DrawLines(canvas, c, scale, designView);
     }
 }
 
 void ReportText::DrawText(ReportCanvas& canvas, const ReportRect& c, double scale,
                           int lineHeight) const {
-    unsigned flags = wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE;
+    unsigned flags = wordWrap_ ? kTextWordBreak : kTextSingleLine;
     switch (alignment_) {
-        case HorizontalAlign::taLeftJustify:
-            flags |= DT_LEFT;
+        case HorizontalAlign::Left:
+            flags |= kTextLeft;
             break;
-        case HorizontalAlign::taRightJustify:
-            flags |= DT_RIGHT;
+        case HorizontalAlign::Right:
+            flags |= kTextRight;
             break;
-        case HorizontalAlign::taCenter:
-            flags |= DT_CENTER;
+        case HorizontalAlign::Center:
+            flags |= kTextCenter;
             break;
     }
     const int hm = ToDevice(hMargin_, scale);
@@ -83,23 +83,23 @@ void ReportText::DrawText(ReportCanvas& canvas, const ReportRect& c, double scal
     const std::string text = DisplayText();
 
     ReportRect m{0, 0, c.Width() - hm, lineHeight};
-    canvas.DrawText(text, m, flags | DT_CALCRECT);
+    canvas.DrawText(text, m, flags | kTextMeasure);
     const int th = m.bottom;
 
     ReportRect t = c;
-    if (alignment_ == HorizontalAlign::taLeftJustify) {
+    if (alignment_ == HorizontalAlign::Left) {
         t.left += hm;
-    } else if (alignment_ == HorizontalAlign::taRightJustify) {
+    } else if (alignment_ == HorizontalAlign::Right) {
         t.right -= hm;
     }
     switch (layout_) {
-        case VerticalAlign::tlTop:
+        case VerticalAlign::Top:
             t.top += vm;
             break;
-        case VerticalAlign::tlBottom:
+        case VerticalAlign::Bottom:
             t.top = t.bottom - vm - th;
             break;
-        case VerticalAlign::tlCenter:
+        case VerticalAlign::Center:
             t.top += (c.Height() - th) / 2;
             break;
     }
@@ -111,7 +111,7 @@ void ReportText::DrawLines(ReportCanvas& canvas, const ReportRect& c, double sca
     const int o = designView ? 0 : static_cast<int>(scale);
     ReportPen pen = canvas.Pen();
     pen.color = lineColor_;
-    pen.style = PenStyle::psSolid;
+    pen.style = PenStyle::Solid;
     struct Side {
         LineStyle style;
         ReportPoint from;
@@ -124,17 +124,17 @@ void ReportText::DrawLines(ReportCanvas& canvas, const ReportRect& c, double sca
         {lineBottom_, {c.left - o, c.bottom}, {c.right, c.bottom}},
     };
     for (const Side& side : sides) {
-        if (side.style == LineStyle::lsNone) {
+        if (side.style == LineStyle::None) {
             continue;
         }
         if (designView) {
-            pen.color = side.style == LineStyle::lsSingle ? clGray
-                        : side.style == LineStyle::lsHalf ? clSilver
-                                                          : clBlack;
+            pen.color = side.style == LineStyle::Single ? kGray
+                        : side.style == LineStyle::Half ? kSilver
+                                                        : kBlack;
         } else {
-            pen.width = side.style == LineStyle::lsSingle ? ToDevice(1.2, scale)
-                        : side.style == LineStyle::lsHalf ? ToDevice(0.5, scale)
-                                                          : ToDevice(2.0, scale);
+            pen.width = side.style == LineStyle::Single ? ToDevice(1.2, scale)
+                        : side.style == LineStyle::Half ? ToDevice(0.5, scale)
+                                                        : ToDevice(2.0, scale);
         }
         canvas.SetPen(pen);
         canvas.Line(side.from, side.to);

@@ -54,16 +54,16 @@ private:
     void DrawText(ReportCanvas& canvas, const ReportRect& c, double scale, int lineHeight) const;
     void DrawLines(ReportCanvas& canvas, const ReportRect& c, double scale, bool designView) const;
 
-    HorizontalAlign alignment_ = HorizontalAlign::taLeftJustify;
+    HorizontalAlign alignment_ = HorizontalAlign::Left;
     std::string displayMask_;
     int hMargin_ = 2;
     int vMargin_ = 2;
-    VerticalAlign layout_ = VerticalAlign::tlTop;
-    ReportColor lineColor_ = clBlack;
-    LineStyle lineTop_ = LineStyle::lsNone;
-    LineStyle lineLeft_ = LineStyle::lsNone;
-    LineStyle lineRight_ = LineStyle::lsNone;
-    LineStyle lineBottom_ = LineStyle::lsNone;
+    VerticalAlign layout_ = VerticalAlign::Top;
+    ReportColor lineColor_ = kBlack;
+    LineStyle lineTop_ = LineStyle::None;
+    LineStyle lineLeft_ = LineStyle::None;
+    LineStyle lineRight_ = LineStyle::None;
+    LineStyle lineBottom_ = LineStyle::None;
     std::string text_;
     bool transparent_ = true;
     bool wordWrap_ = false;

@@ -6,14 +6,14 @@ namespace orbisk::report {
 
 // Colours are 0xRRGGBB.
 using ReportColor = std::uint32_t;
-inline constexpr ReportColor clBlack = 0x000000;
-inline constexpr ReportColor clWhite = 0xFFFFFF;
-inline constexpr ReportColor clGray = 0x808080;
-inline constexpr ReportColor clSilver = 0xC0C0C0;
-inline constexpr ReportColor clBlue = 0x0000FF;
-inline constexpr ReportColor clGreen = 0x008000;
+inline constexpr ReportColor kBlack = 0x000000;
+inline constexpr ReportColor kWhite = 0xFFFFFF;
+inline constexpr ReportColor kGray = 0x808080;
+inline constexpr ReportColor kSilver = 0xC0C0C0;
+inline constexpr ReportColor kBlue = 0x0000FF;
+inline constexpr ReportColor kGreen = 0x008000;
 // The window background colour of the desktop; report panels print on white paper.
-inline constexpr ReportColor clWindow = 0xFFFFFF;
+inline constexpr ReportColor kWindow = 0xFFFFFF;
 
 struct ReportPoint {
     int x = 0;
@@ -35,25 +35,25 @@ struct ReportRect {
     friend bool operator==(const ReportRect&, const ReportRect&) = default;
 };
 
-enum class PaperKind : std::uint8_t { psNone, psA4, psB4, psB5, psA3, psA5 };
-enum class PageOrientation : std::uint8_t { poPortrait, poLandscape };
-enum class ElementAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
-enum class PanelAlign : std::uint8_t { laTop, laLeft, laRight, laBottom, laClient };
-enum class HorizontalAlign : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
-enum class VerticalAlign : std::uint8_t { tlTop, tlCenter, tlBottom };
-enum class LineStyle : std::uint8_t { lsNone, lsSingle, lsHalf, lsDouble };
-enum class PrintStatus : std::uint8_t { pstPrint = 0, pstLinesOnly = 1, pstSkip = 2 };
-enum class GridDirection : std::uint8_t { pdHorz, pdVert, pdHolz };
-enum class BrushStyle : std::uint8_t { bsSolid, bsClear };
-enum class PenStyle : std::uint8_t { psSolid, psDot };
+enum class PaperKind : std::uint8_t { None, A4, B4, B5, A3, A5 };
+enum class PageOrientation : std::uint8_t { Portrait, Landscape };
+enum class ElementAlign : std::uint8_t { None, Top, Bottom, Left, Right, Client };
+enum class PanelAlign : std::uint8_t { Top, Left, Right, Bottom, Client };
+enum class HorizontalAlign : std::uint8_t { Left, Right, Center };
+enum class VerticalAlign : std::uint8_t { Top, Center, Bottom };
+enum class LineStyle : std::uint8_t { None, Single, Half, Double };
+enum class PrintStatus : std::uint8_t { Print = 0, LinesOnly = 1, Skip = 2 };
+enum class GridDirection : std::uint8_t { Across, Down, AcrossToo };
+enum class BrushStyle : std::uint8_t { Solid, Clear };
+enum class PenStyle : std::uint8_t { Solid, Dot };
 
-// Text drawing flags, with the values of the Windows DrawText call.
-inline constexpr unsigned DT_LEFT = 0;
-inline constexpr unsigned DT_CENTER = 1;
-inline constexpr unsigned DT_RIGHT = 2;
-inline constexpr unsigned DT_WORDBREAK = 16;
-inline constexpr unsigned DT_SINGLELINE = 32;
-inline constexpr unsigned DT_CALCRECT = 1024;
+// Text drawing flags of ReportCanvas::DrawText, combined with |.
+inline constexpr unsigned kTextLeft = 0;
+inline constexpr unsigned kTextCenter = 1;
+inline constexpr unsigned kTextRight = 2;
+inline constexpr unsigned kTextWordBreak = 16;
+inline constexpr unsigned kTextSingleLine = 32;
+inline constexpr unsigned kTextMeasure = 1024;
 
 // Layout pixels per 100 mm.
 inline constexpr int kLayoutPixelsPer100Mm = 378;

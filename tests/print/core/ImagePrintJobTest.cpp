@@ -43,7 +43,7 @@ Bitmap RowCoded(int32_t width, int32_t height) {
 
 class ConfirmingDialog : public PrinterChooser {
 public:
-    bool Execute() override { return true; }
+    bool Choose() override { return true; }
 };
 
 struct Job {
@@ -90,7 +90,7 @@ TEST(ImagePrintJob, SheetsCoverTheScaledImage) {
 
         // Per sheet: title, counter, address, date, and the slice starting at row sheet × CH.
         const auto texts = j.Ops(RecordingCanvas::Kind::DrawText);
-        const auto images = j.Ops(RecordingCanvas::Kind::StretchDIBits);
+        const auto images = j.Ops(RecordingCanvas::Kind::DrawDib);
         ASSERT_EQ(images.size(), static_cast<size_t>(c.sheets));
         std::vector<std::string> expected, printed;
         for (int sheet = 1; sheet <= c.sheets; ++sheet) {
@@ -104,7 +104,7 @@ TEST(ImagePrintJob, SheetsCoverTheScaledImage) {
             EXPECT_EQ(images[static_cast<size_t>(sheet - 1)].dibHeight, kCH);
         }
         for (const auto& op : texts) {
-            if (!(op.flags & report::DT_CALCRECT)) {
+            if (!(op.flags & report::kTextMeasure)) {
                 printed.push_back(op.text);
             }
         }
@@ -115,8 +115,8 @@ TEST(ImagePrintJob, SheetsCoverTheScaledImage) {
         const int lastRows = c.rows - (c.sheets - 1) * kCH;
         EXPECT_EQ(last.Pixel(kCW - 1, lastRows - 1), RowColour(c.rows - 1));
         if (lastRows < kCH) {
-            EXPECT_EQ(last.Pixel(0, lastRows), report::clWhite);
-            EXPECT_EQ(last.Pixel(kCW - 1, kCH - 1), report::clWhite);
+            EXPECT_EQ(last.Pixel(0, lastRows), report::kWhite);
+            EXPECT_EQ(last.Pixel(kCW - 1, kCH - 1), report::kWhite);
         }
         ASSERT_NE(j.job.LastImage(), nullptr);
         EXPECT_EQ(j.job.LastImage()->Height(), c.rows);
@@ -135,7 +135,7 @@ TEST(ImagePrintJob, GeometryFollowsThePage) {
     EXPECT_EQ(j.t.Header.BoundsRect(), (report::ReportRect{0, 0, 720, 17}));
     EXPECT_EQ(j.t.Footer.BoundsRect(), (report::ReportRect{37, 1071, 757, 1087}));
     // The image prints at one layout pixel per image pixel from (37, 54).
-    const auto images = j.Ops(RecordingCanvas::Kind::StretchDIBits);
+    const auto images = j.Ops(RecordingCanvas::Kind::DrawDib);
     const double s = j.t.page.Scale();
     EXPECT_EQ(images[0].rect, report::ToDevice(report::ReportRect{37, 54, 37 + kCW, 54 + kCH}, s));
 
@@ -187,7 +187,7 @@ TEST(ImagePrintJob, CancelEndsTheJobAndTheNextOneWorks) {
     j.cancelAt = 3;
     EXPECT_EQ(j.Run(RowCoded(kCW, 5 * kCH)), ImagePrintJob::Outcome::Cancelled);
     EXPECT_EQ(j.progress, (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}}));
-    EXPECT_EQ(j.Ops(RecordingCanvas::Kind::StretchDIBits).size(), 2u);
+    EXPECT_EQ(j.Ops(RecordingCanvas::Kind::DrawDib).size(), 2u);
     EXPECT_EQ(j.printer.Log().back(), "Abort");
     EXPECT_EQ(j.Count("EndDoc"), 0);
     EXPECT_FALSE(j.t.page.Printing());

@@ -14,7 +14,7 @@ using report::RecordingPrinter;
 class ChoosingDialog : public PrinterChooser {
 public:
     explicit ChoosingDialog(RecordingPrinter& printer) : printer_(printer) {}
-    bool Execute() override {
+    bool Choose() override {
         ++shown;
         if (choice) {
             printer_.deviceMode = choice;
@@ -95,7 +95,7 @@ TEST(ChoosePrinterAndPaper, UnreadableSettingsFailBeforeTheDocumentBegins) {
     PaperChoice s;
     struct Unreadable : PrinterChooser {
         RecordingPrinter* p;
-        bool Execute() override {
+        bool Choose() override {
             p->deviceMode.reset();
             return true;
         }

@@ -262,7 +262,7 @@ TEST_F(ImagePrinterTest, PaperGivesTheTemplateItsGeometry) {
         const QSizeF size = PdfSheetSize(pdf);
         EXPECT_NEAR(size.width(), c.points.width(), 1);
         EXPECT_NEAR(size.height(), c.points.height(), 1);
-        EXPECT_EQ(printer_.Printer().DeviceMode()->defaultSource, 272);
+        EXPECT_EQ(printer_.Printer().Mode()->defaultSource, 272);
         ExpectHeaderAndFooter(pdf, 1);
     }
 }

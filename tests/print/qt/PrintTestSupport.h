@@ -31,7 +31,7 @@ public:
     PdfPaperDialog(QPrinter& printer, QString file, QPageSize::PageSizeId paper,
                    QPageLayout::Orientation orientation)
         : printer_(printer), file_(std::move(file)), paper_(paper), orientation_(orientation) {}
-    bool Execute() override {
+    bool Choose() override {
         ++shown;
         printer_.setOutputFormat(QPrinter::PdfFormat);
         printer_.setOutputFileName(file_);

@@ -31,8 +31,8 @@ protected:
 TEST_F(ReportGridTest, Defaults) {
     EXPECT_EQ(grid.ColCount(), 1);
     EXPECT_EQ(grid.RowCount(), 1);
-    EXPECT_EQ(grid.PrintDirection(), GridDirection::pdHorz);
-    EXPECT_EQ(grid.CellPanel().Align(), ElementAlign::alClient);
+    EXPECT_EQ(grid.PrintDirection(), GridDirection::Across);
+    EXPECT_EQ(grid.CellPanel().Align(), ElementAlign::Client);
     EXPECT_EQ(grid.CellPanel().Parent(), &grid);
 }
 
@@ -88,9 +88,9 @@ TEST_F(ReportGridTest, VisitingOrders) {
         std::vector<std::pair<int, int>> cells;  // (col, row)
     };
     const Case cases[] = {
-        {GridDirection::pdVert, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
-        {GridDirection::pdHorz, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
-        {GridDirection::pdHolz, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {GridDirection::Down, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        {GridDirection::Across, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {GridDirection::AcrossToo, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<int, int>> visited;
@@ -98,7 +98,7 @@ TEST_F(ReportGridTest, VisitingOrders) {
         grid.SetOnPrintPanel(
             [&](ReportGrid& sender, int col, int row, const ReportRect&, PrintStatus& status) {
                 EXPECT_EQ(&sender, &grid);
-                EXPECT_EQ(status, PrintStatus::pstPrint);
+                EXPECT_EQ(status, PrintStatus::Print);
                 visited.emplace_back(col, row);
             });
         grid.PrintPanel(canvas, grid.BoundsRect(), 1.0);
@@ -135,7 +135,7 @@ TEST_F(ReportGridTest, CellStatusesAndEvents) {
     auto& item = form.Create<ReportText>("Cell");
     item.SetParent(&grid);
     item.SetText("x");
-    item.SetLineTop(LineStyle::lsSingle);
+    item.SetLineTop(LineStyle::Single);
 
     std::vector<std::string> events;
     grid.SetBeforePrint([&](ReportPanel& sender, const ReportRect&, PrintStatus&) {
@@ -146,7 +146,7 @@ TEST_F(ReportGridTest, CellStatusesAndEvents) {
     grid.SetOnPrintPanel([&](ReportGrid&, int col, int, const ReportRect&, PrintStatus& s) {
         events.push_back("cell " + std::to_string(col));
         if (col == 0) {
-            s = PrintStatus::pstLinesOnly;
+            s = PrintStatus::LinesOnly;
         }
     });
     grid.SetBeforePrintPanel([&](ReportPanel& sender, const ReportRect&, PrintStatus& s) {
@@ -164,11 +164,11 @@ TEST_F(ReportGridTest, CellStatusesAndEvents) {
     canvas.ClearOps();
     grid.SetOnPrintPanel([&](ReportGrid&, int col, int, const ReportRect&, PrintStatus& s) {
         if (col == 1) {
-            s = PrintStatus::pstSkip;
+            s = PrintStatus::Skip;
         }
     });
     grid.SetBeforePrintPanel([&](ReportPanel&, const ReportRect&, PrintStatus& s) {
-        s = PrintStatus::pstSkip;
+        s = PrintStatus::Skip;
         events.push_back("before");
     });
     grid.PrintPanel(canvas, grid.BoundsRect(), 1.0);
@@ -177,7 +177,7 @@ TEST_F(ReportGridTest, CellStatusesAndEvents) {
 
     events.clear();
     grid.SetBeforePrint(
-        [&](ReportPanel&, const ReportRect&, PrintStatus& s) { s = PrintStatus::pstSkip; });
+        [&](ReportPanel&, const ReportRect&, PrintStatus& s) { s = PrintStatus::Skip; });
     grid.PrintPanel(canvas, grid.BoundsRect(), 1.0);
     EXPECT_TRUE(events.empty()) << "a skipped grid raises nothing more";
 }
@@ -210,7 +210,7 @@ TEST_F(ReportGridTest, PlacementRules) {
 TEST_F(ReportGridTest, SubPanelsKeepTheCellSize) {
     auto& sub = form.Create<ReportSubPanel>("Sub");
     EXPECT_FALSE(sub.Visible());
-    EXPECT_EQ(sub.Align(), ElementAlign::alNone);
+    EXPECT_EQ(sub.Align(), ElementAlign::None);
     sub.SetBounds(7, 8, 10, 10);
     grid.SetColCount(4);
     sub.SetGridPanel(&grid);

@@ -53,10 +53,10 @@ protected:
     ReportImageTest() { image.SetParent(&panel); }
 
     std::vector<RecordingCanvas::Op> Print(const ReportRect& r, double scale,
-                                           PrintStatus status = PrintStatus::pstPrint) {
+                                           PrintStatus status = PrintStatus::Print) {
         canvas.ClearOps();
         image.PrintItem(canvas, r, scale, status);
-        return canvas.OpsOf(Kind::StretchDIBits);
+        return canvas.OpsOf(Kind::DrawDib);
     }
 
     ReportLayoutPanel panel{nullptr};
@@ -103,7 +103,7 @@ TEST_F(ReportImageTest, PrintsOnlyWithPstPrintAndAGraphic) {
     image.Picture().AssignBitmap(ReportDib(0, 5));
     EXPECT_TRUE(Print({0, 0, 10, 10}, 1.0).empty()) << "empty graphic";
     image.Picture().AssignBitmap(ReportDib(5, 5));
-    EXPECT_TRUE(Print({0, 0, 10, 10}, 1.0, PrintStatus::pstLinesOnly).empty());
+    EXPECT_TRUE(Print({0, 0, 10, 10}, 1.0, PrintStatus::LinesOnly).empty());
     EXPECT_EQ(Print({0, 0, 10, 10}, 1.0).size(), 1u);
 }
 

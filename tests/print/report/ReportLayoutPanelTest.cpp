@@ -21,7 +21,7 @@ protected:
         text.SetParent(&outer);
         text.SetBounds(5, 6, 50, 17);
         text.SetText("text");
-        text.SetLineBottom(LineStyle::lsSingle);
+        text.SetLineBottom(LineStyle::Single);
         image.SetParent(&outer);
         image.SetBounds(60, 0, 40, 40);
         image.Picture().AssignBitmap(ReportDib(4, 4, 0x00FF00));
@@ -51,7 +51,7 @@ TEST_F(ReportLayoutPanelTest, PrintsItemsThenNestedPanelsShiftedByTheirCorners) 
     EXPECT_EQ(texts[1].text, "inner");
     EXPECT_EQ(texts[1].rect.left, 100 + 1 + 2);
     EXPECT_EQ(texts[1].rect.top, 200 + 50 + 2 + 2);
-    const auto images = canvas.OpsOf(Kind::StretchDIBits);
+    const auto images = canvas.OpsOf(Kind::DrawDib);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].rect, (ReportRect{160, 200, 164, 204}));
 }
@@ -63,9 +63,9 @@ TEST_F(ReportLayoutPanelTest, BeforePrintStatuses) {
         bool afterPrint;
     };
     // The inner panel runs its own BeforePrint and prints in full.
-    const Case cases[] = {{PrintStatus::pstPrint, 2, 1, 1, true},
-                          {PrintStatus::pstLinesOnly, 1, 1, 0, true},
-                          {PrintStatus::pstSkip, 0, 0, 0, false}};
+    const Case cases[] = {{PrintStatus::Print, 2, 1, 1, true},
+                          {PrintStatus::LinesOnly, 1, 1, 0, true},
+                          {PrintStatus::Skip, 0, 0, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.status));
         canvas.ClearOps();
@@ -84,7 +84,7 @@ TEST_F(ReportLayoutPanelTest, BeforePrintStatuses) {
         EXPECT_EQ(seen, (ReportRect{1, 2, 301, 102}));
         EXPECT_EQ(canvas.OpsOf(Kind::DrawText).size(), c.texts);
         EXPECT_EQ(canvas.OpsOf(Kind::Line).size(), c.lines);
-        EXPECT_EQ(canvas.OpsOf(Kind::StretchDIBits).size(), c.images);
+        EXPECT_EQ(canvas.OpsOf(Kind::DrawDib).size(), c.images);
         EXPECT_EQ(after, c.afterPrint);
     }
 }

@@ -43,19 +43,19 @@ TEST_F(ReportLayoutViewTest, PageGridEveryFiveMillimetresSolidAtCentimetres) {
     });
     ASSERT_EQ(vertical.size(), 42u);  // 18.9 × 42 = 793.8 < 794
     EXPECT_EQ(vertical[0].from.x, 18);
-    EXPECT_EQ(vertical[0].pen.style, PenStyle::psDot);
+    EXPECT_EQ(vertical[0].pen.style, PenStyle::Dot);
     EXPECT_EQ(vertical[1].from.x, 37);
-    EXPECT_EQ(vertical[1].pen.style, PenStyle::psSolid);
+    EXPECT_EQ(vertical[1].pen.style, PenStyle::Solid);
     EXPECT_EQ(vertical[2].from.x, 56);
     EXPECT_EQ(vertical[41].from.x, 793);
-    const auto numbers = canvas.OpsOf(Kind::TextOut);
+    const auto numbers = canvas.OpsOf(Kind::DrawTextAt);
     ASSERT_GE(numbers.size(), 3u);
     EXPECT_EQ(numbers[0].text, "0");
     EXPECT_EQ(numbers[0].from, (ReportPoint{1, 1}));
     EXPECT_EQ(numbers[1].from, (ReportPoint{38, 1}));
     EXPECT_EQ(numbers[2].from, (ReportPoint{76, 1}));  // Trunc(75.6) + 1
     EXPECT_EQ(numbers[1].font.size, 8);
-    EXPECT_EQ(numbers[1].font.color, clSilver);
+    EXPECT_EQ(numbers[1].font.color, kSilver);
     EXPECT_EQ(numbers.back().text, "LightRep1");
     EXPECT_EQ(numbers.back().from, (ReportPoint{4, 4}));
     // 21 along the top (0..21 cm within 794) and 30 down the left (0..29 within 1123).
@@ -77,11 +77,11 @@ TEST_F(ReportLayoutViewTest, PanelsContinueThePageGridAndOutlineThemselves) {
     EXPECT_EQ(grid[0].from.x, 0) << "page line at 37 is the panel's x 0";
     EXPECT_EQ(grid[1].from.x, 19);
     const auto outline = Matching(
-        inPanel, [](const Op& op) { return op.kind == Kind::Line && op.pen.color == clBlue; });
+        inPanel, [](const Op& op) { return op.kind == Kind::Line && op.pen.color == kBlue; });
     ASSERT_EQ(outline.size(), 4u);
-    EXPECT_EQ(outline[0].pen.style, PenStyle::psDot);
+    EXPECT_EQ(outline[0].pen.style, PenStyle::Dot);
     EXPECT_EQ(outline[1].from, (ReportPoint{719, 0}));
-    const auto names = Matching(inPanel, [](const Op& op) { return op.kind == Kind::TextOut; });
+    const auto names = Matching(inPanel, [](const Op& op) { return op.kind == Kind::DrawTextAt; });
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].text, "Header");
     EXPECT_EQ(names[0].from, (ReportPoint{2, 2}));
@@ -98,9 +98,9 @@ TEST_F(ReportLayoutViewTest, GridCellBoundariesAndBackground) {
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].brush.color, 0xEFEFEFu);
     EXPECT_EQ(fills[1].rect, (ReportRect{0, 0, 33, 25}));
-    EXPECT_EQ(fills[1].brush.color, clWhite);
+    EXPECT_EQ(fills[1].brush.color, kWhite);
     const auto blue =
-        Matching(canvas.OpsOf(Kind::Line), [](const Op& op) { return op.pen.color == clBlue; });
+        Matching(canvas.OpsOf(Kind::Line), [](const Op& op) { return op.pen.color == kBlue; });
     std::vector<int> xs, ys;
     for (const Op& op : blue) {
         (op.from.x == op.to.x ? xs : ys).push_back(op.from.x == op.to.x ? op.from.x : op.from.y);
@@ -122,17 +122,17 @@ TEST_F(ReportLayoutViewTest, ImagesAndTextItems) {
     image.SetParent(&panel);
     image.SetBounds(0, 17, 100, 50);
     ReportLayoutView::PaintImage(image, canvas);
-    EXPECT_EQ(canvas.OpsOf(Kind::TextOut)[0].text, "LRImage1");
-    EXPECT_EQ(canvas.OpsOf(Kind::Line)[0].pen.color, clGreen);
+    EXPECT_EQ(canvas.OpsOf(Kind::DrawTextAt)[0].text, "LRImage1");
+    EXPECT_EQ(canvas.OpsOf(Kind::Line)[0].pen.color, kGreen);
 
     canvas.ClearOps();
     image.Picture().AssignBitmap(ReportDib(10, 5));
     image.Paint(canvas);
-    EXPECT_EQ(canvas.OpsOf(Kind::StretchDIBits)[0].rect, (ReportRect{0, 0, 10, 5}));
+    EXPECT_EQ(canvas.OpsOf(Kind::DrawDib)[0].rect, (ReportRect{0, 0, 10, 5}));
     canvas.ClearOps();
     image.SetStretch(true);
     image.Paint(canvas);
-    EXPECT_EQ(canvas.OpsOf(Kind::StretchDIBits)[0].rect, (ReportRect{0, 0, 100, 50}));
+    EXPECT_EQ(canvas.OpsOf(Kind::DrawDib)[0].rect, (ReportRect{0, 0, 100, 50}));
 
     auto& item = form.Create<ReportText>("LRItem2");
     item.SetParent(&panel);

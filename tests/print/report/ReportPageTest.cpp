@@ -26,15 +26,15 @@ protected:
 };
 
 TEST_F(ReportPageTest, NewPageIsA4PortraitWithDefaultMargins) {
-    EXPECT_EQ(page.PaperSize(), PaperKind::psA4);
-    EXPECT_EQ(page.Orientation(), PageOrientation::poPortrait);
+    EXPECT_EQ(page.PaperSize(), PaperKind::A4);
+    EXPECT_EQ(page.Orientation(), PageOrientation::Portrait);
     EXPECT_EQ(page.Width(), 794);
     EXPECT_EQ(page.Height(), 1123);
     EXPECT_EQ(page.MarginTop(), 36);
     EXPECT_EQ(page.MarginLeft(), 36);
     EXPECT_EQ(page.MarginRight(), 36);
     EXPECT_EQ(page.MarginBottom(), 36);
-    EXPECT_EQ(page.Color(), clWhite);
+    EXPECT_EQ(page.Color(), kWhite);
     EXPECT_FALSE(page.Printing());
     EXPECT_EQ(page.ClientRect(), (ReportRect{37, 37, 757, 1086}));
 }
@@ -44,19 +44,19 @@ TEST_F(ReportPageTest, PaperSizesAndOrientation) {
         PaperKind paper;
         int width, height, code;
     };
-    const Case cases[] = {{PaperKind::psA4, 794, 1123, 9},
-                          {PaperKind::psB4, 945, 1338, 12},
-                          {PaperKind::psB5, 688, 971, 13},
-                          {PaperKind::psA3, 1123, 1587, 8},
-                          {PaperKind::psA5, 559, 794, 11}};
+    const Case cases[] = {{PaperKind::A4, 794, 1123, 9},
+                          {PaperKind::B4, 945, 1338, 12},
+                          {PaperKind::B5, 688, 971, 13},
+                          {PaperKind::A3, 1123, 1587, 8},
+                          {PaperKind::A5, 559, 794, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        page.SetOrientation(PageOrientation::poPortrait);
+        page.SetOrientation(PageOrientation::Portrait);
         page.SetPaperSize(c.paper);
         EXPECT_EQ(page.Width(), c.width);
         EXPECT_EQ(page.Height(), c.height);
         EXPECT_EQ(ReportPage::PaperCode(c.paper), c.code);
-        page.SetOrientation(PageOrientation::poLandscape);
+        page.SetOrientation(PageOrientation::Landscape);
         EXPECT_EQ(page.Width(), c.height);
         EXPECT_EQ(page.Height(), c.width);
         EXPECT_EQ(page.PageWidth(), c.height);
@@ -68,19 +68,19 @@ TEST_F(ReportPageTest, PageWithPaperSnapsBackToItsSizeButPsNoneKeepsAnySize) {
     page.SetBounds(5, 6, 300, 400);
     EXPECT_EQ(page.BoundsRect(), (ReportRect{5, 6, 799, 1129}));
 
-    page.SetPaperSize(PaperKind::psNone);
+    page.SetPaperSize(PaperKind::None);
     page.SetBounds(0, 0, 1123, 794);
     EXPECT_EQ(page.Width(), 1123);
     EXPECT_EQ(page.Height(), 794);
-    page.SetOrientation(PageOrientation::poLandscape);
+    page.SetOrientation(PageOrientation::Landscape);
     EXPECT_EQ(page.Width(), 1123) << "psNone: orientation leaves the size to the code";
 }
 
 TEST_F(ReportPageTest, WhileLoadingOrientationWaitsButPaperSizeApplies) {
     page.BeginLoad();
-    page.SetOrientation(PageOrientation::poLandscape);
+    page.SetOrientation(PageOrientation::Landscape);
     EXPECT_EQ(page.Width(), 794);
-    page.SetPaperSize(PaperKind::psB5);
+    page.SetPaperSize(PaperKind::B5);
     EXPECT_EQ(page.Width(), 971) << "paper size recomputes with the orientation already read";
     page.SetBounds(0, 0, 10, 10);
     EXPECT_EQ(page.Width(), 10) << "no snapping while loading";
@@ -108,7 +108,7 @@ TEST_F(ReportPageTest, MarginsAcceptOnlyValuesBelowHalfTheWidth) {
     page.SetMarginBottom(560);
     EXPECT_EQ(page.MarginBottom(), 36) << "bottom is compared with the width too";
 
-    page.SetOrientation(PageOrientation::poLandscape);
+    page.SetOrientation(PageOrientation::Landscape);
     page.SetMarginTop(560);
     EXPECT_EQ(page.MarginTop(), 560);
     page.SetMarginTop(561);
@@ -181,21 +181,20 @@ TEST_F(ReportPageTest, PlacementRules) {
 
 TEST_F(ReportPageTest, LRAlignIsAViewOfTheAlignment) {
     auto& panel = form.Create<ReportLayoutPanel>("Panel");
-    EXPECT_EQ(panel.Align(), ElementAlign::alTop);
+    EXPECT_EQ(panel.Align(), ElementAlign::Top);
     EXPECT_EQ(panel.Height(), 100);
-    const std::pair<PanelAlign, ElementAlign> pairs[] = {
-        {PanelAlign::laLeft, ElementAlign::alLeft},
-        {PanelAlign::laRight, ElementAlign::alRight},
-        {PanelAlign::laBottom, ElementAlign::alBottom},
-        {PanelAlign::laClient, ElementAlign::alClient},
-        {PanelAlign::laTop, ElementAlign::alTop}};
+    const std::pair<PanelAlign, ElementAlign> pairs[] = {{PanelAlign::Left, ElementAlign::Left},
+                                                         {PanelAlign::Right, ElementAlign::Right},
+                                                         {PanelAlign::Bottom, ElementAlign::Bottom},
+                                                         {PanelAlign::Client, ElementAlign::Client},
+                                                         {PanelAlign::Top, ElementAlign::Top}};
     for (auto [lr, al] : pairs) {
         panel.SetPlacement(lr);
         EXPECT_EQ(panel.Align(), al);
         EXPECT_EQ(panel.Placement(), lr);
     }
-    panel.SetAlign(ElementAlign::alNone);
-    EXPECT_EQ(panel.Placement(), PanelAlign::laClient);
+    panel.SetAlign(ElementAlign::None);
+    EXPECT_EQ(panel.Placement(), PanelAlign::Client);
 }
 
 TEST_F(ReportPageTest, JobStateRules) {
@@ -234,8 +233,8 @@ TEST_F(ReportPageTest, JobStateRules) {
 
 TEST_F(ReportPageTest, BeginDocWritesPaperAndOrientationIntoTheDeviceMode) {
     printer.deviceMode = PrinterMode{1, 1, 7};
-    page.SetPaperSize(PaperKind::psB5);
-    page.SetOrientation(PageOrientation::poLandscape);
+    page.SetPaperSize(PaperKind::B5);
+    page.SetOrientation(PageOrientation::Landscape);
     page.BeginDoc();
     EXPECT_EQ(printer.deviceMode, (PrinterMode{13, 2, 7}));
 }
@@ -253,7 +252,7 @@ TEST_F(ReportPageTest, UnreadableDeviceModeFailsBeforeTheDocumentStarts) {
 }
 
 TEST_F(ReportPageTest, PsNoneRaisesOnSetPrinterOncePerJobAndWritesNothing) {
-    page.SetPaperSize(PaperKind::psNone);
+    page.SetPaperSize(PaperKind::None);
     printer.deviceMode = PrinterMode{1, 2, 15};
     int raised = 0;
     page.SetOnSetPrinter([&](ReportPage& sender) {

@@ -19,7 +19,7 @@ protected:
     }
 
     std::vector<RecordingCanvas::Op> Print(const ReportRect& r, double scale,
-                                           PrintStatus status = PrintStatus::pstPrint) {
+                                           PrintStatus status = PrintStatus::Print) {
         canvas.ClearOps();
         item.PrintItem(canvas, r, scale, status);
         return canvas.Ops();
@@ -33,16 +33,16 @@ protected:
 TEST_F(ReportTextTest, Defaults) {
     EXPECT_EQ(item.Width(), 65);
     EXPECT_EQ(item.Height(), 17);
-    EXPECT_EQ(item.Align(), ElementAlign::alNone);
-    EXPECT_EQ(item.Alignment(), HorizontalAlign::taLeftJustify);
-    EXPECT_EQ(item.Color(), clWhite);
+    EXPECT_EQ(item.Align(), ElementAlign::None);
+    EXPECT_EQ(item.Alignment(), HorizontalAlign::Left);
+    EXPECT_EQ(item.Color(), kWhite);
     EXPECT_FALSE(item.ParentColor());
     EXPECT_TRUE(item.ParentFont());
     EXPECT_EQ(item.HMargin(), 2);
     EXPECT_EQ(item.VMargin(), 2);
-    EXPECT_EQ(item.Layout(), VerticalAlign::tlTop);
-    EXPECT_EQ(item.LineColor(), clBlack);
-    EXPECT_EQ(item.LineTop(), LineStyle::lsNone);
+    EXPECT_EQ(item.Layout(), VerticalAlign::Top);
+    EXPECT_EQ(item.LineColor(), kBlack);
+    EXPECT_EQ(item.LineTop(), LineStyle::None);
     EXPECT_TRUE(item.Transparent());
     EXPECT_FALSE(item.WordWrap());
     EXPECT_EQ(item.Font().name, "Noto Sans CJK JP");
@@ -63,10 +63,10 @@ TEST_F(ReportTextTest, MarginsOutsideTheRangeAreIgnored) {
 TEST_F(ReportTextTest, WorkedNumbersAtA4On600Dpi) {
     item.SetTransparent(false);
     item.SetColor(0x123456);
-    item.SetLineTop(LineStyle::lsSingle);
-    item.SetLineLeft(LineStyle::lsHalf);
-    item.SetLineRight(LineStyle::lsDouble);
-    item.SetLineBottom(LineStyle::lsSingle);
+    item.SetLineTop(LineStyle::Single);
+    item.SetLineLeft(LineStyle::Half);
+    item.SetLineRight(LineStyle::Double);
+    item.SetLineBottom(LineStyle::Single);
     item.SetLineColor(0xFF0000);
     const auto ops = Print({37, 38, 798, 55}, kA4At600Dpi);
 
@@ -74,10 +74,10 @@ TEST_F(ReportTextTest, WorkedNumbersAtA4On600Dpi) {
     EXPECT_EQ(ops[0].kind, Kind::FillRect);
     const ReportRect c{231, 237, 4979, 337};
     EXPECT_EQ(ops[0].rect, c);
-    EXPECT_EQ(ops[0].brush, (ReportBrush{BrushStyle::bsSolid, 0x123456}));
+    EXPECT_EQ(ops[0].brush, (ReportBrush{BrushStyle::Solid, 0x123456}));
     EXPECT_EQ(ops[1].kind, Kind::DrawText);
     EXPECT_EQ(ops[1].rect, (ReportRect{231 + 12, 237 + 12, 4979, 337})) << "HMargin 2 → 12";
-    EXPECT_EQ(ops[1].flags, DT_SINGLELINE | DT_LEFT);
+    EXPECT_EQ(ops[1].flags, kTextSingleLine | kTextLeft);
 
     struct Line {
         ReportPoint from, to;
@@ -98,7 +98,7 @@ TEST_F(ReportTextTest, WorkedNumbersAtA4On600Dpi) {
 }
 
 TEST_F(ReportTextTest, HalfLineAtScaleOneIsTheThinnestPen) {
-    item.SetLineBottom(LineStyle::lsHalf);
+    item.SetLineBottom(LineStyle::Half);
     const auto lines = (Print({0, 0, 65, 17}, 1.0), canvas.OpsOf(Kind::Line));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].pen.width, 0);
@@ -110,7 +110,7 @@ TEST_F(ReportTextTest, TransparentItemPaintsNoBackground) {
     EXPECT_TRUE(canvas.OpsOf(Kind::FillRect).empty());
     const auto texts = canvas.OpsOf(Kind::DrawText);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].brush.style, BrushStyle::bsClear);
+    EXPECT_EQ(texts[0].brush.style, BrushStyle::Clear);
 }
 
 TEST_F(ReportTextTest, PlacementOfTheTextBox) {
@@ -124,38 +124,38 @@ TEST_F(ReportTextTest, PlacementOfTheTextBox) {
         unsigned flags;
     };
     const Case cases[] = {
-        {HorizontalAlign::taLeftJustify,
-         VerticalAlign::tlTop,
+        {HorizontalAlign::Left,
+         VerticalAlign::Top,
          false,
          {0, 0, 101, 31},
          {2, 2, 100, 30},
-         DT_SINGLELINE | DT_LEFT},
-        {HorizontalAlign::taRightJustify,
-         VerticalAlign::tlBottom,
+         kTextSingleLine | kTextLeft},
+        {HorizontalAlign::Right,
+         VerticalAlign::Bottom,
          false,
          {0, 0, 101, 31},
          {0, 12, 98, 30},
-         DT_SINGLELINE | DT_RIGHT},
+         kTextSingleLine | kTextRight},
         // Free height 30 - 16 = 14 → 7; 29 - 16 = 13 → 6 (toward zero).
-        {HorizontalAlign::taCenter,
-         VerticalAlign::tlCenter,
+        {HorizontalAlign::Center,
+         VerticalAlign::Center,
          false,
          {0, 0, 101, 31},
          {0, 7, 100, 30},
-         DT_SINGLELINE | DT_CENTER},
-        {HorizontalAlign::taCenter,
-         VerticalAlign::tlCenter,
+         kTextSingleLine | kTextCenter},
+        {HorizontalAlign::Center,
+         VerticalAlign::Center,
          false,
          {0, 0, 101, 30},
          {0, 6, 100, 29},
-         DT_SINGLELINE | DT_CENTER},
+         kTextSingleLine | kTextCenter},
         // Word wrap measures in the width less the margin: 80 px in 38 px needs 3 lines.
-        {HorizontalAlign::taLeftJustify,
-         VerticalAlign::tlBottom,
+        {HorizontalAlign::Left,
+         VerticalAlign::Bottom,
          true,
          {0, 0, 41, 61},
          {2, 10, 40, 60},
-         DT_WORDBREAK | DT_LEFT},
+         kTextWordBreak | kTextLeft},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.top);
@@ -172,21 +172,21 @@ TEST_F(ReportTextTest, PlacementOfTheTextBox) {
 }
 
 TEST_F(ReportTextTest, CentreRoundsTowardZeroWhenTheTextIsTallerThanTheBox) {
-    item.SetLayout(VerticalAlign::tlCenter);
+    item.SetLayout(VerticalAlign::Center);
     Print({0, 0, 65, 14}, 1.0);  // free height 13 - 16 = -3 → -1
     EXPECT_EQ(canvas.OpsOf(Kind::DrawText)[0].rect.top, -1);
 }
 
 TEST_F(ReportTextTest, StatusesChooseWhatPrints) {
     item.SetTransparent(false);
-    item.SetLineTop(LineStyle::lsSingle);
+    item.SetLineTop(LineStyle::Single);
     struct Case {
         PrintStatus status;
         std::size_t fills, texts, lines;
     };
-    const Case cases[] = {{PrintStatus::pstPrint, 1, 1, 1},
-                          {PrintStatus::pstLinesOnly, 1, 0, 1},
-                          {PrintStatus::pstSkip, 1, 0, 0}};
+    const Case cases[] = {{PrintStatus::Print, 1, 1, 1},
+                          {PrintStatus::LinesOnly, 1, 0, 1},
+                          {PrintStatus::Skip, 1, 0, 0}};
     for (const Case& c : cases) {
         Print({0, 0, 65, 17}, 2.0, c.status);
         EXPECT_EQ(canvas.OpsOf(Kind::FillRect).size(), c.fills);
@@ -196,17 +196,17 @@ TEST_F(ReportTextTest, StatusesChooseWhatPrints) {
 }
 
 TEST_F(ReportTextTest, DesignViewColoursLinesByStyleWithoutOffset) {
-    item.SetLineTop(LineStyle::lsSingle);
-    item.SetLineLeft(LineStyle::lsHalf);
-    item.SetLineBottom(LineStyle::lsDouble);
+    item.SetLineTop(LineStyle::Single);
+    item.SetLineLeft(LineStyle::Half);
+    item.SetLineBottom(LineStyle::Double);
     item.SetLineColor(0xFF0000);
-    canvas.SetPen({1, clBlue, PenStyle::psSolid});
+    canvas.SetPen({1, kBlue, PenStyle::Solid});
     item.Paint(canvas);
     const auto lines = canvas.OpsOf(Kind::Line);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].pen, (ReportPen{1, clGray, PenStyle::psSolid}));
-    EXPECT_EQ(lines[1].pen, (ReportPen{1, clSilver, PenStyle::psSolid}));
-    EXPECT_EQ(lines[2].pen, (ReportPen{1, clBlack, PenStyle::psSolid}));
+    EXPECT_EQ(lines[0].pen, (ReportPen{1, kGray, PenStyle::Solid}));
+    EXPECT_EQ(lines[1].pen, (ReportPen{1, kSilver, PenStyle::Solid}));
+    EXPECT_EQ(lines[2].pen, (ReportPen{1, kBlack, PenStyle::Solid}));
     EXPECT_EQ(lines[0].from, (ReportPoint{0, 0}));
     EXPECT_EQ(lines[2].from, (ReportPoint{0, 16}));
     EXPECT_TRUE(canvas.OpsOf(Kind::FillRect).empty()) << "transparent: no fill in design view";

@@ -24,10 +24,10 @@ int BigEndian16(const QByteArray& table, int offset) {
 
 int ToQtFlags(unsigned flags) {
     int q = Qt::AlignTop;
-    q |= (flags & DT_WORDBREAK) != 0 ? Qt::TextWordWrap : Qt::TextSingleLine;
-    if ((flags & DT_RIGHT) != 0) {
+    q |= (flags & kTextWordBreak) != 0 ? Qt::TextWordWrap : Qt::TextSingleLine;
+    if ((flags & kTextRight) != 0) {
         q |= Qt::AlignRight;
-    } else if ((flags & DT_CENTER) != 0) {
+    } else if ((flags & kTextCenter) != 0) {
         q |= Qt::AlignHCenter;
     } else {
         q |= Qt::AlignLeft;
@@ -86,7 +86,7 @@ int PainterCanvas::TextHeight(const std::string&) {
 void PainterCanvas::PrepareText() {
     painter_->setFont(qfont_);
     painter_->setPen(ToQColor(font_.color));
-    if (brush_.style == BrushStyle::bsSolid) {
+    if (brush_.style == BrushStyle::Solid) {
         painter_->setBackgroundMode(Qt::OpaqueMode);
         painter_->setBackground(ToQColor(brush_.color));
     } else {
@@ -99,9 +99,9 @@ int PainterCanvas::DrawText(const std::string& text, ReportRect& rect, unsigned 
         return 0;
     }
     const QString q = QString::fromStdString(text);
-    if ((flags & DT_CALCRECT) != 0) {
+    if ((flags & kTextMeasure) != 0) {
         const QFontMetrics metrics(qfont_, painter_->device());
-        const int width = (flags & DT_WORDBREAK) != 0 ? std::max(rect.Width(), 1) : 1 << 24;
+        const int width = (flags & kTextWordBreak) != 0 ? std::max(rect.Width(), 1) : 1 << 24;
         const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1 << 24), ToQtFlags(flags), q);
         const int height = needed.height() - metrics.height() + lineHeight_;
         rect.right = rect.left + needed.width();
@@ -117,7 +117,7 @@ int PainterCanvas::DrawText(const std::string& text, ReportRect& rect, unsigned 
     return drawn.height() - QFontMetrics(qfont_, painter_->device()).height() + lineHeight_;
 }
 
-void PainterCanvas::TextOut(int x, int y, const std::string& text) {
+void PainterCanvas::DrawTextAt(int x, int y, const std::string& text) {
     if (painter_ == nullptr) {
         return;
     }
@@ -130,7 +130,7 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 void PainterCanvas::FillRect(const ReportRect& rect) {
-    if (painter_ == nullptr || brush_.style == BrushStyle::bsClear) {
+    if (painter_ == nullptr || brush_.style == BrushStyle::Clear) {
         return;
     }
     painter_->fillRect(ToQRect(rect), ToQColor(brush_.color));
@@ -144,7 +144,7 @@ void PainterCanvas::Line(ReportPoint from, ReportPoint to) {
     }
     QPen pen(ToQColor(pen_.color));
     pen.setWidth(pen_.width);
-    pen.setStyle(pen_.style == PenStyle::psDot ? Qt::DotLine : Qt::SolidLine);
+    pen.setStyle(pen_.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
     pen.setCapStyle(pen_.width > 1 ? Qt::RoundCap : Qt::FlatCap);
     painter_->save();
     painter_->setPen(pen);
@@ -164,7 +164,7 @@ QImage PainterCanvas::ToImage(const ReportDib& dib) {
     return image;
 }
 
-void PainterCanvas::StretchDIBits(const ReportRect& dest, const ReportDib& dib) {
+void PainterCanvas::DrawDib(const ReportRect& dest, const ReportDib& dib) {
     if (painter_ == nullptr || dib.Empty() || dest.Width() <= 0 || dest.Height() <= 0) {
         return;
     }

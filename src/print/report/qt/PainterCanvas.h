@@ -24,10 +24,10 @@ public:
     void SetFont(const ReportFont& font) override;
     int TextHeight(const std::string& text) override;
     int DrawText(const std::string& text, ReportRect& rect, unsigned flags) override;
-    void TextOut(int x, int y, const std::string& text) override;
+    void DrawTextAt(int x, int y, const std::string& text) override;
     void FillRect(const ReportRect& rect) override;
     void Line(ReportPoint from, ReportPoint to) override;
-    void StretchDIBits(const ReportRect& dest, const ReportDib& dib) override;
+    void DrawDib(const ReportRect& dest, const ReportDib& dib) override;
     void SetOrigin(ReportPoint origin) override;
     void SetClipRect(const ReportRect& rect) override;
     void ClearClipRect() override;

@@ -42,7 +42,7 @@ int QtReportPrinter::PrinterIndex() const {
     return static_cast<int>(names.indexOf(printer_.printerName()));
 }
 
-std::optional<PrinterMode> QtReportPrinter::DeviceMode() const {
+std::optional<PrinterMode> QtReportPrinter::Mode() const {
     if (!printer_.isValid()) {
         return std::nullopt;  // a printer that is no longer there
     }
@@ -59,7 +59,7 @@ std::optional<PrinterMode> QtReportPrinter::DeviceMode() const {
     return mode;
 }
 
-void QtReportPrinter::SelectDeviceMode(const PrinterMode& mode) {
+void QtReportPrinter::SelectMode(const PrinterMode& mode) {
     for (const PaperCode& p : kPaperCodes) {
         if (mode.paperSize == p.code) {
             printer_.setPageSize(QPageSize(p.id));
@@ -116,7 +116,7 @@ void QtReportPrinter::Abort() {
     }
 }
 
-std::optional<PrinterCaps> QtReportPrinter::DeviceCaps() const {
+std::optional<PrinterCaps> QtReportPrinter::Capabilities() const {
     const QPageLayout layout = printer_.pageLayout();
     const int dpi = printer_.resolution();
     const QRect full = layout.fullRectPixels(dpi);

@@ -22,8 +22,8 @@ public:
     // Paper codes 8 A3, 9 A4, 11 A5, 12 JIS B4, 13 JIS B5, 1 Letter, 5 Legal; 0 for any other
     // paper; nothing when the printer is not (or no longer) available. Selecting an unknown code
     // keeps the current paper. The paper source is kept but has no effect.
-    std::optional<PrinterMode> DeviceMode() const override;
-    void SelectDeviceMode(const PrinterMode& mode) override;
+    std::optional<PrinterMode> Mode() const override;
+    void SelectMode(const PrinterMode& mode) override;
 
     ReportCanvas& Canvas() override { return canvas_; }
     std::string Title() const override;
@@ -37,7 +37,7 @@ public:
     void Abort() override;
     int PageNumber() const override { return pageNumber_; }
     bool Printing() const override { return painter_.isActive(); }
-    std::optional<PrinterCaps> DeviceCaps() const override;
+    std::optional<PrinterCaps> Capabilities() const override;
     int PageHeight() const override;
 
 private:

@@ -38,14 +38,14 @@ TEST(PainterCanvasTest, NinePointLineIsOneEmAndHoldsTheWholeGlyphs) {
         QPainter painter(image);
         PainterCanvas canvas(&painter);
         canvas.SetFont(ReportFont{});
-        canvas.SetBrush({BrushStyle::bsClear, clWhite});
+        canvas.SetBrush({BrushStyle::Clear, kWhite});
         height = canvas.TextHeight("|");
         ReportRect measure{0, 0, 500, height};
-        canvas.DrawText("テスト gjpq", measure, DT_SINGLELINE | DT_CALCRECT);
+        canvas.DrawText("テスト gjpq", measure, kTextSingleLine | kTextMeasure);
         EXPECT_EQ(measure.bottom, height);
         // A 17-pixel item at 600 dpi leaves 88 device pixels below its VMargin.
         ReportRect r{10, 10, 590, image == &tall ? 190 : 10 + 88};
-        canvas.DrawText("テスト gjpq", r, DT_SINGLELINE | DT_LEFT);
+        canvas.DrawText("テスト gjpq", r, kTextSingleLine | kTextLeft);
     }
     EXPECT_EQ(height, 75) << "9 pt at 600 dpi";
     const QRect ink = Ink(tall);
@@ -60,11 +60,11 @@ TEST(PainterCanvasTest, TextIsClippedToItsRectangleAndPlacedByTheFlags) {
     QPainter painter(&image);
     PainterCanvas canvas(&painter);
     canvas.SetFont(ReportFont{});
-    canvas.SetBrush({BrushStyle::bsClear, clWhite});
+    canvas.SetBrush({BrushStyle::Clear, kWhite});
     ReportRect right{100, 20, 300, 40};
-    canvas.DrawText("Page - 2/5", right, DT_SINGLELINE | DT_RIGHT);
+    canvas.DrawText("Page - 2/5", right, kTextSingleLine | kTextRight);
     ReportRect clipped{100, 60, 130, 80};
-    canvas.DrawText("clipped text", clipped, DT_SINGLELINE | DT_LEFT);
+    canvas.DrawText("clipped text", clipped, kTextSingleLine | kTextLeft);
     painter.end();
     const QRect a = Ink(image.copy(0, 0, 600, 50));
     EXPECT_LE(a.right(), 299);
@@ -78,15 +78,15 @@ TEST(PainterCanvasTest, FillsLinesAndBitmaps) {
     QImage image = Sheet(96);
     QPainter painter(&image);
     PainterCanvas canvas(&painter);
-    canvas.SetBrush({BrushStyle::bsSolid, 0x00FF00});
+    canvas.SetBrush({BrushStyle::Solid, 0x00FF00});
     canvas.FillRect({10, 10, 20, 15});
-    canvas.SetBrush({BrushStyle::bsClear, 0xFF0000});
+    canvas.SetBrush({BrushStyle::Clear, 0xFF0000});
     canvas.FillRect({30, 10, 40, 15});
-    canvas.SetPen({0, 0x0000FF, PenStyle::psSolid});
+    canvas.SetPen({0, 0x0000FF, PenStyle::Solid});
     canvas.Line({50, 10}, {60, 10});
     ReportDib dib(2, 2, 0xFF0000);
     dib.SetPixel(1, 1, 0x000000);
-    canvas.StretchDIBits({100, 100, 120, 120}, dib);
+    canvas.DrawDib({100, 100, 120, 120}, dib);
     painter.end();
     EXPECT_EQ(image.pixel(10, 10) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(image.pixel(19, 14) & 0xFFFFFF, 0x00FF00u);

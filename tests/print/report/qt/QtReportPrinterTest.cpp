@@ -24,16 +24,16 @@ TEST(QtReportPrinterTest, DeviceModeCarriesPaperOrientationAndSource) {
                           {12, QPageSize::JisB4}, {13, QPageSize::JisB5}, {1, QPageSize::Letter}};
     for (const Case& c : cases) {
         for (std::int16_t orientation : {1, 2}) {
-            printer.SelectDeviceMode({c.code, orientation, 272});
+            printer.SelectMode({c.code, orientation, 272});
             EXPECT_EQ(printer.Device().pageLayout().pageSize().id(), c.id);
-            EXPECT_EQ(printer.DeviceMode(), (PrinterMode{c.code, orientation, 272}));
+            EXPECT_EQ(printer.Mode(), (PrinterMode{c.code, orientation, 272}));
         }
     }
-    printer.SelectDeviceMode({9, 1, 0});
-    printer.SelectDeviceMode({999, 2, 304});
-    EXPECT_EQ(printer.DeviceMode(), (PrinterMode{9, 2, 304})) << "unknown paper keeps A4";
+    printer.SelectMode({9, 1, 0});
+    printer.SelectMode({999, 2, 304});
+    EXPECT_EQ(printer.Mode(), (PrinterMode{9, 2, 304})) << "unknown paper keeps A4";
     printer.Device().setPageSize(QPageSize(QPageSize::B5));
-    EXPECT_EQ(printer.DeviceMode()->paperSize, 0) << "ISO B5 is not among the codes";
+    EXPECT_EQ(printer.Mode()->paperSize, 0) << "ISO B5 is not among the codes";
 }
 
 TEST(QtReportPrinterTest, JobOnAFileThatCannotBeWrittenFailsAndLeavesThePageIdle) {

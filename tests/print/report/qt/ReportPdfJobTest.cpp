@@ -48,7 +48,7 @@ struct PageTemplate {
         mainCanvas.SetBounds(37, 37, 720, 1045);
         image.SetParent(&mainCanvas);
         image.SetBounds(0, 17, 720, 1028);
-        image.SetAlign(ElementAlign::alClient);
+        image.SetAlign(ElementAlign::Client);
         image.SetStretch(true);
         header.SetParent(&mainCanvas);
         header.SetBounds(0, 0, 720, 17);
@@ -56,18 +56,18 @@ struct PageTemplate {
         title.SetBounds(0, 1, 761, 17);
         counter.SetParent(&header);
         counter.SetBounds(615, 0, 105, 17);
-        counter.SetAlign(ElementAlign::alRight);
-        counter.SetAlignment(HorizontalAlign::taRightJustify);
+        counter.SetAlign(ElementAlign::Right);
+        counter.SetAlignment(HorizontalAlign::Right);
         footer.SetParent(&page);
         footer.SetBounds(37, 1082, 720, 16);
         address.SetParent(&footer);
         address.SetBounds(0, 1, 761, 17);
         date.SetParent(&footer);
         date.SetBounds(615, 0, 105, 16);
-        date.SetAlign(ElementAlign::alRight);
-        date.SetAlignment(HorizontalAlign::taRightJustify);
+        date.SetAlign(ElementAlign::Right);
+        date.SetAlignment(HorizontalAlign::Right);
         page.BeginLoad();
-        page.SetPaperSize(PaperKind::psNone);
+        page.SetPaperSize(PaperKind::None);
         page.Loaded();
     }
 
@@ -159,7 +159,7 @@ QImage Rasterise(const fs::path& pdf, int dpi, const fs::path& stem) {
 
 struct JobCase {
     const char* name;
-    bool fromDialog;  // psNone: the owner chooses the paper in OnSetPrinter
+    bool fromDialog;  // PaperKind::None: the owner chooses the paper in OnSetPrinter
     PaperKind paper;
     PageOrientation orientation;
     int pageWidth, pageHeight;
@@ -182,7 +182,7 @@ TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
     if (c.fromDialog) {
         t.page.SetOnSetPrinter([&](ReportPage& page) {
             ++setPrinterCalls;
-            printer.SelectDeviceMode({9, 1, 272});
+            printer.SelectMode({9, 1, 272});
             page.SetWidth(c.pageWidth);
             page.SetHeight(c.pageHeight);
         });
@@ -204,7 +204,7 @@ TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
     t.address.SetText("http://example.com/ページ");
     t.date.SetText("2026/12/14");
     t.page.PrintPage();
-    const PrinterCaps caps = *printer.DeviceCaps();
+    const PrinterCaps caps = *printer.Capabilities();
     t.page.EndDoc();
     ASSERT_TRUE(fs::exists(pdf));
 
@@ -294,10 +294,10 @@ TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, ReportPdfJobTest,
-                         ::testing::Values(JobCase{"A4", true, PaperKind::psNone,
-                                                   PageOrientation::poPortrait, 794, 1123},
-                                           JobCase{"B5Landscape", false, PaperKind::psB5,
-                                                   PageOrientation::poLandscape, 971, 688}),
+                         ::testing::Values(JobCase{"A4", true, PaperKind::None,
+                                                   PageOrientation::Portrait, 794, 1123},
+                                           JobCase{"B5Landscape", false, PaperKind::B5,
+                                                   PageOrientation::Landscape, 971, 688}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReportLayoutViewPngTest, TemplateLayoutViewIsWritten) {
@@ -311,7 +311,7 @@ TEST(ReportLayoutViewPngTest, TemplateLayoutViewIsWritten) {
     t.counter.SetText("LRItem3");
     t.address.SetText("LRItem1");
     t.date.SetText("LRItem4");
-    t.counter.SetLineBottom(LineStyle::lsSingle);
+    t.counter.SetLineBottom(LineStyle::Single);
     const fs::path png = OutputDir() / "layout-view.png";
     LayoutViewPng::Save(t.page, png.string());
 
