@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "AtomicFileWriter.h"
+#include "BmpBitfields.h"
 #include "BmpError.h"
+#include "BmpRle.h"
 #include "PixelBuffer.h"
 #include "WidenIndexRow.h"
 

@@ -23,14 +23,7 @@ uint64_t StoredRowLength(uint32_t bitsPerPixel, int64_t width);
 // Splits a BMP file into its header, colour area and pixel bytes. Raises BmpError.
 ParsedBmp ReadBmp(std::istream& stream, const BmpLimits& limits = {});
 
-// Expand run-length pixel data into plain rows; compression becomes 0.
-void Convert8BitRLETo8BitRGB(ParsedBmp& dib, const BmpLimits& limits = {});
-void Convert4BitRLETo4BitRGB(ParsedBmp& dib, const BmpLimits& limits = {});
-
 // Rejects pixel data shorter than the rows the header describes.
 void CheckPixelBytes(const ParsedBmp& dib, uint64_t needed);
-
-// Turns 16- and 32-bit pixel data into 24-bit data through the colour masks.
-void Convert16And32BitTo24Bit(ParsedBmp& dib);
 
 }  // namespace orbisk::imaging

@@ -26,6 +26,11 @@ inline constexpr uint32_t kBiRle8 = 1;
 inline constexpr uint32_t kBiRle4 = 2;
 inline constexpr uint32_t kBiBitfields = 3;
 
+// Rows of the image; a negative height in the header means rows are stored top-down.
+inline uint64_t AbsHeight(const BitmapInfoHeader& h) {
+    return static_cast<uint64_t>(h.height < 0 ? -static_cast<int64_t>(h.height) : h.height);
+}
+
 // A BMP file taken apart: the pixel rows exactly as stored (each padded to 4 bytes), the info
 // header, and the colour area. With bit-field compression the first three colour entries are the
 // red, green and blue masks and the colour table follows them.

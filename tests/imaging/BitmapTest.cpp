@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "BmpBytes.h"
+#include "imaging/BmpBitfields.h"
 #include "imaging/BmpError.h"
+#include "imaging/BmpRle.h"
 #include "imaging/WidenIndexRow.h"
 
 namespace orbisk::imaging {
