@@ -5,67 +5,134 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
-#include <vector>
 
 namespace orbisk::files {
 
 namespace {
 
+// The kernel gives up on a chain of symbolic links after as many.
+constexpr int kMaxLinkHops = 40;
+// Another writer would have to guess the same random names this many times in a row.
+constexpr int kMaxNameAttempts = 100;
+
 std::runtime_error FileError(const std::string& what, const std::string& path, int error) {
     return std::runtime_error(what + " " + path + ": " + std::strerror(error));
 }
 
-// A replaced file keeps its permissions; a new one gets the usual 0666 less the umask.
-mode_t ModeFor(const std::string& target) {
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
-        return existing.st_mode & 07777;
+// The file a chain of symbolic links ends at; it need not exist.
+std::filesystem::path FollowLinks(const std::string& target) {
+    std::filesystem::path current(target);
+    for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(current, ec)) {
+            return current;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
+        if (ec) {
+            throw FileError("Cannot create", target, ec.value());
+        }
+        // A relative link is relative to the folder holding it.
+        current = current.parent_path() / next;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    throw FileError("Cannot create", target, ELOOP);
+}
+
+std::string RandomSuffix() {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 engine{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
+    std::string suffix(6, '0');
+    for (char& letter : suffix) {
+        letter = kLetters[pick(engine)];
+    }
+    return suffix;
+}
+
+// The rename is only durable once the folder is; the file is already in place, so a failure here
+// is not worth reporting.
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) {
-    std::string pattern = target + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        throw FileError("Cannot create", target, errno);
+    const std::filesystem::path destination = FollowLinks(target);
+    destination_ = destination.string();
+    folder_ = destination.has_parent_path() ? destination.parent_path().string() : ".";
+
+    struct stat existing {};
+    if (::stat(destination_.c_str(), &existing) == 0) {
+        // Renaming needs only the folder's permission; a file the user could not open for writing
+        // (or one marked read-only, even for root) is refused as an in-place write would be.
+        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            throw FileError("Cannot write", target, EACCES);
+        }
+        if (::access(destination_.c_str(), W_OK) != 0) {
+            throw FileError("Cannot write", target, errno);
+        }
+        keptMode_ = existing.st_mode & 07777;
     }
-    tempPath_ = name.data();
-    ::fchmod(fd, ModeFor(target));
-    ::close(fd);
+
+    // Hidden, so that a file manager does not show the half-written file.
+    const std::string prefix =
+        (std::filesystem::path(folder_) / ("." + destination.filename().string() + ".")).string();
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        std::string candidate = prefix + RandomSuffix();
+        // Created with 0666 so that the kernel applies the umask: reading the umask would mean
+        // changing it, which races with other threads creating files.
+        fd_ = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            tempPath_ = std::move(candidate);
+            return;
+        }
+        if (errno != EEXIST) {
+            throw FileError("Cannot create", target, errno);
+        }
+    }
+    throw FileError("Cannot create", target, EEXIST);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
     if (!committed_) {
-        std::remove(tempPath_.c_str());
+        ::unlink(tempPath_.c_str());
     }
 }
 
 void AtomicFileWriter::Commit() {
-    // The data reaches the disk before the name does, so a crash never leaves an empty file.
-    const int fd = ::open(tempPath_.c_str(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        throw FileError("Cannot write", target_, error);
+    // The mode is set last because writing to a file clears its set-user-ID and set-group-ID bits.
+    if (keptMode_ && ::fchmod(fd_, *keptMode_) != 0) {
+        throw FileError("Cannot write", target_, errno);
     }
-    ::close(fd);
-    if (std::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+    // The data reaches the disk before the name does, so a crash never leaves an empty file.
+    if (::fsync(fd_) != 0) {
+        throw FileError("Cannot write", target_, errno);
+    }
+    const int closed = ::close(fd_);
+    const int closeError = errno;
+    fd_ = -1;
+    if (closed != 0) {
+        throw FileError("Cannot write", target_, closeError);
+    }
+    if (::rename(tempPath_.c_str(), destination_.c_str()) != 0) {
         throw FileError("Cannot write", target_, errno);
     }
     committed_ = true;
+    SyncFolder(folder_);
 }
 
 void AtomicFileWriter::WriteStream(const std::string& target,
@@ -73,12 +140,16 @@ void AtomicFileWriter::WriteStream(const std::string& target,
     AtomicFileWriter file(target);
     {
         std::ofstream stream(file.TempPath(), std::ios::binary | std::ios::trunc);
-        if (!stream)
-            throw std::runtime_error("Cannot create " + target);
+        if (!stream) {
+            throw FileError("Cannot create", target, errno);
+        }
+        // A stream keeps no reason for its failure; the system call that failed left it in errno.
+        errno = 0;
         write(stream);
         stream.close();
-        if (!stream)
-            throw std::runtime_error("Cannot write " + target);
+        if (!stream) {
+            throw FileError("Cannot write", target, errno != 0 ? errno : EIO);
+        }
     }
     file.Commit();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -8,6 +11,10 @@ namespace orbisk::files {
 
 // Writes a file beside its target under a temporary name and renames it over the target only
 // when Commit() is reached, so a failed write leaves no partial file and an existing file intact.
+// A target that is a symbolic link is written through: the file the link names is replaced (or
+// created, for a dangling link) and the link stays. A new file gets the mode open(O_CREAT, 0666)
+// would give it; a replaced one keeps its permission bits. Every failure throws
+// std::runtime_error naming the target and the reason.
 // The writer opens TempPath() with its own stream and closes it before Commit().
 class AtomicFileWriter {
 public:
@@ -19,14 +26,17 @@ public:
     const std::string& TempPath() const { return tempPath_; }
     void Commit();
 
-    // Writes the whole file through one stream; throws std::runtime_error naming the path when the
-    // file cannot be created or written.
+    // Writes the whole file through one stream.
     static void WriteStream(const std::string& target,
                             const std::function<void(std::ostream&)>& write);
 
 private:
     std::string target_;
+    std::string destination_;
+    std::string folder_;
     std::string tempPath_;
+    std::optional<mode_t> keptMode_;
+    int fd_ = -1;
     bool committed_ = false;
 };
 

@@ -1,18 +1,12 @@
 #include "IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <stdexcept>
 #include <vector>
 
+#include "AtomicFileWriter.h"
 #include "IniWriteError.h"
 #include "TextEncoding.h"
 
@@ -152,72 +146,6 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
     return text;
 }
 
-// Writes through a symbolic link to the file it names, as an in-place rewrite would.
-std::string ResolveTarget(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto target = std::filesystem::canonical(path, ec);
-        if (!ec)
-            return target.string();
-    }
-    return path;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-void ReplaceFileContents(const std::string& displayPath, const std::string& contents) {
-    const std::string target = ResolveTarget(displayPath);
-    const std::filesystem::path targetPath(target);
-    std::string folder = targetPath.parent_path().string();
-    if (folder.empty())
-        folder = ".";
-
-    mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
-        // A file marked read-only stays unwritten even for a user who could replace it.
-        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::access(target.c_str(), W_OK) != 0) {
-            throw IniWriteError(displayPath);
-        }
-        mode = existing.st_mode & 07777;
-    } else {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-    }
-
-    std::string temporary = folder + "/." + targetPath.filename().string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        throw IniWriteError(displayPath);
-    const bool written = WriteAll(fd, contents) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw IniWriteError(displayPath);
-    }
-    SyncFolder(folder);
-}
-
 }  // namespace
 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
@@ -241,7 +169,17 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
         throw IniWriteError(path_);
     auto lines = ReadLines(path_);
     UpdateLines(lines, section, key, value);
-    ReplaceFileContents(path_, JoinCrLf(lines));
+    const std::string text = JoinCrLf(lines);
+    // The settings folder does not exist before the first start; a failure to create it shows as
+    // the write's failure below.
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    try {
+        files::AtomicFileWriter::WriteStream(path_, [&text](std::ostream& out) { out << text; });
+    } catch (const std::runtime_error&) {
+        throw IniWriteError(path_);
+    }
 }
 
 }  // namespace orbisk::settings

@@ -25,7 +25,8 @@ public:
     // Replaces the key's value in place, or adds the key at the end of its section, or the section
     // at the end of the file, creating the file (and its folder) when missing. The new contents go
     // to a temporary file that is renamed over the old one, so a failed write leaves the old file
-    // as it was. Throws IniWriteError when the file cannot be written.
+    // as it was; a path that is a symbolic link is written through to the file it names. Throws
+    // IniWriteError when the file cannot be written.
     void Write(std::string_view section, std::string_view key, std::string_view value) const;
 
 private:

@@ -162,16 +162,33 @@ TEST(IniFileWrite, CreatesMissingFolderAndKeepsPermissions) {
     EXPECT_FALSE(HasLeftoverTemporaryFiles(dir));
 }
 
-TEST(IniFileWrite, WritesThroughSymbolicLink) {
+struct LinkCase {
+    const char* name;
+    bool targetExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IniFileLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(IniFileLink, WritesThroughSymbolicLink) {
     const TempDir dir;
     const std::string target = dir.File("real.ini");
     const std::string link = dir.File("Orbisk.ini");
-    WriteBytes(target, "[A]\r\nx=1\r\n");
+    if (GetParam().targetExists)
+        WriteBytes(target, "[A]\r\nx=1\r\n");
     std::filesystem::create_symlink(target, link);
     IniFile(link).Write("A", "x", "2");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(target), "[A]\r\nx=2\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniFileLink,
+                         testing::Values(LinkCase{"ToExistingFile", true},
+                                         LinkCase{"Dangling", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbisk::settings

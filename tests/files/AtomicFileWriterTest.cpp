@@ -1,0 +1,237 @@
+#include "AtomicFileWriter.h"
+
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace orbisk::files {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+void WriteText(const std::string& path, const std::string& text) {
+    AtomicFileWriter::WriteStream(path, [&text](std::ostream& out) { out << text; });
+}
+
+void AddNames(const fs::path& folder, const fs::path& root, std::vector<std::string>& names) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().lexically_relative(root).string());
+        // Links are listed, not followed: some under test are dangling or loop.
+        if (fs::is_directory(entry.symlink_status()))
+            AddNames(entry.path(), root, names);
+    }
+}
+
+// Every name under the folder, so that a left-over temporary file shows up, hidden or not.
+std::vector<std::string> Listing(const TempDir& dir) {
+    std::vector<std::string> names;
+    AddNames(dir.Path(), dir.Path(), names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw std::runtime_error("stat failed: " + path);
+    return st.st_mode & 07777;
+}
+
+struct LinkCase {
+    const char* name;
+    bool absolute;
+    bool targetExists;
+    bool throughSecondLink;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteThroughLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(WriteThroughLink, ReplacesTheFileTheLinkNamesAndKeepsTheLink) {
+    const TempDir dir;
+    fs::create_directory(dir.Path() / "real");
+    const std::string target = dir.File("real/page.png");
+    if (GetParam().targetExists)
+        WriteBytes(target, "old");
+    const std::string link = dir.File("page.png");
+    const fs::path pointsTo = GetParam().absolute ? fs::path(target) : fs::path("real/page.png");
+    if (GetParam().throughSecondLink) {
+        fs::create_symlink(pointsTo, dir.File("second.png"));
+        fs::create_symlink("second.png", link);
+    } else {
+        fs::create_symlink(pointsTo, link);
+    }
+    const auto before = Listing(dir);
+
+    WriteText(link, "new");
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), "new");
+    auto expected = before;
+    if (!GetParam().targetExists) {
+        expected.push_back("real/page.png");
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(Listing(dir), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteThroughLink,
+                         testing::Values(LinkCase{"RelativeLink", false, true, false},
+                                         LinkCase{"AbsoluteLink", true, true, false},
+                                         LinkCase{"ChainOfLinks", false, true, true},
+                                         LinkCase{"DanglingLink", false, false, false},
+                                         LinkCase{"DanglingChain", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ModeCase {
+    const char* name;
+    mode_t umask;
+    std::optional<mode_t> existingMode;
+    mode_t expected;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The test process is single-threaded, so it may set the umask the writer must respect.
+class FileMode : public testing::TestWithParam<ModeCase> {
+protected:
+    void SetUp() override { previousUmask_ = ::umask(GetParam().umask); }
+    void TearDown() override { ::umask(previousUmask_); }
+
+private:
+    mode_t previousUmask_ = 0;
+};
+
+TEST_P(FileMode, NewFileFollowsTheUmaskAndReplacedFileKeepsItsMode) {
+    const TempDir dir;
+    const std::string path = dir.File("page.png");
+    if (GetParam().existingMode) {
+        WriteBytes(path, "old");
+        ::chmod(path.c_str(), *GetParam().existingMode);
+    }
+    WriteText(path, "new");
+    EXPECT_EQ(ModeOf(path), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileMode,
+                         testing::Values(ModeCase{"NewUnderUmask022", 022, std::nullopt, 0644},
+                                         ModeCase{"NewUnderUmask077", 077, std::nullopt, 0600},
+                                         ModeCase{"NewUnderUmask000", 0, std::nullopt, 0666},
+                                         ModeCase{"Existing0600", 022, 0600, 0600},
+                                         ModeCase{"Existing0664", 077, 0664, 0664}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    // Prepares the folder and returns the path to write.
+    std::function<std::string(const TempDir&)> prepare;
+    int reason;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Root passes every permission check through CAP_DAC_OVERRIDE; without it in the effective set,
+// as for any user, the modes decide. It stays permitted, so TearDown can take it back.
+class FailedWrite : public testing::TestWithParam<FailureCase> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::syscall(SYS_capget, &header_, saved_), 0) << std::strerror(errno);
+        __user_cap_data_struct lowered[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(saved_), std::end(saved_), std::begin(lowered));
+        lowered[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+        ASSERT_EQ(::syscall(SYS_capset, &header_, lowered), 0) << std::strerror(errno);
+    }
+    void TearDown() override { ::syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
+};
+
+TEST_P(FailedWrite, NamesFileAndReasonAndLeavesTheFolderAsItWas) {
+    const TempDir dir;
+    const std::string path = GetParam().prepare(dir);
+    const auto before = Listing(dir);
+    const std::string oldContent = ReadBytes(path);
+    try {
+        WriteText(path, "new");
+        FAIL() << "the write succeeded";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with(std::string(": ") + std::strerror(GetParam().reason)))
+            << message;
+    }
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_EQ(ReadBytes(path), oldContent);
+}
+
+// The test folder itself, which TempDir makes writable again before removing it.
+std::string ExistingFileInFolderOfMode(const TempDir& dir, mode_t fileMode, mode_t folderMode) {
+    const std::string path = dir.File("page.png");
+    WriteBytes(path, "old");
+    ::chmod(path.c_str(), fileMode);
+    ::chmod(dir.Path().c_str(), folderMode);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedWrite,
+    testing::Values(
+        FailureCase{"FolderNotWritable",
+                    [](const TempDir& dir) { return ExistingFileInFolderOfMode(dir, 0644, 0555); },
+                    EACCES},
+        FailureCase{"FileReadOnly",
+                    [](const TempDir& dir) { return ExistingFileInFolderOfMode(dir, 0444, 0755); },
+                    EACCES},
+        FailureCase{"FolderMissing",
+                    [](const TempDir& dir) { return dir.File("missing/page.png"); }, ENOENT},
+        FailureCase{"LinkLoop",
+                    [](const TempDir& dir) {
+                        fs::create_symlink("b.png", dir.File("a.png"));
+                        fs::create_symlink("a.png", dir.File("b.png"));
+                        return dir.File("a.png");
+                    },
+                    ELOOP}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FailingEncoder, LeavesTheOldFileAndNoTemporaryFile) {
+    const TempDir dir;
+    const std::string path = dir.File("page.png");
+    WriteBytes(path, "old");
+    EXPECT_THROW(AtomicFileWriter::WriteStream(path,
+                                               [](std::ostream& out) {
+                                                   out << "partial";
+                                                   throw std::runtime_error("encoder failed");
+                                               }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"page.png"});
+}
+
+}  // namespace
+}  // namespace orbisk::files
