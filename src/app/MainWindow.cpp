@@ -12,28 +12,24 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
 #include "BrowserView.h"
 #include "BrowserWindow.h"
-#include "FavoriteLinks.h"
-#include "FavoritesTree.h"
+#include "FavoritesPanel.h"
 #include "FramePlacement.h"
 #include "PageCommands.h"
 #include "PageRules.h"
 #include "ProxySwitch.h"
+#include "QuickFormatMenu.h"
 #include "SettingsDialog.h"
 #include "ToolbarLayout.h"
 #include "WidgetFrame.h"
 #include "WindowTabs.h"
-
-using orbisk::capture::CaptureFormat;
 
 namespace {
 
@@ -88,6 +84,7 @@ MainWindow::~MainWindow() {
 void MainWindow::SetSettingsDialog(SettingsDialog* settings) {
     settings_ = settings;
     pages_->SetSettingsDialog(settings);
+    formatMenu_->SetSettingsDialog(settings);
 }
 
 void MainWindow::CreateMenus() {
@@ -195,19 +192,8 @@ void MainWindow::CreateClientArea() {
     splitter_->setHandleWidth(3);
     splitter_->setChildrenCollapsible(false);
 
-    favoritesPanel_ = new QWidget(splitter_);
-    favoritesPanel_->setObjectName("favoritesPanel");
-    auto* panelLayout = new QVBoxLayout(favoritesPanel_);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
-    auto* panelToolBar = new QToolBar("favoritesToolBar", favoritesPanel_);
-    panelToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    actions_.hideFavorites = panelToolBar->addAction(icons_.Icon(ToolbarIcons::Close), "閉じる");
-    favorites_ = new FavoritesTree(favoritesPanel_);
-    favorites_->setObjectName("favorites");
-    panelLayout->addWidget(panelToolBar);
-    panelLayout->addWidget(favorites_);
-    favoritesPanel_->hide();
+    favorites_ = new FavoritesPanel(icons_, splitter_);
+    actions_.hideFavorites = favorites_->HideAction();
 
     splitter_->addWidget(tabs_->Area());
     splitter_->setStretchFactor(1, 1);
@@ -219,23 +205,14 @@ void MainWindow::CreateClientArea() {
 
 void MainWindow::CreateFormatMenu() {
     FrameActions& a = actions_;
-    a.formatMenu = new QMenu(this);
-    a.formatMenu->setObjectName("formatMenu");
-    a.formatBmp = a.formatMenu->addAction("BMP保存に変更(&B)");
-    a.formatJpeg = a.formatMenu->addAction("JPG保存に変更（&J)");
-    a.formatPng = a.formatMenu->addAction("PNG保存に変更(&P)");
-    a.formatClipboard = a.formatMenu->addAction("クリップボードにコピーに変更(&C)");
-    for (QAction* item : {a.formatBmp, a.formatJpeg, a.formatPng, a.formatClipboard})
-        item->setCheckable(true);
-
-    for (QWidget* owner :
-         {static_cast<QWidget*>(toolBar_), static_cast<QWidget*>(tabs_->TabRow())}) {
-        owner->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(owner, &QWidget::customContextMenuRequested, this, [this, owner](const QPoint& at) {
-            if (settings_)
-                actions_.formatMenu->popup(owner->mapToGlobal(at));
-        });
-    }
+    auto* menu = formatMenu_ = new QuickFormatMenu(this);
+    a.formatMenu = menu;
+    a.formatBmp = menu->Bmp();
+    a.formatJpeg = menu->Jpeg();
+    a.formatPng = menu->Png();
+    a.formatClipboard = menu->Clipboard();
+    menu->OfferOn(toolBar_);
+    menu->OfferOn(tabs_->TabRow());
 }
 
 void MainWindow::ConnectCommands() {
@@ -246,7 +223,7 @@ void MainWindow::ConnectCommands() {
     connect(a.printAsWebPage, &QAction::triggered, pages_, &PageCommands::PrintAsWebPage);
     connect(a.closeWindow, &QAction::triggered, this, &MainWindow::CloseActiveWindow);
     connect(a.exit, &QAction::triggered, this, &MainWindow::close);
-    connect(a.favorites, &QAction::triggered, this, &MainWindow::ToggleFavorites);
+    connect(a.favorites, &QAction::triggered, favorites_, &FavoritesPanel::Toggle);
     connect(a.width800, &QAction::triggered, this, [this] { SetOuterWidth(800); });
     connect(a.width1024, &QAction::triggered, this, [this] { SetOuterWidth(1024); });
     connect(a.settings, &QAction::triggered, this, &MainWindow::ShowSettings);
@@ -261,16 +238,7 @@ void MainWindow::ConnectCommands() {
     connect(a.stop, &QAction::triggered, this, &MainWindow::StopLoading);
     connect(a.move, &QAction::triggered, this, &MainWindow::OpenTypedAddress);
     connect(addressBox_, &QLineEdit::returnPressed, this, &MainWindow::OpenTypedAddress);
-    connect(a.hideFavorites, &QAction::triggered, this, &MainWindow::HideFavorites);
-    connect(favorites_, &FavoritesTree::Navigate, this, &MainWindow::OpenFavorite);
-    connect(favorites_, &FavoritesTree::NodeAdded, this, &MainWindow::DecorateFavoriteNode);
-
-    connect(a.formatMenu, &QMenu::aboutToShow, this, &MainWindow::SyncFormatMenu);
-    connect(a.formatBmp, &QAction::triggered, this, [this] { SwitchFormat(CaptureFormat::Bmp); });
-    connect(a.formatJpeg, &QAction::triggered, this, [this] { SwitchFormat(CaptureFormat::Jpeg); });
-    connect(a.formatPng, &QAction::triggered, this, [this] { SwitchFormat(CaptureFormat::Png); });
-    connect(a.formatClipboard, &QAction::triggered, this,
-            [this] { SwitchFormat(CaptureFormat::Clipboard); });
+    connect(favorites_, &FavoritesPanel::OpenRequested, this, &MainWindow::OpenFavorite);
 
     connect(tabs_, &WindowTabs::AddressChanged, addressBox_, &QLineEdit::setText);
     connect(tabs_, &WindowTabs::WindowActivated, this, &MainWindow::ApplyProxyChoice);
@@ -411,61 +379,11 @@ void MainWindow::ShowSettings() {
     ApplyProxyChoice();
 }
 
-void MainWindow::ToggleFavorites() {
-    if (favoritesPanel_->isVisible()) {
-        HideFavorites();
-        return;
-    }
-    if (favorites_->Folder().isEmpty()) {
-        favorites_->SetFolder(
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-            "/Orbisk/Favorites");
-    }
-    favorites_->Reload();
-    favoritesPanel_->show();
-    const int total = splitter_->width();
-    splitter_->setSizes({200, total > 200 ? total - 200 : 1});
-}
-
-void MainWindow::HideFavorites() {
-    favoritesPanel_->hide();
-}
-
 void MainWindow::OpenFavorite(const QString& url) {
     BrowserWindow* window = tabs_->ActiveWindow();
     if (window && tabs_->IsBlankTab()) {
         window->Browser()->Navigate(url);
     } else {
         tabs_->OpenInNewWindow(url);
-    }
-}
-
-void MainWindow::DecorateFavoriteNode(QTreeWidgetItem* node) {
-    const auto picture = orbisk::browser::FavoritesNodePicture(node->text(0).toStdString());
-    node->setIcon(0, ToolbarIcons::SystemIcon(style(), picture.index));
-    node->setData(0, FavoritesTree::PictureRole, picture.index);
-    if (picture.markHasChildren)
-        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-}
-
-void MainWindow::SyncFormatMenu() {
-    const FrameActions& a = actions_;
-    const std::pair<CaptureFormat, QAction*> items[] = {
-        {CaptureFormat::Bmp, a.formatBmp},
-        {CaptureFormat::Jpeg, a.formatJpeg},
-        {CaptureFormat::Png, a.formatPng},
-        {CaptureFormat::Clipboard, a.formatClipboard}};
-    const CaptureFormat chosen =
-        settings_ ? settings_->CaptureChoice().format : CaptureFormat::None;
-    for (const auto& [format, item] : items)
-        item->setChecked(format == chosen);
-}
-
-void MainWindow::SwitchFormat(CaptureFormat format) {
-    settings_->ChooseFormat(format);
-    try {
-        settings_->SaveSettings();
-    } catch (const orbisk::settings::IniWriteError& error) {
-        QMessageBox::critical(this, "Orbisk", QString::fromStdString(error.what()));
     }
 }

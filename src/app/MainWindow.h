@@ -7,19 +7,16 @@
 #include "ToolbarIcons.h"
 
 class BrowserWindow;
-class FavoritesTree;
+class FavoritesPanel;
 class PageCommands;
 class ProxySwitch;
+class QuickFormatMenu;
 class QLineEdit;
 class QSplitter;
 class QToolBar;
-class QTreeWidgetItem;
 class QWebEngineProfile;
 class SettingsDialog;
 class WindowTabs;
-namespace orbisk::capture {
-enum class CaptureFormat;
-}
 
 // The frame window: menus, the toolbar with the address box, the favorites panel, and the browser
 // windows with their tab row. Opening pages and the commands on the frame itself live here; the
@@ -45,8 +42,7 @@ public:
     const FrameActions& Actions() const { return actions_; }
     QLineEdit* AddressBox() const { return addressBox_; }
     QToolBar* ToolBar() const { return toolBar_; }
-    QWidget* FavoritesPanel() const { return favoritesPanel_; }
-    FavoritesTree* Favorites() const { return favorites_; }
+    FavoritesPanel* Favorites() const { return favorites_; }
     QSplitter* Splitter() const { return splitter_; }
     WindowTabs& Tabs() const { return *tabs_; }
     PageCommands& Pages() const { return *pages_; }
@@ -76,12 +72,7 @@ private:
     void SetOuterWidth(int outerWidth);
     void OpenLocalFile();
     void ShowSettings();
-    void ToggleFavorites();
-    void HideFavorites();
     void OpenFavorite(const QString& url);
-    void DecorateFavoriteNode(QTreeWidgetItem* node);
-    void SyncFormatMenu();
-    void SwitchFormat(orbisk::capture::CaptureFormat format);
 
     orbisk::settings::SettingsStore store_;
     ToolbarIcons icons_;
@@ -92,8 +83,8 @@ private:
     QToolBar* toolBar_ = nullptr;
     QLineEdit* addressBox_ = nullptr;
     QSplitter* splitter_ = nullptr;
-    QWidget* favoritesPanel_ = nullptr;
-    FavoritesTree* favorites_ = nullptr;
+    FavoritesPanel* favorites_ = nullptr;
     WindowTabs* tabs_ = nullptr;
     PageCommands* pages_ = nullptr;
+    QuickFormatMenu* formatMenu_ = nullptr;
 };

@@ -187,7 +187,7 @@ TEST_F(FrameWindow, CommandsStartWithTheirCaptionsAndStates) {
         menuBar << action->text();
     EXPECT_EQ(menuBar, QStringList({"ファイル(&F)", "お気に入り(&F)", "設定(&S)", "ウィンドウ(&W)",
                                     "ヘルプ(&H)"}));
-    EXPECT_FALSE(f.FavoritesPanel()->isVisible());
+    EXPECT_FALSE(f.Favorites()->isVisible());
     EXPECT_EQ(f.windowTitle(), "Orbisk");
 }
 

@@ -32,7 +32,7 @@ protected:
 
     QTreeWidgetItem* FindNode(const QString& caption) {
         const auto found =
-            Frame().Favorites()->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+            Frame().Favorites()->Tree()->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
 };
@@ -106,9 +106,9 @@ TEST_F(NavigationCommands, FavoritesPanelShowsTheFolderAndOpensLinks) {
 
     StartFrame();
     ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
-    EXPECT_FALSE(Frame().FavoritesPanel()->isVisible());
+    EXPECT_FALSE(Frame().Favorites()->isVisible());
     Frame().Actions().favorites->trigger();
-    ASSERT_TRUE(Frame().FavoritesPanel()->isVisible());
+    ASSERT_TRUE(Frame().Favorites()->isVisible());
     EXPECT_EQ(Frame().Splitter()->sizes().first(), 200);
 
     const struct {
@@ -131,21 +131,21 @@ TEST_F(NavigationCommands, FavoritesPanelShowsTheFolderAndOpensLinks) {
     EXPECT_EQ(FindNode("Links")->childCount(), 0);
 
     // The blank window is reused; a window with a page keeps it and the favorite opens anew.
-    emit Frame().Favorites()->itemDoubleClicked(FindNode("Page B"), 0);
+    emit Frame().Favorites()->Tree()->itemDoubleClicked(FindNode("Page B"), 0);
     ASSERT_TRUE(WaitForTabCaption(0, "Page B"));
     EXPECT_EQ(TabCount(), 1);
-    emit Frame().Favorites()->itemDoubleClicked(FindNode("Page A"), 0);
+    emit Frame().Favorites()->Tree()->itemDoubleClicked(FindNode("Page A"), 0);
     ASSERT_TRUE(WaitForTabCaption(1, "Page A"));
     EXPECT_EQ(Frame().Tabs().TabCaption(0), "Page B");
 
     // A width dragged wider goes back to 200 when the panel shows again.
     Frame().Splitter()->setSizes({400, Frame().Splitter()->width() - 400});
     Frame().Actions().hideFavorites->trigger();
-    EXPECT_FALSE(Frame().FavoritesPanel()->isVisible());
+    EXPECT_FALSE(Frame().Favorites()->isVisible());
     Frame().Actions().favorites->trigger();
     EXPECT_EQ(Frame().Splitter()->sizes().first(), 200);
     Frame().Actions().favorites->trigger();
-    EXPECT_FALSE(Frame().FavoritesPanel()->isVisible());
+    EXPECT_FALSE(Frame().Favorites()->isVisible());
 }
 
 TEST_F(NavigationCommands, TheProxyChoiceTakesEffectWhenTheSettingsClose) {

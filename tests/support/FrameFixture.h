@@ -9,6 +9,8 @@
 #include "BrowserWindow.h"
 #include "GuiTest.h"
 #include "HttpServer.h"
+#include "FavoritesPanel.h"
+#include "FavoritesTree.h"
 #include "MainWindow.h"
 #include "SettingsDialog.h"
 #include "StartUp.h"
