@@ -90,8 +90,8 @@ std::string SettingsStore::FileNameForExecutable(std::string_view executableName
     return name;
 }
 
-void SettingsStore::SetDefaultDir(StoreFolder defaultDir) {
-    defaultDir_ = defaultDir;
+void SettingsStore::SetFolder(StoreFolder folder) {
+    folder_ = folder;
     file_ = IniFile(DerivePath());
 }
 
@@ -103,11 +103,11 @@ void SettingsStore::SetFileName(std::string fileName) {
 std::string SettingsStore::DerivePath() const {
     if (fileName_.find('/') != std::string::npos)
         return fileName_;
-    switch (defaultDir_) {
-        case StoreFolder::ddApplication:
+    switch (folder_) {
+        case StoreFolder::ApplicationFolder:
             return locations_.ApplicationFolder() + fileName_;
-        case StoreFolder::ddWindows:
-        case StoreFolder::ddNone:
+        case StoreFolder::SystemFolder:
+        case StoreFolder::None:
             // There is no system folder for profiles here; the user's configuration folder
             // plays its part.
             return locations_.configFolder + fileName_;
@@ -129,12 +129,12 @@ void SettingsStore::WriteRawString(std::string_view section, std::string_view ke
 
 std::string SettingsStore::WrapInFence(std::string_view value) const {
     switch (fence_) {
-        case ValueFence::fnDoubleQuote:
+        case ValueFence::DoubleQuotes:
             return "\"" + std::string(value) + "\"";
-        case ValueFence::fnParenthesis:
-        case ValueFence::fnVer11Mode:
+        case ValueFence::CornerBrackets:
+        case ValueFence::QuotesAndBrackets:
             return std::string(kOpenBracket) + std::string(value) + std::string(kCloseBracket);
-        case ValueFence::fnNone:
+        case ValueFence::None:
             break;
     }
     return std::string(value);
@@ -148,8 +148,10 @@ void SettingsStore::WriteString(std::string_view section, std::string_view key,
 std::string SettingsStore::ReadString(std::string_view section, std::string_view key,
                                       std::string_view defaultValue) const {
     std::string value = ReadRawString(section, key, WrapInFence(defaultValue));
-    const bool quotes = fence_ == ValueFence::fnDoubleQuote || fence_ == ValueFence::fnVer11Mode;
-    const bool brackets = fence_ == ValueFence::fnParenthesis || fence_ == ValueFence::fnVer11Mode;
+    const bool quotes =
+        fence_ == ValueFence::DoubleQuotes || fence_ == ValueFence::QuotesAndBrackets;
+    const bool brackets =
+        fence_ == ValueFence::CornerBrackets || fence_ == ValueFence::QuotesAndBrackets;
     if (quotes && value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
     } else if (brackets && value.size() >= kOpenBracket.size() + kCloseBracket.size() &&

@@ -11,9 +11,9 @@
 
 namespace orbisk::settings {
 
-enum class StoreFolder { ddApplication, ddWindows, ddNone };
+enum class StoreFolder { ApplicationFolder, SystemFolder, None };
 
-enum class ValueFence { fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone };
+enum class ValueFence { DoubleQuotes, CornerBrackets, QuotesAndBrackets, None };
 
 // The settings store: typed reads with defaults and immediate writes to one INI file. It keeps
 // no copy of any value. Writes throw IniWriteError when the file cannot be written.
@@ -23,14 +23,14 @@ public:
     // ("orbisk" gives "Orbisk.ini").
     explicit SettingsStore(IniLocations locations, std::string fileName = {});
 
-    StoreFolder DefaultDir() const { return defaultDir_; }
-    void SetDefaultDir(StoreFolder defaultDir);
+    StoreFolder Folder() const { return folder_; }
+    void SetFolder(StoreFolder folder);
     const std::string& FileName() const { return fileName_; }
     void SetFileName(std::string fileName);
     ValueFence Fence() const { return fence_; }
     void SetFence(ValueFence fence) { fence_ = fence; }
 
-    // The full path of the file, derived from FileName and DefaultDir.
+    // The full path of the file, derived from FileName and Folder.
     const std::string& Path() const { return file_.Path(); }
 
     std::string ReadRawString(std::string_view section, std::string_view key,
@@ -62,9 +62,9 @@ private:
     std::string WrapInFence(std::string_view value) const;
 
     IniLocations locations_;
-    StoreFolder defaultDir_ = StoreFolder::ddApplication;
+    StoreFolder folder_ = StoreFolder::ApplicationFolder;
     std::string fileName_;
-    ValueFence fence_ = ValueFence::fnNone;
+    ValueFence fence_ = ValueFence::None;
     IniFile file_;
 };
 

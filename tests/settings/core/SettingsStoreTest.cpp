@@ -42,9 +42,9 @@ TEST(SettingsStorePath, DerivedFromFileNameAndDefaultDir) {
     EXPECT_EQ(store.FileName(), "Orbisk.ini");
     EXPECT_EQ(store.Path(), dir.File("bin/Orbisk.ini"));
 
-    store.SetDefaultDir(StoreFolder::ddWindows);
+    store.SetFolder(StoreFolder::SystemFolder);
     EXPECT_EQ(store.Path(), dir.File("config/Orbisk/Orbisk.ini"));
-    store.SetDefaultDir(StoreFolder::ddNone);
+    store.SetFolder(StoreFolder::None);
     EXPECT_EQ(store.Path(), dir.File("config/Orbisk/Orbisk.ini"));
 
     store.SetFileName(dir.File("elsewhere/x.ini"));
@@ -110,18 +110,18 @@ TEST_F(SettingsStoreFile, ReadStringFences) {
         const char* stored;
         const char* expected;
     } cases[] = {
-        {F::fnNone, "  folder  ", "folder"},
-        {F::fnNone, "\"quoted\"", "quoted"},
-        {F::fnNone, "｢x｣", "｢x｣"},
-        {F::fnDoubleQuote, "｢x｣", "｢x｣"},
-        {F::fnParenthesis, "｢x｣", "x"},
-        {F::fnVer11Mode, "｢x｣", "x"},
-        {F::fnParenthesis, "｢ a ｣", " a "},
-        {F::fnParenthesis, "｢｣", ""},
-        {F::fnVer11Mode, "｢", "｢"},
-        {F::fnVer11Mode, "\"\"\"", "\""},
-        {F::fnDoubleQuote, "\"\" a \"\"", " a "},
-        {F::fnParenthesis, "\"\"x\"\"", "\"x\""},
+        {F::None, "  folder  ", "folder"},
+        {F::None, "\"quoted\"", "quoted"},
+        {F::None, "｢x｣", "｢x｣"},
+        {F::DoubleQuotes, "｢x｣", "｢x｣"},
+        {F::CornerBrackets, "｢x｣", "x"},
+        {F::QuotesAndBrackets, "｢x｣", "x"},
+        {F::CornerBrackets, "｢ a ｣", " a "},
+        {F::CornerBrackets, "｢｣", ""},
+        {F::QuotesAndBrackets, "｢", "｢"},
+        {F::QuotesAndBrackets, "\"\"\"", "\""},
+        {F::DoubleQuotes, "\"\" a \"\"", " a "},
+        {F::CornerBrackets, "\"\"x\"\"", "\"x\""},
     };
     for (const auto& c : cases) {
         store_.SetFence(c.fence);
@@ -139,10 +139,10 @@ TEST_F(SettingsStoreFile, WriteStringFencesKeepBlanks) {
         const char* storedLine;
         const char* readBack;
     } cases[] = {
-        {F::fnNone, "k= a ", "a"},
-        {F::fnDoubleQuote, "k=\" a \"", " a "},
-        {F::fnParenthesis, "k=｢ a ｣", " a "},
-        {F::fnVer11Mode, "k=｢ a ｣", " a "},
+        {F::None, "k= a ", "a"},
+        {F::DoubleQuotes, "k=\" a \"", " a "},
+        {F::CornerBrackets, "k=｢ a ｣", " a "},
+        {F::QuotesAndBrackets, "k=｢ a ｣", " a "},
     };
     for (const auto& c : cases) {
         store_.SetFence(c.fence);
