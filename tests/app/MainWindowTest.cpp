@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(FrameWindow, FirstRunIsCentredAtItsDesignSizeAndWritesNoFile) {
-    StartFrame();
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
     EXPECT_EQ(Frame().width(), 800);
     EXPECT_EQ(Frame().height(), 600);
     EXPECT_FALSE(Frame().isMaximized());
@@ -68,7 +68,7 @@ TEST_F(FrameWindow, PlacementComesFromTheIniFile) {
 }
 
 TEST_F(FrameWindow, ClosingSavesThePlacementAndTheNextStartRestoresIt) {
-    StartFrame();
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
     Frame().setGeometry(30, 40, 1100, 650);
     ASSERT_TRUE(WaitFor([&] { return Frame().geometry() == QRect(30, 40, 1100, 650); }));
     Frame().Actions().exit->trigger();
@@ -78,7 +78,7 @@ TEST_F(FrameWindow, ClosingSavesThePlacementAndTheNextStartRestoresIt) {
               "Size.YSize=650\r\n");
     delete frame_;
 
-    StartFrame();
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
     EXPECT_EQ(Frame().geometry(), QRect(30, 40, 1100, 650));
     Frame().showMaximized();
     ASSERT_TRUE(WaitFor([&] { return Frame().isMaximized(); }));
@@ -192,7 +192,7 @@ TEST_F(FrameWindow, CommandsStartWithTheirCaptionsAndStates) {
 }
 
 TEST_F(FrameWindow, AddressBoxFollowsTheToolbarWidth) {
-    StartFrame();
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
     for (int width : {800, 1024, 1500}) {
         Frame().resize(width, 600);
         ASSERT_TRUE(WaitFor([&] {
@@ -208,7 +208,7 @@ TEST_F(FrameWindow, AddressBoxFollowsTheToolbarWidth) {
 }
 
 TEST_F(FrameWindow, WidthCommandsSetTheOuterWidth) {
-    StartFrame();
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
     Frame().Actions().width1024->trigger();
     EXPECT_TRUE(WaitFor([&] { return Frame().frameGeometry().width() == 1024; }));
     Frame().Actions().width800->trigger();
@@ -232,7 +232,7 @@ TEST_F(FrameWindow, AboutBoxNamesTheVersion) {
 TEST_F(FrameWindow, WindowMenuListsAndArrangesTheBrowserWindows) {
     server_.ServeHtml("/a.html", Page("Page A"));
     server_.ServeHtml("/b.html", Page("Page B"));
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     Frame().OpenAddress(server_.Url("/b.html"));
     ASSERT_TRUE(WaitForTabCaption(0, "Page A"));
     ASSERT_TRUE(WaitForTabCaption(1, "Page B"));

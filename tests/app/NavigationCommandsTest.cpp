@@ -21,7 +21,7 @@ protected:
         server_.ServeHtml("/a.html", Page("Page A", "<a id=next href=\"/b.html\">b</a>"));
         server_.ServeHtml("/b.html", Page("Page B"));
         HttpServer::Response slow(Page("Slow"));
-        slow.delayMs = 3000;
+        slow.delayMs = 60000;
         server_.Serve("/slow.html", slow);
     }
 
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(NavigationCommands, RefreshReloadsAndStopActsOnlyWhileLoading) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     BrowserWindow* window = Active();
     ASSERT_TRUE(WaitForLoaded(window, "Page A"));
     const int requests = server_.RequestCount("/a.html");
@@ -46,21 +46,26 @@ TEST_F(NavigationCommands, RefreshReloadsAndStopActsOnlyWhileLoading) {
     ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/a.html") == requests + 1; }));
     ASSERT_TRUE(WaitForLoaded(window, "Page A"));
 
-    // Stop on a finished page changes nothing.
+    // Stop on a finished page changes nothing, as a request the page makes after it shows.
     Frame().Actions().stop->trigger();
-    QTest::qWait(300);
+    RunScript(window, "fetch('/after-stop')");
+    ASSERT_TRUE(server_.WaitForRequest("/after-stop"));
     EXPECT_EQ(window->Browser()->Title(), "Page A");
+    EXPECT_FALSE(window->Browser()->Busy());
+    EXPECT_EQ(server_.RequestCount("/a.html"), requests + 1);
 
     window->Browser()->Navigate(server_.Url("/slow.html"));
     ASSERT_TRUE(WaitFor([&] { return window->Browser()->Busy(); }));
     Frame().Actions().stop->trigger();
     EXPECT_TRUE(WaitFor([&] { return !window->Browser()->Busy(); }, 2000));
-    QTest::qWait(3500);
+    // Once the engine has hung up, the slow page can no longer arrive.
+    ASSERT_TRUE(server_.WaitForDropped("/slow.html"));
     EXPECT_NE(window->Browser()->Title(), "Slow");
+    EXPECT_EQ(server_.RequestCount("/slow.html"), 1);
 }
 
 TEST_F(NavigationCommands, AddressBoxSelectsAllOnDoubleClick) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
     QTest::mouseDClick(Frame().AddressBox(), Qt::LeftButton, {}, QPoint(10, 5));
     EXPECT_EQ(Frame().AddressBox()->selectedText(), Frame().AddressBox()->text());
@@ -69,7 +74,7 @@ TEST_F(NavigationCommands, AddressBoxSelectsAllOnDoubleClick) {
 TEST_F(NavigationCommands, OpeningAFileAddsAWindow) {
     const std::string file = dir_.File("local page.html");
     WriteBytes(file, Page("Local file").toStdString());
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
 
     WhenDialogOpens<QFileDialog>(
@@ -104,7 +109,7 @@ TEST_F(NavigationCommands, FavoritesPanelShowsTheFolderAndOpensLinks) {
     write("ニュース/Page A.url",
           "[InternetShortcut]\r\nURL=" + server_.Url("/a.html").toUtf8() + "\r\n");
 
-    StartFrame();
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
     ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
     EXPECT_FALSE(Frame().Favorites()->isVisible());
     Frame().Actions().favorites->trigger();
@@ -154,7 +159,7 @@ TEST_F(NavigationCommands, TheProxyChoiceTakesEffectWhenTheSettingsClose) {
     proxy.ServeHtml("http://orbisk.test/page.html", Page("Through the proxy"));
     const QString testPage = "http://orbisk.test/page.html";
 
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
     auto setProxy = [&](bool on) {
         WhenDialogOpens<SettingsDialog>([&, on](SettingsDialog* dialog) {
@@ -184,9 +189,12 @@ TEST_F(NavigationCommands, TheProxyChoiceTakesEffectWhenTheSettingsClose) {
     setProxy(false);
     Frame().OpenAddress(testPage);
     BrowserWindow* direct = Active();
-    ASSERT_TRUE(
-        WaitFor([&] { return !direct->Browser()->Busy() && direct->Browser()->Document(); }));
-    QTest::qWait(1000);
+    // Gone through the proxy, the page would have been its answer by the end of the load.
+    QStringList loaded;
+    QObject::connect(direct->Browser(), &BrowserView::DocumentLoaded,
+                     [&loaded](const QString& url) { loaded << url; });
+    ASSERT_TRUE(WaitFor([&] { return loaded.contains(testPage); }))
+        << loaded.join(' ').toStdString();
     EXPECT_NE(direct->Browser()->Title(), "Through the proxy");
     EXPECT_EQ(proxy.RequestCount(testPage), 2);
 }

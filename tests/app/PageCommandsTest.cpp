@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(ActivePageCommands, TheQuickFormatSwitchChecksAndSavesTheFormat) {
-    StartFrame();
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
     QStringList captions;
     for (QAction* item : Frame().Actions().formatMenu->actions())
         captions << item->text();
@@ -61,7 +61,7 @@ TEST_F(ActivePageCommands, TheQuickFormatSwitchChecksAndSavesTheFormat) {
 }
 
 TEST_F(ActivePageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
-    StartFrame();
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
     ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
     const QString folder = QString::fromStdString(dir_.File("shots")) + "/";
     QDir().mkpath(folder);
@@ -87,7 +87,7 @@ TEST_F(ActivePageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
 }
 
 TEST_F(ActivePageCommands, PrintCommandsPrintTheActivePage) {
-    StartFrame(server_.Url("/page.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/page.html")));
     ASSERT_TRUE(WaitForLoaded(Active(), "Capture: me"));
 
     const QString imagePdf = QString::fromStdString(dir_.File("image.pdf"));

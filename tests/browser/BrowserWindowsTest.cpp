@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWebEngineView>
+#include <memory>
 
 #include "AuthenticationDialog.h"
 #include "FrameFixture.h"
@@ -27,11 +28,11 @@ protected:
                           Page("Opener", "<a id=blank href=\"/b.html\" target=\"_blank\">b</a>"));
     }
 
+    // The new window once it shows the page, else null, which the caller asserts against.
     BrowserWindow* OpenAndWait(const QString& path, const QString& title) {
         Frame().OpenAddress(server_.Url(path));
         BrowserWindow* window = Active();
-        EXPECT_TRUE(WaitForLoaded(window, title)) << title.toStdString();
-        return window;
+        return WaitForLoaded(window, title) ? window : nullptr;
     }
 
     void PressTab(int index) {
@@ -41,7 +42,7 @@ protected:
 };
 
 TEST_F(BrowserWindows, StartupWithAnAddressOpensItInItsOwnTab) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     ASSERT_EQ(TabCount(), 1);
     ASSERT_TRUE(WaitForTabCaption(0, "Page A"));
     EXPECT_EQ(Active()->windowTitle(), "Page A");
@@ -71,7 +72,7 @@ TEST_F(BrowserWindows, StartupWithoutAnAddressOpensTheHomePage) {
     for (const auto& c : cases) {
         if (!c.iniContents.isEmpty())
             WriteBytes(IniPath(), c.iniContents.toStdString());
-        StartFrame();
+        ASSERT_NO_FATAL_FAILURE(StartFrame());
         ASSERT_EQ(TabCount(), 1);
         EXPECT_TRUE(WaitForTabCaption(0, c.caption)) << c.caption.toStdString();
         EXPECT_EQ(Frame().Tabs().IsBlankTab(), c.blank);
@@ -81,7 +82,7 @@ TEST_F(BrowserWindows, StartupWithoutAnAddressOpensTheHomePage) {
 }
 
 TEST_F(BrowserWindows, MoveAndHomeAlwaysAddWindows) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     Frame().AddressBox()->setText(server_.Url("/b.html"));
     QTest::keyClick(Frame().AddressBox(), Qt::Key_Return);
     EXPECT_EQ(TabCount(), 2);
@@ -102,11 +103,13 @@ TEST_F(BrowserWindows, MoveAndHomeAlwaysAddWindows) {
 }
 
 TEST_F(BrowserWindows, TabsFollowTheirWindows) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     BrowserWindow* a = Active();
     ASSERT_TRUE(WaitForLoaded(a, "Page A"));
     BrowserWindow* b = OpenAndWait("/b.html", "Page B");
+    ASSERT_NE(b, nullptr);
     BrowserWindow* c = OpenAndWait("/c.html", "Page C");
+    ASSERT_NE(c, nullptr);
     ASSERT_EQ(TabCount(), 3);
 
     PressTab(0);
@@ -140,7 +143,7 @@ TEST_F(BrowserWindows, TabsFollowTheirWindows) {
 }
 
 TEST_F(BrowserWindows, NewWindowRequestsBecomeTabs) {
-    StartFrame(server_.Url("/opener.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/opener.html")));
     BrowserWindow* opener = Active();
     ASSERT_TRUE(WaitForLoaded(opener, "Opener"));
 
@@ -161,7 +164,7 @@ TEST_F(BrowserWindows, NewWindowRequestsBecomeTabs) {
 }
 
 TEST_F(BrowserWindows, ClosingTheLastWindowOpensABlankOne) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     BrowserWindow* only = Active();
     ASSERT_TRUE(WaitForLoaded(only, "Page A"));
     RunScript(only, "document.getElementById('next').click()");
@@ -171,17 +174,25 @@ TEST_F(BrowserWindows, ClosingTheLastWindowOpensABlankOne) {
     const QPointer<BrowserWindow> closed = only;
     only->close();
     ASSERT_TRUE(WaitFor([&] { return closed.isNull(); }));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitFor([&] { return Frame().AddressBox()->text() == "about:blank"; }))
+        << Frame().AddressBox()->text().toStdString();
+    ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
+    // A script's round trip through the engine in the window that replaces it: whatever the
+    // closed one still had on its way has arrived by its answer.
+    const auto answered = std::make_shared<bool>(false);
+    Active()->Browser()->Page()->runJavaScript("0",
+                                               [answered](const QVariant&) { *answered = true; });
+    ASSERT_TRUE(WaitFor([&] { return *answered; }));
     ASSERT_EQ(TabCount(), 1);
     EXPECT_EQ(Frame().AddressBox()->text(), "about:blank");
     EXPECT_FALSE(Frame().Actions().back->isEnabled());
     EXPECT_FALSE(Frame().Actions().forward->isEnabled());
-    EXPECT_TRUE(WaitForTabCaption(0, "about:blank"));
+    EXPECT_EQ(Frame().Tabs().TabCaption(0), "about:blank");
     EXPECT_TRUE(Frame().Tabs().IsBlankTab());
 }
 
 TEST_F(BrowserWindows, BackAndForwardFollowTheActiveWindow) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     BrowserWindow* first = Active();
     ASSERT_TRUE(WaitForLoaded(first, "Page A"));
     EXPECT_FALSE(Frame().Actions().back->isEnabled());
@@ -196,7 +207,7 @@ TEST_F(BrowserWindows, BackAndForwardFollowTheActiveWindow) {
     ASSERT_TRUE(WaitFor([&] { return Frame().Actions().forward->isEnabled(); }));
     EXPECT_FALSE(Frame().Actions().back->isEnabled());
 
-    OpenAndWait("/c.html", "Page C");
+    ASSERT_NE(OpenAndWait("/c.html", "Page C"), nullptr);
     EXPECT_FALSE(Frame().Actions().back->isEnabled());
     EXPECT_FALSE(Frame().Actions().forward->isEnabled());
 
@@ -208,7 +219,7 @@ TEST_F(BrowserWindows, BackAndForwardFollowTheActiveWindow) {
 }
 
 TEST_F(BrowserWindows, PageCommandsEnableOnTheFirstDocumentAndStay) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     const QList<QAction*> commands = {
         Frame().Actions().capture,        Frame().Actions().capture,
         Frame().Actions().printAsImage,   Frame().Actions().printAsImage,
@@ -224,10 +235,11 @@ TEST_F(BrowserWindows, PageCommandsEnableOnTheFirstDocumentAndStay) {
 }
 
 TEST_F(BrowserWindows, BackgroundNavigationFillsTheAddressBox) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     BrowserWindow* background = Active();
     ASSERT_TRUE(WaitForLoaded(background, "Page A"));
     BrowserWindow* active = OpenAndWait("/c.html", "Page C");
+    ASSERT_NE(active, nullptr);
     RunScript(background, "document.getElementById('next').click()");
     ASSERT_TRUE(WaitFor([&] { return Frame().AddressBox()->text() == server_.Url("/b.html"); }));
     EXPECT_EQ(Active(), active);
@@ -235,14 +247,16 @@ TEST_F(BrowserWindows, BackgroundNavigationFillsTheAddressBox) {
 }
 
 TEST_F(BrowserWindows, CtrlNInsideAPageOpensNothing) {
-    // A page that would open a window of its own on Ctrl+N: the key never reaches it.
+    // A page that would open a window of its own on Ctrl+N: the key never reaches it. O opens
+    // another window after it, so that a window from Ctrl+N would have shown up first.
     server_.ServeHtml("/keys.html", Page("Keys",
                                          "<script>let presses = 0;"
                                          "document.addEventListener('keydown', e => {"
                                          "  if (e.ctrlKey && e.key == 'n') window.open('/b.html');"
                                          "  if (e.key == 'x') document.title = 'x' + (++presses);"
+                                         "  if (e.key == 'o') window.open('/c.html');"
                                          "});</script>"));
-    StartFrame(server_.Url("/keys.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/keys.html")));
     BrowserWindow* window = Active();
     ASSERT_TRUE(WaitForLoaded(window, "Keys"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
@@ -252,16 +266,15 @@ TEST_F(BrowserWindows, CtrlNInsideAPageOpensNothing) {
     // Keys reach the page once it has taken the focus.
     ASSERT_TRUE(WaitFor([&] {
         QTest::keyClick(input, Qt::Key_X);
-        QTest::qWait(100);
-        return window->Browser()->Title().startsWith('x');
+        return WaitFor([&] { return window->Browser()->Title().startsWith('x'); }, 500);
     }));
-    const QString before = window->Browser()->Title();
     QTest::keyClick(input, Qt::Key_N, Qt::ControlModifier);
-    QTest::keyClick(input, Qt::Key_X);
-    ASSERT_TRUE(WaitFor([&] { return window->Browser()->Title() != before; }));
-    QTest::qWait(300);
-    EXPECT_EQ(TabCount(), 1);
-    EXPECT_EQ(Frame().Tabs().Windows().size(), 1);
+    QTest::keyClick(input, Qt::Key_O);
+    ASSERT_TRUE(server_.WaitForRequest("/c.html"));
+    ASSERT_TRUE(WaitFor([&] { return Frame().Tabs().TabCaption(TabCount() - 1) == "Page C"; }));
+    EXPECT_EQ(TabCount(), 2);
+    EXPECT_EQ(Frame().Tabs().Windows().size(), 2);
+    EXPECT_EQ(server_.RequestCount("/b.html"), 0);
 }
 
 TEST_F(BrowserWindows, SitesAskingForALoginGetTheUsersAnswer) {
@@ -275,7 +288,7 @@ TEST_F(BrowserWindows, SitesAskingForALoginGetTheUsersAnswer) {
         EXPECT_EQ(dialog->findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
         dialog->accept();
     });
-    StartFrame(server_.Url("/members.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/members.html")));
     EXPECT_TRUE(WaitForLoaded(Active(), "Members"));
 
     // Declining shows what the site sends to those without a login.
@@ -295,7 +308,7 @@ TEST_F(BrowserWindows, DownloadsAskWhereToSaveAndReportInTheStatusBar) {
     server_.Serve("/data.bin", file);
     server_.ServeHtml("/files.html", Page("Files", "<a id=file href=\"/data.bin\">data</a>"));
 
-    StartFrame(server_.Url("/files.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/files.html")));
     BrowserWindow* window = Active();
     ASSERT_TRUE(WaitForLoaded(window, "Files"));
     const QString target = QString::fromStdString(dir_.File("saved.bin"));
@@ -319,7 +332,7 @@ TEST_F(BrowserWindows, CertificateProblemsLetTheUserDecide) {
         question = box->text();
         box->button(QMessageBox::No)->click();
     });
-    StartFrame(secure.Url("/secure.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(secure.Url("/secure.html")));
     ASSERT_TRUE(WaitFor([&] { return !question.isEmpty(); }));
     EXPECT_TRUE(question.contains("127.0.0.1")) << question.toStdString();
     ASSERT_TRUE(WaitFor([&] { return !Active()->Browser()->Busy(); }));
@@ -331,7 +344,7 @@ TEST_F(BrowserWindows, CertificateProblemsLetTheUserDecide) {
 }
 
 TEST_F(BrowserWindows, ACrashedPageOffersToReload) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
     const int requests = server_.RequestCount("/a.html");
 
@@ -349,7 +362,7 @@ TEST_F(BrowserWindows, ACrashedPageOffersToReload) {
 }
 
 TEST_F(BrowserWindows, PagesCanShowTheirOwnDialogs) {
-    StartFrame(server_.Url("/a.html"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
     ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
     QString alert;
     WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -101,13 +102,14 @@ private:
 class CaptureCommandTest : public CaptureFixture {
 protected:
     void SetUp() override {
-        CaptureFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(CaptureFixture::SetUp());
         folder_ = QString::fromStdString(dir_.Path().string()) + "/";
         settings_ = {NamingMode::Site, "Orbisk", folder_.toStdString(), CaptureFormat::Bmp};
-        Load("/shot.html",
-             HtmlPage("Shot",
-                      "<div style=\"width:500px;height:1500px;background:linear-gradient(#f00,"
-                      "#00f)\">テキスト text</div>"));
+        ASSERT_NO_FATAL_FAILURE(
+            Load("/shot.html",
+                 HtmlPage("Shot",
+                          "<div style=\"width:500px;height:1500px;background:linear-gradient(#f00,"
+                          "#00f)\">テキスト text</div>")));
         pageSize_ = QSize(Script("innerWidth").toInt(), 1516);
         QObject::connect(&command_, &CaptureCommand::StatusText,
                          [this](const QString& text) { status_ << text; });
@@ -311,8 +313,9 @@ TEST_F(CaptureCommandTest, FailedSaveNamesTheFileAndTheReasonAndLeavesNothing) {
 }
 
 TEST_F(CaptureCommandTest, JpegTallerThanItsLimitIsRefusedWithAMessage) {
-    Load("/tall.html", HtmlPage("Tall", "<div style=\"height:70000px;background:#0a0\"></div>",
-                                "<style>body{margin:0}</style>"));
+    ASSERT_NO_FATAL_FAILURE(
+        Load("/tall.html", HtmlPage("Tall", "<div style=\"height:70000px;background:#0a0\"></div>",
+                                    "<style>body{margin:0}</style>")));
     settings_.format = CaptureFormat::Jpeg;
     dialogs_.Then(DialogAnswers::Press(QMessageBox::Ok));
     Run("tall");

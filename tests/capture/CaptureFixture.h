@@ -34,7 +34,8 @@ protected:
 
     BrowserView& Browser() { return *window_->Browser(); }
 
-    // Serves the page at path and waits until it has loaded.
+    // Serves the page at path and waits until it has loaded. Call under ASSERT_NO_FATAL_FAILURE:
+    // a test on a page that never loaded would only report what follows from that.
     void Load(const QString& path, const QByteArray& html) {
         server_.ServeHtml(path, html);
         bool finished = false;

@@ -12,7 +12,8 @@
 #include "TempDir.h"
 #include "imaging/Bitmap.h"
 
-// Runs `orbisk --capture` as a user would, with no display (CTest unsets DISPLAY).
+// Runs `orbisk --capture` as a user would, with no display: the test takes it away from the
+// program, whatever display the test itself was started on.
 namespace orbisk::test {
 namespace {
 
@@ -35,7 +36,8 @@ std::string Quoted(const std::string& word) {
 class HeadlessCapture : public testing::Test {
 protected:
     Outcome Run(const std::vector<std::string>& args) {
-        std::string command = Quoted(ORBISK_EXECUTABLE) + " --capture";
+        std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(ORBISK_EXECUTABLE) + " --capture";
         for (const auto& arg : args) {
             command += " " + Quoted(arg);
         }
@@ -69,7 +71,6 @@ std::string Hex(uint32_t rgb) {
 }
 
 TEST_F(HeadlessCapture, CapturesTheWholePageWithoutADisplay) {
-    ASSERT_EQ(std::getenv("DISPLAY"), nullptr) << "run through CTest, which unsets DISPLAY";
     std::string body;
     for (int band = 0; band < 12; ++band) {
         body += "<div style=\"height:1000px;background:" + Hex(BandColour(band)) + "\">バンド " +

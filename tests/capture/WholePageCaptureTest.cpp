@@ -64,13 +64,14 @@ std::vector<std::pair<int, int>> RunsOf(const QImage& image, int x, QRgb colour)
 }
 
 TEST_F(WholePage, PageWiderAndTallerThanTheWindowGivesItsFullScrollSize) {
-    Load("/big.html",
-         HtmlPage("Big",
-                  "<div style=\"position:relative;width:2000px;height:3000px;background:#00ff00\">"
-                  "<div style=\"position:absolute;left:0;top:0;width:50px;height:50px;"
-                  "background:#0000ff\"></div>"
-                  "<div style=\"position:absolute;right:0;bottom:0;width:50px;height:50px;"
-                  "background:#ff0000\"></div></div>"));
+    ASSERT_NO_FATAL_FAILURE(Load(
+        "/big.html",
+        HtmlPage("Big",
+                 "<div style=\"position:relative;width:2000px;height:3000px;background:#00ff00\">"
+                 "<div style=\"position:absolute;left:0;top:0;width:50px;height:50px;"
+                 "background:#0000ff\"></div>"
+                 "<div style=\"position:absolute;right:0;bottom:0;width:50px;height:50px;"
+                 "background:#ff0000\"></div></div>")));
     WholePageCapture capture(Browser());
     const CapturedPage page = Capture(capture);
     // The body's 8 px margins are part of the document on every side.
@@ -90,7 +91,7 @@ TEST_F(WholePage, PageWiderAndTallerThanTheWindowGivesItsFullScrollSize) {
 TEST_F(WholePage, TallPagesHaveEveryBandOnceWithFixedAndStickyElementsOnce) {
     for (const int bands : {3, 40, 100}) {
         SCOPED_TRACE(bands);
-        Load(QString("/bands-%1.html").arg(bands), BandedPage(bands));
+        ASSERT_NO_FATAL_FAILURE(Load(QString("/bands-%1.html").arg(bands), BandedPage(bands)));
         WholePageCapture capture(Browser());
         const CapturedPage page = Capture(capture);
         // Until the style is restored the page shows its top, unshifted and without the marker.
@@ -120,10 +121,11 @@ TEST_F(WholePage, TallPagesHaveEveryBandOnceWithFixedAndStickyElementsOnce) {
 }
 
 TEST_F(WholePage, RestoresTheInlineStylesAndTheScrollPosition) {
-    Load("/styled.html",
-         "<!doctype html><html style=\"overflow-y: scroll !important; border-left-style: "
-         "dashed\"><head><title>Styled</title></head><body style=\"overflow: visible; border: 3px "
-         "dotted red; margin: 0\"><div style=\"width:3000px;height:5000px\"></div></body></html>");
+    ASSERT_NO_FATAL_FAILURE(Load(
+        "/styled.html",
+        "<!doctype html><html style=\"overflow-y: scroll !important; border-left-style: "
+        "dashed\"><head><title>Styled</title></head><body style=\"overflow: visible; border: 3px "
+        "dotted red; margin: 0\"><div style=\"width:3000px;height:5000px\"></div></body></html>"));
     Script("window.scrollTo(100, 1234)");
     const QString styles = "[document.body.style.cssText, document.documentElement.style.cssText]";
     const QStringList before = Script(styles).toStringList();
@@ -145,8 +147,9 @@ TEST_F(WholePage, RestoresTheInlineStylesAndTheScrollPosition) {
 }
 
 TEST_F(WholePage, PageOverTheLimitIsRefusedAndLeftAsItWas) {
-    Load("/huge.html", HtmlPage("Huge", "<div style=\"height:160000px\"></div>",
-                                "<style>body{margin:0}</style>"));
+    ASSERT_NO_FATAL_FAILURE(
+        Load("/huge.html", HtmlPage("Huge", "<div style=\"height:160000px\"></div>",
+                                    "<style>body{margin:0}</style>")));
     const QString styles = "[document.body.style.cssText, document.documentElement.style.cssText]";
     const QStringList before = Script(styles).toStringList();
     WholePageCapture capture(Browser());

@@ -25,15 +25,15 @@ class FrameFixture : public testing::Test {
 protected:
     void TearDown() override { delete frame_; }
 
-    MainWindow& StartFrame(const QString& argument = QString()) {
+    // Call under ASSERT_NO_FATAL_FAILURE: a frame that never shows ends the test.
+    void StartFrame(const QString& argument = QString()) {
         frame_ = new MainWindow(settings::SettingsStore({}, IniPath()));
         auto* settings = new SettingsDialog(frame_->Store(), frame_);
         frame_->SetSettingsDialog(settings);
         OpenFirstPage(*frame_, argument);
         frame_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
         frame_->activateWindow();
-        return *frame_;
     }
 
     std::string IniPath() const { return dir_.File("Orbisk.ini"); }

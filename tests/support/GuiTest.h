@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
-#include <QTimer>
 #include <functional>
+#include <source_location>
 
 namespace orbisk::test {
 
@@ -13,25 +13,24 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 1500
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+// Starts watching for a modal dialog of the given class; see WhenDialogOpens.
+void WatchForDialog(const QMetaObject& type, std::function<void(QWidget*)> handler, int timeoutMs,
+                    std::source_location where);
+
+// Ends the watches of the test that has just run: a dialog the test waited for and never saw is
+// a failure of that test, and no handler of it may run later, on objects that are gone.
+void EndDialogWatches();
+
 // Handles the next modal dialog of the given type as soon as it opens: the handler reads and
 // fills it, then closes it. Until then it polls, so the code under test may open the dialog from
-// inside a nested event loop.
+// inside a nested event loop. A dialog that does not open in time fails the test.
 template <typename Dialog>
-void WhenDialogOpens(std::function<void(Dialog*)> handler, int timeoutMs = 15000) {
-    auto* timer = new QTimer;
-    auto* elapsed = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, handler, timeoutMs] {
-        *elapsed += 20;
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog && *elapsed < timeoutMs)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete elapsed;
-        if (dialog)
-            handler(dialog);
-    });
-    timer->start(20);
+void WhenDialogOpens(std::function<void(Dialog*)> handler, int timeoutMs = 5000,
+                     std::source_location where = std::source_location::current()) {
+    WatchForDialog(
+        Dialog::staticMetaObject,
+        [handler = std::move(handler)](QWidget* dialog) { handler(qobject_cast<Dialog*>(dialog)); },
+        timeoutMs, where);
 }
 
 }  // namespace orbisk::test

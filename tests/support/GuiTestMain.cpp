@@ -5,11 +5,24 @@
 #include <QTemporaryDir>
 
 #include "BrowserEngineSetup.h"
+#include "GuiTest.h"
+
+namespace {
+
+class DialogWatchEnd : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { orbisk::test::EndDialogWatches(); }
+};
+
+}  // namespace
 
 // GUI tests share one application object and one browser engine. The engine keeps its profile
-// data in a folder of the run's own.
+// data in a folder of the run's own. Listing the tests (CTest does, to learn them) needs neither,
+// nor a display.
 int main(int argc, char* argv[]) {
     testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    testing::UnitTest::GetInstance()->listeners().Append(new DialogWatchEnd);
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());

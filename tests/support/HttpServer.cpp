@@ -8,9 +8,11 @@
 #include <QSslServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -72,33 +74,57 @@ QString HttpServer::Url(const QString& path) const {
     return QString("%1://127.0.0.1:%2%3").arg(scheme_).arg(server_->serverPort()).arg(path);
 }
 
+bool HttpServer::WaitForRequest(const QString& path, int timeoutMs) {
+    return QTest::qWaitFor([&] { return requests_.value(path) > 0; }, timeoutMs);
+}
+
+bool HttpServer::WaitForDropped(const QString& path, int timeoutMs) {
+    return QTest::qWaitFor([&] { return dropped_.value(path) > 0; }, timeoutMs);
+}
+
 void HttpServer::HandleConnection() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        auto* buffer = new QByteArray;
-        connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
-            delete buffer;
+        struct Exchange {
+            QByteArray received;
+            QString awaitingReply;  // the path of a request read but not yet answered
+        };
+        auto* exchange = new Exchange;
+        connect(socket, &QObject::destroyed, [exchange] { delete exchange; });
+        connect(socket, &QTcpSocket::disconnected, socket, [this, socket, exchange] {
+            if (!exchange->awaitingReply.isEmpty()) {
+                const QString path = std::exchange(exchange->awaitingReply, QString());
+                dropped_[path] += 1;
+                emit RequestDropped(path);
+            }
             socket->deleteLater();
         });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            if (!buffer->contains("\r\n\r\n"))
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, exchange] {
+            exchange->received.append(socket->readAll());
+            if (!exchange->received.contains("\r\n\r\n"))
                 return;
+            const QByteArray& request = exchange->received;
+            const QList<QByteArray> requestLine = request.left(request.indexOf('\r')).split(' ');
+            const QString path =
+                requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]) : QString();
             int delayMs = 0;
-            const QByteArray reply = Reply(*buffer, &delayMs);
-            buffer->clear();
-            QTimer::singleShot(delayMs, socket, [socket, reply] {
+            const QByteArray reply = Reply(path, request, &delayMs);
+            exchange->received.clear();
+            exchange->awaitingReply = path;
+            QTimer::singleShot(delayMs, socket, [socket, exchange, reply] {
+                if (exchange->awaitingReply.isEmpty())
+                    return;
+                exchange->awaitingReply.clear();
                 socket->write(reply);
                 socket->disconnectFromHost();
             });
+            requests_[path] += 1;
+            log_.append(path);
+            emit RequestReceived(path);
         });
     }
 }
 
-QByteArray HttpServer::Reply(const QByteArray& request, int* delayMs) {
-    const QList<QByteArray> requestLine = request.left(request.indexOf('\r')).split(' ');
-    const QString path = requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]) : QString();
-    requests_[path] += 1;
-
+QByteArray HttpServer::Reply(const QString& path, const QByteArray& request, int* delayMs) {
     const auto route = routes_.constFind(path);
     if (route == routes_.constEnd()) {
         const QByteArray body = "<title>Not found</title>not found";

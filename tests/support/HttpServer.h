@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <memory>
 
@@ -36,13 +37,28 @@ public:
 
     QString Url(const QString& path) const;
     int RequestCount(const QString& path) const { return requests_.value(path); }
+    // The paths asked for, in the order the requests arrived.
+    QStringList RequestLog() const { return log_; }
+    // Requests whose client closed the connection before the reply went out.
+    int DroppedCount(const QString& path) const { return dropped_.value(path); }
+
+    // Run the event loop until the server has had a request for path (or, below, a request for
+    // path dropped by its client), at most timeoutMs. Tests wait on these rather than sleeping.
+    bool WaitForRequest(const QString& path, int timeoutMs = 15000);
+    bool WaitForDropped(const QString& path, int timeoutMs = 15000);
+
+signals:
+    void RequestReceived(const QString& path);
+    void RequestDropped(const QString& path);
 
 private:
     void HandleConnection();
-    QByteArray Reply(const QByteArray& request, int* delayMs);
+    QByteArray Reply(const QString& path, const QByteArray& request, int* delayMs);
 
     std::unique_ptr<QTcpServer> server_;
     QString scheme_ = "http";
     QHash<QString, Response> routes_;
     QHash<QString, int> requests_;
+    QHash<QString, int> dropped_;
+    QStringList log_;
 };

@@ -99,7 +99,7 @@ protected:
     }
 
     // Loads the page in a browser view as wide as the content area and grabs all of it once the
-    // engine has drawn its last row.
+    // engine has drawn its last row; an empty bitmap if it never does, for the caller to assert.
     Bitmap CapturePage(int rows) {
         server_.ServeHtml("/banded.html", BandedHtml(rows));
         QWebEngineView view(&window_);
@@ -107,17 +107,20 @@ protected:
         QObject::connect(&view, &QWebEngineView::loadFinished, [&] { loaded = true; });
         view.load(QUrl(server_.Url("/banded.html")));
         window_.show();
-        EXPECT_TRUE(WaitFor([&] { return loaded; }));
+        if (!WaitFor([&] { return loaded; }))
+            return {};
         view.resize(kCW, rows);
         view.show();
         const QRgb last = kBands[(rows - 1) / kCH % 4];
         QImage grab;
-        EXPECT_TRUE(WaitFor([&] {
+        const bool drawn = WaitFor([&] {
             grab = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
             return grab.height() == rows &&
                    (grab.pixel(kCW - 1, rows - 1) & 0xFFFFFF) == (last & 0xFFFFFF) &&
                    (grab.pixel(0, 0) & 0xFFFFFF) == (kBands[0] & 0xFFFFFF);
-        }));
+        });
+        if (!drawn)
+            return {};
         return Bitmap::View32(grab.width(), grab.height(), grab.bits(), grab.bytesPerLine())
             .Clone();
     }
@@ -158,6 +161,7 @@ protected:
 
         // The counter's ink ends at the right margin.
         const QImage raster = Rasterise(pdf, sheet, 200);
+        ASSERT_FALSE(raster.isNull());
         const double r = raster.height() / static_cast<double>(printer_.Template().page.Height());
         int inkRight = -1;
         for (int y = static_cast<int>(37 * r); y < static_cast<int>(53 * r);
@@ -189,13 +193,14 @@ class ImagePrinterSheets : public ImagePrinterTest,
 TEST_P(ImagePrinterSheets, EverySheetHasItsSliceHeaderAndFooter) {
     const SheetCase& c = GetParam();
     const fs::path pdf = UsePdf(c.name);
-    ASSERT_EQ(Print(c.served ? CapturePage(c.rows) : BandedPage(c.rows)),
-              ImagePrinter::Outcome::Printed);
+    const Bitmap page = c.served ? CapturePage(c.rows) : BandedPage(c.rows);
+    ASSERT_EQ(page.Height(), c.rows) << "the served page was never drawn";
+    ASSERT_EQ(Print(page), ImagePrinter::Outcome::Printed);
     ASSERT_EQ(PdfSheetCount(pdf), c.sheets);
     EXPECT_EQ(printer_.Printer().Device().docName().toStdString(),
               std::string("Orbisk - ") + kAddress);
     for (int sheet = 1; sheet <= c.sheets; ++sheet) {
-        ExpectHeaderAndFooter(pdf, sheet);
+        ASSERT_NO_FATAL_FAILURE(ExpectHeaderAndFooter(pdf, sheet));
         const QImage raster = Rasterise(pdf, sheet, 200);
         ASSERT_FALSE(raster.isNull());
         const double r = static_cast<double>(raster.height()) / 1123;
@@ -263,7 +268,7 @@ TEST_F(ImagePrinterTest, PaperGivesTheTemplateItsGeometry) {
         EXPECT_NEAR(size.width(), c.points.width(), 1);
         EXPECT_NEAR(size.height(), c.points.height(), 1);
         EXPECT_EQ(printer_.Printer().Mode()->defaultSource, 272);
-        ExpectHeaderAndFooter(pdf, 1);
+        ASSERT_NO_FATAL_FAILURE(ExpectHeaderAndFooter(pdf, 1));
     }
 }
 
@@ -278,6 +283,7 @@ TEST_F(ImagePrinterTest, SharpeningShowsOnTheSheet) {
         const fs::path pdf = UsePdf(sharpen ? "Sharpened" : "Plain");
         ASSERT_EQ(Print(page, sharpen), ImagePrinter::Outcome::Printed);
         const QImage raster = Rasterise(pdf, 1, 300);
+        ASSERT_FALSE(raster.isNull());
         const double r = static_cast<double>(raster.height()) / 1123;
         const int y = static_cast<int>(204 * r);
         int darkest = 255, lightest = 0;

@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override { delete web_; }
 
+    // Call under ASSERT_NO_FATAL_FAILURE: a page that never starts loading ends the test.
     void Load(const QString& path) {
         web_->Navigate(server_.Url(path));
         ASSERT_TRUE(WaitFor([&] { return web_->Busy(); }, 5000) ||
@@ -76,7 +77,7 @@ protected:
 
 TEST_F(WebPagePrinterTest, EngineLayoutWithHeaderAndFooterOnEverySheet) {
     const fs::path pdf = UsePdf("LongPage");
-    Load("/long.html");  // still loading: the command waits for it
+    ASSERT_NO_FATAL_FAILURE(Load("/long.html"));  // still loading: the command waits for it
     bool dialogShown = false;
     WhenDialogOpens<QPrintDialog>([&](QPrintDialog* dialog) {
         dialogShown = true;
@@ -143,7 +144,7 @@ TEST_F(WebPagePrinterTest, EngineLayoutWithHeaderAndFooterOnEverySheet) {
 
 TEST_F(WebPagePrinterTest, CancelPrintsNothing) {
     const fs::path pdf = UsePdf("Cancelled");
-    Load("/long.html");
+    ASSERT_NO_FATAL_FAILURE(Load("/long.html"));
     WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(printer_.Print(*web_, &window_), WebPagePrinter::Outcome::Cancelled);
     EXPECT_FALSE(fs::exists(pdf));
@@ -151,7 +152,7 @@ TEST_F(WebPagePrinterTest, CancelPrintsNothing) {
 
 TEST_F(WebPagePrinterTest, ImageShownAloneIsNotPrinted) {
     const fs::path pdf = UsePdf("Image");
-    Load("/image.png");
+    ASSERT_NO_FATAL_FAILURE(Load("/image.png"));
     EXPECT_EQ(printer_.Print(*web_, &window_), WebPagePrinter::Outcome::NotHtml);
     EXPECT_FALSE(fs::exists(pdf));
 }
