@@ -9,7 +9,7 @@ namespace orbisk::print {
 
 namespace {
 
-report::PrinterMode CurrentDeviceMode(report::ReportPage& page) {
+report::PrinterMode CurrentPrinterMode(report::ReportPage& page) {
     const std::optional<report::PrinterMode> mode = page.Printer().Mode();
     if (!mode) {
         throw std::runtime_error("用紙設定ができません!!");
@@ -20,7 +20,7 @@ report::PrinterMode CurrentDeviceMode(report::ReportPage& page) {
 }  // namespace
 
 void SetPrinterPaper(report::ReportPage& page, std::int16_t paperCode, bool portrait) {
-    report::PrinterMode mode = CurrentDeviceMode(page);
+    report::PrinterMode mode = CurrentPrinterMode(page);
     mode.paperSize = paperCode;
     mode.defaultSource = kPaperSource;
     mode.orientation = portrait ? 1 : 2;
@@ -31,7 +31,7 @@ void ChoosePrinterAndPaper(PrintSheetTemplate& t, PrinterChooser& dialog) {
     if (!dialog.Choose()) {
         return;
     }
-    const report::PrinterMode chosen = CurrentDeviceMode(t.page);
+    const report::PrinterMode chosen = CurrentPrinterMode(t.page);
     SetPrinterPaper(t.page, chosen.paperSize, chosen.orientation == 1);
     const SheetGeometry g = PageGeometry(chosen.paperSize, chosen.orientation);
     t.page.SetWidth(g.width);

@@ -4,7 +4,7 @@ namespace orbisk::report {
 
 void RecordingPrinter::SelectMode(const PrinterMode& mode) {
     deviceMode = mode;
-    log_.push_back("SelectDeviceMode");
+    log_.push_back("SelectMode");
 }
 
 void RecordingPrinter::SetTitle(const std::string& title) {

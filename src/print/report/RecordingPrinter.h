@@ -18,7 +18,7 @@ public:
     int pageHeight = 6816;
     std::vector<std::string> printers{"Recording"};
 
-    // Calls received, in order: "SelectDeviceMode", "SetTitle", "BeginDoc", "NewPage", "EndDoc",
+    // Calls received, in order: "SelectMode", "SetTitle", "BeginDoc", "NewPage", "EndDoc",
     // "Abort".
     const std::vector<std::string>& Log() const { return log_; }
     RecordingCanvas& Recording() { return canvas_; }

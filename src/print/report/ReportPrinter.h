@@ -18,7 +18,7 @@ public:
     virtual std::vector<std::string> Printers() const = 0;
     virtual int PrinterIndex() const = 0;
 
-    // The current printer's device mode, or nothing when it cannot be read.
+    // The current printer's paper, orientation and source, or nothing when they cannot be read.
     virtual std::optional<PrinterMode> Mode() const = 0;
     // Selects the current printer again with mode; the next document uses it.
     virtual void SelectMode(const PrinterMode& mode) = 0;

@@ -67,7 +67,7 @@ TEST(ChoosePrinterAndPaper, ConfirmedPaperSizesTheTemplate) {
         s.ExpectPage(c.width, c.height, c.itemLeft);
         EXPECT_EQ(s.printer.deviceMode, c.written) << "paper source fixed, orientation 1 or 2";
         EXPECT_EQ(s.printer.Log(),
-                  (std::vector<std::string>{"SelectDeviceMode", "SetTitle", "BeginDoc"}));
+                  (std::vector<std::string>{"SelectMode", "SetTitle", "BeginDoc"}));
         s.t.page.EndDoc();
     }
 }

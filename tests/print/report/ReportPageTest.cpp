@@ -225,13 +225,13 @@ TEST_F(ReportPageTest, JobStateRules) {
     page.PrintPage();
     page.EndDoc();
     EXPECT_EQ(page.PageNumber(), 0);
-    EXPECT_EQ(printer.Log(), (std::vector<std::string>{"SelectDeviceMode", "SetTitle", "BeginDoc",
+    EXPECT_EQ(printer.Log(), (std::vector<std::string>{"SelectMode", "SetTitle", "BeginDoc",
                                                        "NewPage", "EndDoc"}));
     page.BeginDoc();
     EXPECT_TRUE(page.Printing()) << "a closed job lets the next one start";
 }
 
-TEST_F(ReportPageTest, BeginDocWritesPaperAndOrientationIntoTheDeviceMode) {
+TEST_F(ReportPageTest, BeginDocWritesPaperAndOrientationIntoThePrinterMode) {
     printer.deviceMode = PrinterMode{1, 1, 7};
     page.SetPaperSize(PaperKind::B5);
     page.SetOrientation(PageOrientation::Landscape);
@@ -239,7 +239,7 @@ TEST_F(ReportPageTest, BeginDocWritesPaperAndOrientationIntoTheDeviceMode) {
     EXPECT_EQ(printer.deviceMode, (PrinterMode{13, 2, 7}));
 }
 
-TEST_F(ReportPageTest, UnreadableDeviceModeFailsBeforeTheDocumentStarts) {
+TEST_F(ReportPageTest, UnreadablePrinterModeFailsBeforeTheDocumentStarts) {
     printer.deviceMode.reset();
     try {
         page.BeginDoc();
@@ -268,7 +268,7 @@ TEST_F(ReportPageTest, PsNoneRaisesOnSetPrinterOncePerJobAndWritesNothing) {
     }
     EXPECT_EQ(printer.deviceMode, (PrinterMode{1, 2, 15}));
     for (const std::string& call : printer.Log()) {
-        EXPECT_NE(call, "SelectDeviceMode");
+        EXPECT_NE(call, "SelectMode");
     }
 }
 

@@ -14,7 +14,7 @@
 namespace orbisk::report {
 namespace {
 
-TEST(QtReportPrinterTest, DeviceModeCarriesPaperOrientationAndSource) {
+TEST(QtReportPrinterTest, PrinterModeCarriesPaperOrientationAndSource) {
     QtReportPrinter printer;
     struct Case {
         std::int16_t code;
