@@ -7,10 +7,10 @@
 
 #include "BrowserView.h"
 #include "BrowserWindow.h"
-#include "GuiTest.h"
-#include "HttpServer.h"
 #include "FavoritesPanel.h"
 #include "FavoritesTree.h"
+#include "GuiTest.h"
+#include "HttpServer.h"
 #include "MainWindow.h"
 #include "SettingsDialog.h"
 #include "StartUp.h"
