@@ -1,0 +1,7 @@
+// Fulfilled with true once the band ShowBand asked for has been drawn; false when the page's
+// last request was for another band.
+(function (band) {
+    const frame = window.orbiskFrame;
+    if (!frame || frame.token !== band.token) return false;
+    return frame.drawn.then(() => true);
+})
