@@ -1,5 +1,5 @@
 // Fulfilled once the document and everything it loads are complete.
-(function () {
+() => {
     return new Promise(resolve => {
         const check = () => {
             if (document.readyState === 'complete') {
@@ -10,4 +10,4 @@
         document.addEventListener('readystatechange', check);
         check();
     });
-})
+}

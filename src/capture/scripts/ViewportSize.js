@@ -1,6 +1,6 @@
 // Fulfilled once the window's inner size is the size asked for; the engine fires a resize event
 // whenever it changes.
-(function (size) {
+size => {
     return new Promise(resolve => {
         const check = () => {
             if (window.innerWidth === size.width && window.innerHeight === size.height) {
@@ -11,4 +11,4 @@
         window.addEventListener('resize', check);
         check();
     });
-})
+}

@@ -1,4 +1,4 @@
 // The document's MIME type, which tells an HTML document from an image shown alone.
-(function () {
+() => {
     return document.contentType;
-})
+}
