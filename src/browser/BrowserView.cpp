@@ -37,8 +37,9 @@ QString DownloadName(const QWebEngineDownloadRequest* download) {
 BrowserView::BrowserView(QWebEngineProfile* profile, const QString& homePage, QWidget* parent)
     : QWidget(parent),
       view_(new QWebEngineView(this)),
+      page_(new orbisk::browser::BrowserPage(profile, view_)),
       homePage_(homePage.isEmpty() ? BlankPage() : homePage) {
-    view_->setPage(new QWebEnginePage(profile, view_));
+    view_->setPage(page_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -46,10 +47,6 @@ BrowserView::BrowserView(QWebEngineProfile* profile, const QString& homePage, QW
     WatchForBlockedKeys(view_);
     ConnectPageEvents();
     connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserView::HandleDownload);
-}
-
-QWebEnginePage* BrowserView::Page() const {
-    return view_->page();
 }
 
 void BrowserView::ConnectPageEvents() {

@@ -3,11 +3,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "BrowserPage.h"
 #include "PageRules.h"
 
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
-class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -38,7 +38,7 @@ public:
     bool Document() const;
 
     QWebEngineView* View() const { return view_; }
-    QWebEnginePage* Page() const;
+    orbisk::browser::BrowserPage* Page() const { return page_; }
 
     static QString BlankPage() {
         return QString::fromUtf8(orbisk::browser::kBlankPage.data(),
@@ -68,6 +68,7 @@ private:
     void WatchForBlockedKeys(QObject* object);
 
     QWebEngineView* view_;
+    orbisk::browser::BrowserPage* page_;
     QString homePage_;
     bool busy_ = false;
     bool backEnabled_ = false;

@@ -54,7 +54,8 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
         return 1;
     }
     try {
-        PageScript(web->Page()).WaitUntil("document.readyState === 'complete'");
+        browser::PageScript(web->Page())
+            .Await(browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js"));
         WholePageCapture capture(*web);
         const CapturedPage page = capture.CaptureWholePage();
         WriteCaptureFile(page.AsBitmap(), arguments.format, arguments.output);

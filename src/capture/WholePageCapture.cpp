@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPixmap>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <algorithm>
 #include <cmath>
@@ -27,85 +27,9 @@ constexpr int kExtraRows = 30;
 constexpr int kMarkerSize = 16;
 constexpr int kGrabTimeoutMs = 15000;
 
-// Saves the inline values the capture changes (as longhands with their priority, so that a
-// shorthand or !important comes back exactly) and the scroll position, switches off scrolling
-// and borders in the usual order and measures the document: the larger of the root element's
-// scroll size and the body's content with the space around it. With overflow hidden on both the
-// body clips what lies beyond its own box, so the view must give the body room for its whole
-// scroll size plus its margins and the root's padding on each side.
-const char kChangeStyleScript[] = R"JS((function () {
-    const body = document.body;
-    const root = body && body.parentElement;
-    if (!body || !root) return null;
-    const names = ['overflow-x', 'overflow-y', 'border-top-style', 'border-right-style',
-                   'border-bottom-style', 'border-left-style', 'transform'];
-    const save = el => names.map(n => [n, el.style.getPropertyValue(n),
-                                       el.style.getPropertyPriority(n)]);
-    const saved = {body: save(body), root: save(root), x: window.scrollX, y: window.scrollY};
-    body.style.overflow = 'hidden';
-    body.style.borderStyle = 'none';
-    root.style.overflow = 'hidden';
-    root.style.borderStyle = 'none';
-    window.scrollTo(0, 0);
-    const doc = document.documentElement;
-    const box = body.getBoundingClientRect();
-    const bodyStyle = getComputedStyle(body);
-    const rootStyle = getComputedStyle(root);
-    const px = value => parseFloat(value) || 0;
-    const bodyWidth = box.left + body.scrollWidth + px(bodyStyle.marginRight) +
-                      px(rootStyle.paddingRight);
-    const bodyHeight = box.top + body.scrollHeight + px(bodyStyle.marginBottom) +
-                       px(rootStyle.paddingBottom);
-    return {saved: JSON.stringify(saved),
-            width: Math.ceil(Math.max(bodyWidth, doc.scrollWidth)),
-            height: Math.ceil(Math.max(bodyHeight, doc.scrollHeight))};
-})())JS";
-
-const char kRestoreStyleScript[] = R"JS((function (saved) {
-    const body = document.body;
-    const root = body && body.parentElement;
-    const put = (el, values) => values.forEach(([name, value, priority]) => {
-        if (value) el.style.setProperty(name, value, priority);
-        else el.style.removeProperty(name);
-    });
-    if (body) put(body, saved.body);
-    if (root) put(root, saved.root);
-    window.scrollTo(saved.x, saved.y);
-    return true;
-})(%1))JS";
-
-// Shifts the body up to the band's top (or leaves it where the page put it), shows the marker
-// in the band's colour, and notes the token once two frames have passed.
-const char kTileScript[] = R"JS((function (top, colour, token) {
-    const body = document.body;
-    let marker = document.getElementById('orbisk-capture-marker');
-    if (!marker) {
-        marker = document.createElement('div');
-        marker.id = 'orbisk-capture-marker';
-        const look = {position: 'fixed', right: '0', bottom: '0', left: 'auto', top: 'auto',
-                      width: '%1px', height: '%1px', margin: '0', padding: '0', border: '0',
-                      'z-index': '2147483647', display: 'block', transform: 'none',
-                      opacity: '1', 'pointer-events': 'none'};
-        for (const name in look) marker.style.setProperty(name, look[name], 'important');
-        document.documentElement.appendChild(marker);
-    }
-    marker.style.setProperty('background', colour, 'important');
-    if (top >= 0) body.style.setProperty('transform', 'translateY(' + (-top) + 'px)', 'important');
-    window.orbiskFrame = 0;
-    requestAnimationFrame(() => requestAnimationFrame(() => { window.orbiskFrame = token; }));
-    return true;
-})(%2, '%3', %4))JS";
-
-// Removes the marker and puts the body back where the page had it.
-const char kEndDrawingScript[] = R"JS((function (saved) {
-    const marker = document.getElementById('orbisk-capture-marker');
-    if (marker) marker.remove();
-    const body = document.body;
-    const [, value, priority] = saved.body.find(([name]) => name === 'transform');
-    if (body && value) body.style.setProperty('transform', value, priority);
-    else if (body) body.style.removeProperty('transform');
-    return true;
-})(%1))JS";
+const QString& CaptureScript(const char* name) {
+    return browser::PageScript::Resource(QString(":/orbisk/capture/") + name);
+}
 
 // A colour for each band, never the one before it.
 QRgb MarkerColour(quint32 serial) {
@@ -133,12 +57,12 @@ quint32 NextMarkerSerial() {
 
 }  // namespace
 
-// One band asked of the page: the script that shifts the body to the band's top and shows the
-// marker in the band's own colour, and the token it notes once the frame is drawn.
+// One band asked of the page: where ShowBand shifts the body to, the marker's own colour, and
+// the token that tells the band's frame from the others.
 struct WholePageCapture::BandRequest {
     quint32 serial;
     QRgb colour;
-    QString script;
+    QJsonObject argument;
 };
 
 namespace {
@@ -147,11 +71,14 @@ WholePageCapture::BandRequest RequestBand(int top, bool shifted) {
     const quint32 serial = NextMarkerSerial();
     const QRgb colour = MarkerColour(serial);
     return {serial, colour,
-            QString(kTileScript)
-                .arg(kMarkerSize)
-                .arg(shifted ? top : -1)
-                .arg(QColor(colour).name())
-                .arg(serial)};
+            QJsonObject{{"top", shifted ? top : -1},
+                        {"colour", QColor(colour).name()},
+                        {"token", qint64(serial)},
+                        {"markerSize", kMarkerSize}}};
+}
+
+QJsonObject SizeArgument(const QSize& size) {
+    return QJsonObject{{"width", size.width()}, {"height", size.height()}};
 }
 
 // The wait cursor for as long as the capture runs.
@@ -215,7 +142,7 @@ CapturedPage WholePageCapture::CaptureWholePage() {
         cssWidth_ = document.width();
         EnlargeView(QSize(document.width(), viewHeight));
         BandRequest band = RequestBand(tiles.front().top, shifted);
-        PageScript(web_->Page()).Run(band.script);
+        browser::PageScript(web_->Page()).Run(CaptureScript("ShowBand.js"), band.argument);
         for (size_t i = 0; i < tiles.size(); ++i) {
             if (shifted) {
                 Report(QString("ページをキャプチャしています... (%1/%2)")
@@ -255,11 +182,12 @@ CapturedPage WholePageCapture::CaptureWholePage() {
 }
 
 QSize WholePageCapture::ChangePageStyle() {
-    const QVariantMap answer = PageScript(web_->Page()).Run(kChangeStyleScript).toMap();
+    const QVariantMap answer =
+        browser::PageScript(web_->Page()).Run(CaptureScript("ChangePageStyle.js")).toMap();
     if (answer.isEmpty()) {
         throw std::runtime_error("このページには本文がないため、キャプチャできません。");
     }
-    savedStyle_ = answer.value("saved").toString();
+    savedStyle_ = QJsonDocument::fromJson(answer.value("saved").toString().toUtf8()).object();
     styleChanged_ = true;
     return QSize(answer.value("width").toInt(), answer.value("height").toInt());
 }
@@ -269,7 +197,7 @@ void WholePageCapture::RestorePageStyle() {
         return;
     }
     styleChanged_ = false;
-    PageScript(web_->Page()).Run(QString(kRestoreStyleScript).arg(savedStyle_));
+    browser::PageScript(web_->Page()).Run(CaptureScript("RestorePageStyle.js"), savedStyle_);
 }
 
 void WholePageCapture::EnlargeView(const QSize& size) {
@@ -277,10 +205,7 @@ void WholePageCapture::EnlargeView(const QSize& size) {
     web_->layout()->removeWidget(view);
     viewDetached_ = true;
     view->setGeometry(QRect(QPoint(0, 0), size));
-    PageScript(web_->Page())
-        .WaitUntil(QString("window.innerWidth === %1 && window.innerHeight === %2")
-                       .arg(size.width())
-                       .arg(size.height()));
+    browser::PageScript(web_->Page()).Await(CaptureScript("ViewportSize.js"), SizeArgument(size));
 }
 
 void WholePageCapture::PutViewBack() {
@@ -295,25 +220,23 @@ void WholePageCapture::PutViewBack() {
     // The page's scroll position can only be put back once the engine has the normal size.
     const QSize normal = view->size();
     try {
-        PageScript(web_->Page())
-            .WaitUntil(QString("window.innerWidth === %1 && window.innerHeight === %2")
-                           .arg(normal.width())
-                           .arg(normal.height()),
-                       5000);
+        browser::PageScript(web_->Page())
+            .Await(CaptureScript("ViewportSize.js"), SizeArgument(normal), 5000);
     } catch (const std::exception&) {
         // A hidden or minimised window keeps its old viewport; the capture is still whole.
     }
 }
 
 void WholePageCapture::EndDrawing() {
-    PageScript(web_ ? web_->Page() : nullptr).Run(QString(kEndDrawingScript).arg(savedStyle_));
+    browser::PageScript(web_ ? web_->Page() : nullptr)
+        .Run(CaptureScript("EndDrawing.js"), savedStyle_);
 }
 
 void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, int viewHeight,
                                 const BandRequest& band, const BandRequest* next) {
-    PageScript(web_->Page()).WaitUntil(QString("window.orbiskFrame === %1").arg(band.serial));
+    WaitUntilDrawn(band);
     const QImage grab = GrabShowingMarker(QSize(cssWidth_, viewHeight), band.colour,
-                                          next ? &next->script : nullptr);
+                                          next ? &next->argument : nullptr);
 
     const qreal ratio = page.devicePixelRatio();
     const int firstRow = int(std::lround(tile.top * ratio));
@@ -327,10 +250,18 @@ void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, int viewH
     }
 }
 
+void WholePageCapture::WaitUntilDrawn(const BandRequest& band) {
+    const QVariant drawn =
+        browser::PageScript(web_->Page())
+            .Await(CaptureScript("BandDrawn.js"), QJsonObject{{"token", band.argument["token"]}});
+    if (!drawn.toBool()) {
+        throw std::runtime_error("ページの描画が終わらないためキャプチャできませんでした。");
+    }
+}
+
 QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour,
-                                           const QString* nextBand) {
-    QElapsedTimer clock;
-    clock.start();
+                                           const QJsonObject* nextBand) {
+    const QDeadlineTimer deadline(kGrabTimeoutMs);
     for (;;) {
         if (!web_) {
             throw std::runtime_error("キャプチャ中にページが閉じられました。");
@@ -344,7 +275,7 @@ QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour
             // The engine draws the next band while this one is copied: its frame can only
             // reach the view once the event loop runs again, after the grab.
             if (nextBand) {
-                web_->Page()->runJavaScript(*nextBand, QWebEngineScript::ApplicationWorld);
+                browser::PageScript(web_->Page()).Start(CaptureScript("ShowBand.js"), *nextBand);
                 nextBand = nullptr;
             }
             QImage grab = view->grab(QRect(QPoint(0, 0), viewSize)).toImage();
@@ -357,11 +288,13 @@ QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour
                 return grab;
             }
         }
-        if (clock.elapsed() > kGrabTimeoutMs) {
+        // The view can only show something new once the engine has drawn another frame.
+        if (deadline.hasExpired() ||
+            !browser::PageScript(web_->Page())
+                 .TryAwait(CaptureScript("NextFrame.js"), {}, int(deadline.remainingTime()))) {
             throw std::runtime_error(
                 "ページの描画が確認できないため、キャプチャできませんでした。");
         }
-        PageScript::Pause(5);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -47,13 +48,14 @@ private:
     void PutViewBack();
     void DrawTile(QImage& page, const CaptureTile& tile, int viewHeight, const BandRequest& band,
                   const BandRequest* next);
-    QImage GrabShowingMarker(const QSize& viewSize, quint32 colour, const QString* nextBand);
+    void WaitUntilDrawn(const BandRequest& band);
+    QImage GrabShowingMarker(const QSize& viewSize, quint32 colour, const QJsonObject* nextBand);
     void EndDrawing();
     void Report(const QString& text);
 
     QPointer<BrowserView> web_;
     StatusText status_;
-    QString savedStyle_;
+    QJsonObject savedStyle_;
     bool styleChanged_ = false;
     bool viewDetached_ = false;
     int cssWidth_ = 0;

@@ -9,12 +9,13 @@
 #include <QPdfDocument>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QTimer>
 #include <QWebEnginePage>
-#include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "BrowserView.h"
+#include "PageScript.h"
 #include "print/core/PageSetupCodes.h"
 
 namespace orbisk::print {
@@ -26,41 +27,91 @@ constexpr int kRenderDpi = 300;
 // Room for the header and footer lines above and below the engine's layout.
 constexpr double kMinimumBandMm = 12.7;
 
-// Runs the event loop until done() holds, the control goes away or the application quits.
-// Returns whether done() holds.
-bool WaitUntil(const QPointer<BrowserView>& web, const std::function<bool()>& done) {
-    if (done()) {
+// Runs loop until it is quit, the control goes away or the application quits. Returns whether it
+// was quit.
+bool RunWhileAlive(QEventLoop& loop, const QPointer<BrowserView>& web) {
+    bool ended = false;
+    // The handlers refer to this call's locals, so they go with it rather than with the loop.
+    const QObject watch;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &watch, [&] {
+        ended = true;
+        loop.quit();
+    });
+    QObject::connect(web, &QObject::destroyed, &watch, [&] {
+        ended = true;
+        loop.quit();
+    });
+    loop.exec();
+    return !ended && web;
+}
+
+// Waits, with the user interface live, until the control has finished loading.
+bool WaitForLoad(const QPointer<BrowserView>& web) {
+    if (!web->Busy()) {
         return true;
     }
     QEventLoop loop;
-    bool quitting = false;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, [&] {
-        quitting = true;
-        loop.quit();
-    });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!web || done()) {
+    QObject::connect(web, &BrowserView::DocumentLoaded, &loop, [&] {
+        if (!web->Busy()) {
             loop.quit();
         }
     });
-    poll.start(5);
-    loop.exec();
-    return !quitting && web && done();
+    return RunWhileAlive(loop, web) && !web->Busy();
+}
+
+// What the engine hands back for printToPdf; shared with its callback, which may come after the
+// wait has ended.
+struct PdfAnswer {
+    std::optional<QByteArray> data;
+    QPointer<QEventLoop> loop;
+};
+
+// The engine's layout of the page as PDF; nullopt when the control or the application goes away
+// first.
+std::optional<QByteArray> EnginePdf(const QPointer<BrowserView>& web, const QPageLayout& layout) {
+    auto answer = std::make_shared<PdfAnswer>();
+    web->Page()->printToPdf(
+        [answer](const QByteArray& data) {
+            answer->data = data;
+            if (answer->loop) {
+                answer->loop->quit();
+            }
+        },
+        layout);
+    QEventLoop loop;
+    answer->loop = &loop;
+    if (!RunWhileAlive(loop, web)) {
+        return std::nullopt;
+    }
+    return answer->data;
+}
+
+// Waits until the document has read the PDF, successfully or not.
+bool WaitForPdfDocument(const QPointer<BrowserView>& web, const QPdfDocument& document) {
+    const auto read = [&document] {
+        return document.status() == QPdfDocument::Status::Ready ||
+               document.status() == QPdfDocument::Status::Error;
+    };
+    if (read()) {
+        return true;
+    }
+    QEventLoop loop;
+    QObject::connect(&document, &QPdfDocument::statusChanged, &loop, [&] {
+        if (read()) {
+            loop.quit();
+        }
+    });
+    return RunWhileAlive(loop, web) && read();
 }
 
 std::optional<QString> ContentType(const QPointer<BrowserView>& web) {
-    std::optional<QString> type;
-    QPointer<QObject> alive(web->Page());
-    web->Page()->runJavaScript("document.contentType", [&type, alive](const QVariant& v) {
-        if (alive) {
-            type = v.toString();
-        }
-    });
-    if (!WaitUntil(web, [&] { return type.has_value(); })) {
+    try {
+        return browser::PageScript(web->Page())
+            .Run(browser::PageScript::Resource(":/orbisk/print/ContentType.js"))
+            .toString();
+    } catch (const std::runtime_error&) {
         return std::nullopt;
     }
-    return type;
 }
 
 // Documents the engine shows as HTML: web pages and plain text; not images shown alone.
@@ -105,7 +156,7 @@ WebPagePrinter::WebPagePrinter() {
 
 WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* parent) {
     const QPointer<BrowserView> web(&control);
-    if (web->View() != nullptr && !WaitUntil(web, [&] { return !web->Busy(); })) {
+    if (web->View() != nullptr && !WaitForLoad(web)) {
         return Outcome::NotLoaded;
     }
     if (!web->Document()) {
@@ -127,16 +178,8 @@ WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* par
     const QString address = web->Url();
     const QPageLayout layout = EngineLayout(printer_.pageLayout());
 
-    std::optional<QByteArray> pdf;
-    QPointer<QObject> alive(web->Page());
-    web->Page()->printToPdf(
-        [&pdf, alive](const QByteArray& data) {
-            if (alive) {
-                pdf = data;
-            }
-        },
-        layout);
-    if (!WaitUntil(web, [&] { return pdf.has_value(); }) || pdf->isEmpty()) {
+    std::optional<QByteArray> pdf = EnginePdf(web, layout);
+    if (!pdf || pdf->isEmpty()) {
         return Outcome::Failed;
     }
 
@@ -144,12 +187,8 @@ WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* par
     buffer.open(QIODevice::ReadOnly);
     QPdfDocument document;
     document.load(&buffer);
-    if (!WaitUntil(web,
-                   [&] {
-                       return document.status() == QPdfDocument::Status::Ready ||
-                              document.status() == QPdfDocument::Status::Error;
-                   }) ||
-        document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0) {
+    if (!WaitForPdfDocument(web, document) || document.status() != QPdfDocument::Status::Ready ||
+        document.pageCount() == 0) {
         return Outcome::Failed;
     }
 

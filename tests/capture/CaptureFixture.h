@@ -45,13 +45,15 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return finished; }, 30000)) << path.toStdString();
         QObject::disconnect(connection);
         const QString loaded =
-            QString("location.href === '%1' && document.readyState === 'complete'")
-                .arg(server_.Url(path));
-        ASSERT_TRUE(WaitFor([&] { return Script(loaded).toBool(); })) << path.toStdString();
+            "address => location.href === address && document.readyState === 'complete'";
+        ASSERT_TRUE(WaitFor([&] {
+            return browser::PageScript(Browser().Page()).Run(loaded, server_.Url(path)).toBool();
+        })) << path.toStdString();
     }
 
-    QVariant Script(const QString& script) {
-        return capture::PageScript(Browser().Page()).Run(script);
+    // The value of a JavaScript expression in the page.
+    QVariant Script(const QString& expression) {
+        return browser::PageScript(Browser().Page()).Run("() => (" + expression + ")");
     }
 
     QWebEngineProfile profile_;

@@ -1,0 +1,143 @@
+#include "PageScript.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUuid>
+#include <QWebEngineScript>
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace orbisk::browser {
+
+namespace {
+
+// What a script gives back; shared with the engine's callback or the page's report, either of
+// which may come after the wait has given up.
+struct ScriptAnswer {
+    std::optional<QVariant> value;
+    QPointer<QEventLoop> loop;
+
+    void Give(const QVariant& answer) {
+        value = answer;
+        if (loop) {
+            loop->quit();
+        }
+    }
+};
+
+[[noreturn]] void PageGone() {
+    throw std::runtime_error("キャプチャ中にページが閉じられました。");
+}
+
+// A JSON value as script text; QJsonDocument only writes arrays and objects, so the value is
+// written as the one element of an array and the brackets are dropped.
+QString JsonText(const QJsonValue& value) {
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// The line break keeps a comment at the end of the function's text from hiding the call.
+QString CallText(const QString& function, const QJsonValue& argument) {
+    return "(" + function + "\n)(" + JsonText(argument) + ")";
+}
+
+QVariant ReportedValue(const QString& json) {
+    return QJsonDocument::fromJson(json.toUtf8()).array().at(0).toVariant();
+}
+
+// Runs the event loop, user input held back, until the answer comes, the time runs out or the
+// page goes away.
+void WaitForAnswer(ScriptAnswer& answer, QObject* page, int timeoutMs) {
+    if (answer.value) {
+        return;
+    }
+    QEventLoop loop;
+    answer.loop = &loop;
+    QTimer::singleShot(std::max(timeoutMs, 0), &loop, &QEventLoop::quit);
+    QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+const QString& PageScript::Resource(const QString& path) {
+    static QHash<QString, QString> loaded;
+    auto found = loaded.find(path);
+    if (found == loaded.end()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw std::logic_error("missing script resource " + path.toStdString());
+        }
+        found = loaded.insert(path, QString::fromUtf8(file.readAll()));
+    }
+    return *found;
+}
+
+BrowserPage* PageScript::LivePage() const {
+    if (!page_) {
+        PageGone();
+    }
+    return page_;
+}
+
+QVariant PageScript::Run(const QString& function, const QJsonValue& argument, int timeoutMs) {
+    return RunText(CallText(function, argument), timeoutMs);
+}
+
+QVariant PageScript::RunText(const QString& script, int timeoutMs) {
+    BrowserPage* page = LivePage();
+    auto answer = std::make_shared<ScriptAnswer>();
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                        [answer](const QVariant& value) { answer->Give(value); });
+    WaitForAnswer(*answer, page, timeoutMs);
+    LivePage();
+    if (!answer->value) {
+        throw std::runtime_error("ページが応答しないためキャプチャできませんでした。");
+    }
+    return *answer->value;
+}
+
+void PageScript::Start(const QString& function, const QJsonValue& argument) {
+    LivePage()->runJavaScript(CallText(function, argument), QWebEngineScript::ApplicationWorld);
+}
+
+QVariant PageScript::Await(const QString& function, const QJsonValue& argument, int timeoutMs) {
+    const std::optional<QVariant> value = TryAwait(function, argument, timeoutMs);
+    if (!value) {
+        throw std::runtime_error("ページの描画が終わらないためキャプチャできませんでした。");
+    }
+    return *value;
+}
+
+std::optional<QVariant> PageScript::TryAwait(const QString& function, const QJsonValue& argument,
+                                             int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    BrowserPage* page = LivePage();
+    // A key of the call's own, so that the late report of a call that gave up is not taken for
+    // this one's.
+    const QString key =
+        BrowserPage::kReportPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + ":";
+    auto answer = std::make_shared<ScriptAnswer>();
+    QObject listener;
+    QObject::connect(page, &BrowserPage::ScriptReported, &listener,
+                     [answer, key](const QString& message) {
+                         if (message.startsWith(key)) {
+                             answer->Give(ReportedValue(message.mid(key.size())));
+                         }
+                     });
+    const QString report =
+        CallText(Resource(":/orbisk/browser/Report.js"), QJsonObject{{"key", key}});
+    RunText(report + "(" + CallText(function, argument) + ")", timeoutMs);
+    WaitForAnswer(*answer, page, int(deadline.remainingTime()));
+    LivePage();
+    return answer->value;
+}
+
+}  // namespace orbisk::browser

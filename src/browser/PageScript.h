@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "BrowserPage.h"
+
+namespace orbisk::browser {
+
+// Runs the program's scripts in a page, in a world of the program's own (the page's scripts
+// cannot see or change its variables, while the document is shared), and waits for them on a
+// nested event loop that holds back the user's input. A script is the text of a function
+// expression, called with one argument that reaches it as JSON, so that no value is ever written
+// into script text. Every wait is bounded: a page that stops answering, or that goes away, raises
+// std::runtime_error with the user's message.
+class PageScript {
+public:
+    static constexpr int kTimeoutMs = 15000;
+
+    explicit PageScript(BrowserPage* page) : page_(page) {}
+
+    // The script compiled in as the Qt resource at path, read once for the run.
+    static const QString& Resource(const QString& path);
+
+    // Gives back what the function returns.
+    QVariant Run(const QString& function, const QJsonValue& argument = {},
+                 int timeoutMs = kTimeoutMs);
+    // Starts the function without waiting for it.
+    void Start(const QString& function, const QJsonValue& argument = {});
+    // Gives back the value of the promise the function returns once it is fulfilled; raises the
+    // user's message when that takes longer than timeoutMs.
+    QVariant Await(const QString& function, const QJsonValue& argument = {},
+                   int timeoutMs = kTimeoutMs);
+    // As Await, but nullopt when the time runs out.
+    std::optional<QVariant> TryAwait(const QString& function, const QJsonValue& argument,
+                                     int timeoutMs);
+
+private:
+    BrowserPage* LivePage() const;
+    QVariant RunText(const QString& script, int timeoutMs);
+
+    QPointer<BrowserPage> page_;
+};
+
+}  // namespace orbisk::browser

@@ -1,0 +1,121 @@
+// Runs the program's scripts in a real page from the loopback server: arguments reach the page
+// as they were, and an answer that comes after its wait gave up is not taken for a later one.
+
+#include "PageScript.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <functional>
+#include <stdexcept>
+
+#include "BrowserView.h"
+#include "GuiTest.h"
+#include "HttpServer.h"
+
+namespace orbisk::browser {
+namespace {
+
+using test::WaitFor;
+
+// The argument as the page sees it, written as JSON there, since the engine's own conversion of
+// a script's value is not what is under test.
+constexpr const char* kEcho = "value => JSON.stringify(value)";
+// The argument itself, handed back through a promise that settles after a macrotask.
+constexpr const char* kEchoLater = "value => new Promise(r => setTimeout(() => r(value), 0))";
+
+QJsonValue FromJson(const QString& json) {
+    return QJsonDocument::fromJson(("[" + json + "]").toUtf8()).array().at(0);
+}
+
+class PageScriptTest : public testing::Test {
+protected:
+    void SetUp() override {
+        server_.ServeHtml("/page.html",
+                          "<!doctype html><html><head><title>Scripts</title></head>"
+                          "<body>page</body></html>");
+        web_ = new BrowserView(&profile_, "about:blank", &window_);
+        window_.resize(400, 300);
+        window_.show();
+        bool loaded = false;
+        QObject::connect(web_, &BrowserView::DocumentLoaded, [&loaded] { loaded = true; });
+        web_->Navigate(server_.Url("/page.html"));
+        ASSERT_TRUE(WaitFor([&] { return loaded; }, 30000));
+    }
+    void TearDown() override { delete web_; }
+
+    PageScript Script() { return PageScript(web_->Page()); }
+
+    static std::string Failure(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    HttpServer server_;
+    QWebEngineProfile profile_;
+    QWidget window_;
+    QPointer<BrowserView> web_;
+};
+
+TEST_F(PageScriptTest, ArgumentsArriveAsTheyWereSent) {
+    const QJsonValue cases[] = {
+        QString("it's \"quoted\" \\ back\\slashed"),
+        QString("line\nbreak\r\ttab and \u2028 separator"),
+        QString("</script><!-- ${template} `tick` %1 %2"),
+        QString("日本語のページ"),
+        QJsonObject{{"name", "a'b"}, {"list", QJsonArray{1, "two\n", true}}, {"none", {}}},
+        QJsonArray{0.5, -7, "", QJsonObject{{"x\\", "\""}}},
+        12345678,
+        false,
+        QJsonValue(),
+    };
+    for (const QJsonValue& argument : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{argument}).toJson().toStdString());
+        EXPECT_EQ(FromJson(Script().Run(kEcho, argument).toString()), argument);
+        EXPECT_EQ(QJsonValue::fromVariant(Script().Await(kEchoLater, argument)), argument);
+        // The page sees the very characters: counted there, not only sent back.
+        if (argument.isString()) {
+            EXPECT_EQ(Script().Run("value => value.length", argument).toInt(),
+                      argument.toString().size());
+        }
+    }
+}
+
+TEST_F(PageScriptTest, LateAnswersOfAbandonedWaitsAreIgnored) {
+    EXPECT_EQ(Failure([&] {
+                  Script().Run(
+                      "() => { const end = Date.now() + 300; while (Date.now() < end); "
+                      "return 'late'; }",
+                      {}, 20);
+              }),
+              "ページが応答しないためキャプチャできませんでした。");
+    EXPECT_EQ(Script().Run("() => 'own'").toString(), "own");
+
+    const char* settlesAfter = "ms => new Promise(r => setTimeout(() => r(ms), ms))";
+    EXPECT_FALSE(Script().TryAwait(settlesAfter, 200, 20).has_value());
+    // The abandoned promise settles while this wait runs.
+    EXPECT_EQ(Script().Await(settlesAfter, 600).toInt(), 600);
+
+    EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})", {}, 50); }),
+              "ページの描画が終わらないためキャプチャできませんでした。");
+}
+
+TEST_F(PageScriptTest, PageClosedDuringAWaitEndsIt) {
+    QTimer::singleShot(100, web_, [this] { delete web_; });
+    EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})"); }),
+              "キャプチャ中にページが閉じられました。");
+    EXPECT_EQ(Failure([&] { PageScript(nullptr).Run(kEcho); }),
+              "キャプチャ中にページが閉じられました。");
+}
+
+}  // namespace
+}  // namespace orbisk::browser
