@@ -335,7 +335,7 @@ void MainWindow::GoForward() {
 
 void MainWindow::Reload() {
     BrowserWindow* window = tabs_->ActiveWindow();
-    if (window && window->Browser()->Document())
+    if (window && window->Browser()->HasDocument())
         window->Browser()->Refresh();
 }
 

@@ -250,6 +250,6 @@ QString BrowserView::Url() const {
     return Page()->url().toString();
 }
 
-bool BrowserView::Document() const {
+bool BrowserView::HasDocument() const {
     return !Page()->url().isEmpty();
 }

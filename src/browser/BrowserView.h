@@ -35,7 +35,7 @@ public:
     QString Url() const;
     bool Busy() const { return busy_; }
     // Whether the control holds a document, the blank page included.
-    bool Document() const;
+    bool HasDocument() const;
 
     QWebEngineView* View() const { return view_; }
     orbisk::browser::BrowserPage* Page() const { return page_; }

@@ -159,7 +159,7 @@ WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* par
     if (web->View() != nullptr && !WaitForLoad(web)) {
         return Outcome::NotLoaded;
     }
-    if (!web->Document()) {
+    if (!web->HasDocument()) {
         return Outcome::NotLoaded;
     }
     const std::optional<QString> type = ContentType(web);
