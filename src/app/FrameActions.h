@@ -2,6 +2,7 @@
 
 class QAction;
 class QMenu;
+class QuickFormatMenu;
 
 // The frame's menus and its commands, one action each: a command on both a menu and the toolbar is
 // the same action there, so enabling it once enables both.
@@ -11,7 +12,7 @@ struct FrameActions {
     QMenu* windowMenu = nullptr;
     QMenu* helpMenu = nullptr;
     // The quick format switch, on the toolbar's and the tab row's context menu.
-    QMenu* formatMenu = nullptr;
+    QuickFormatMenu* formatMenu = nullptr;
 
     QAction* openFile = nullptr;
     QAction* capture = nullptr;
@@ -37,9 +38,4 @@ struct FrameActions {
     QAction* stop = nullptr;
     QAction* move = nullptr;
     QAction* hideFavorites = nullptr;
-
-    QAction* formatBmp = nullptr;
-    QAction* formatJpeg = nullptr;
-    QAction* formatPng = nullptr;
-    QAction* formatClipboard = nullptr;
 };

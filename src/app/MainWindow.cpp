@@ -84,7 +84,7 @@ MainWindow::~MainWindow() {
 void MainWindow::SetSettingsDialog(SettingsDialog* settings) {
     settings_ = settings;
     pages_->SetSettingsDialog(settings);
-    formatMenu_->SetSettingsDialog(settings);
+    actions_.formatMenu->SetSettingsDialog(settings);
 }
 
 void MainWindow::CreateMenus() {
@@ -205,12 +205,7 @@ void MainWindow::CreateClientArea() {
 
 void MainWindow::CreateFormatMenu() {
     FrameActions& a = actions_;
-    auto* menu = formatMenu_ = new QuickFormatMenu(this);
-    a.formatMenu = menu;
-    a.formatBmp = menu->Bmp();
-    a.formatJpeg = menu->Jpeg();
-    a.formatPng = menu->Png();
-    a.formatClipboard = menu->Clipboard();
+    auto* menu = a.formatMenu = new QuickFormatMenu(this);
     menu->OfferOn(toolBar_);
     menu->OfferOn(tabs_->TabRow());
 }

@@ -10,7 +10,6 @@ class BrowserWindow;
 class FavoritesPanel;
 class PageCommands;
 class ProxySwitch;
-class QuickFormatMenu;
 class QLineEdit;
 class QSplitter;
 class QToolBar;
@@ -86,5 +85,4 @@ private:
     FavoritesPanel* favorites_ = nullptr;
     WindowTabs* tabs_ = nullptr;
     PageCommands* pages_ = nullptr;
-    QuickFormatMenu* formatMenu_ = nullptr;
 };

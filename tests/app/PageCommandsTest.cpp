@@ -8,6 +8,7 @@
 #include "FrameFixture.h"
 #include "ImagePrinter.h"
 #include "PageCommands.h"
+#include "QuickFormatMenu.h"
 #include "SettingsControls.h"
 #include "WebPagePrinter.h"
 
@@ -46,7 +47,7 @@ TEST_F(ActivePageCommands, TheQuickFormatSwitchChecksAndSavesTheFormat) {
                                      "クリップボードにコピーに変更(&C)"}));
     EXPECT_EQ(CheckedItems(), QStringList{"PNG保存に変更(&P)"});
 
-    Frame().Actions().formatBmp->trigger();
+    Frame().Actions().formatMenu->Bmp()->trigger();
     EXPECT_TRUE(Settings().formatBmp->isChecked());
     EXPECT_FALSE(Settings().formatPng->isChecked());
     EXPECT_EQ(CheckedItems(), QStringList{"BMP保存に変更(&B)"});
@@ -55,7 +56,7 @@ TEST_F(ActivePageCommands, TheQuickFormatSwitchChecksAndSavesTheFormat) {
     EXPECT_FALSE(file.ReadBool("Format", "png", true));
     EXPECT_EQ(file.ReadString("SAVE_NAME", "FN", ""), "Orbisk");
 
-    Frame().Actions().formatClipboard->trigger();
+    Frame().Actions().formatMenu->Clipboard()->trigger();
     EXPECT_EQ(CheckedItems(), QStringList{"クリップボードにコピーに変更(&C)"});
     EXPECT_TRUE(settings::SettingsStore({}, IniPath()).ReadBool("Format", "clip", false));
 }
@@ -79,7 +80,7 @@ TEST_F(ActivePageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
     EXPECT_GE(png.height(), 3000);
     EXPECT_EQ(png.format(), QImage::Format_Indexed8);
 
-    Frame().Actions().formatBmp->trigger();
+    Frame().Actions().formatMenu->Bmp()->trigger();
     Frame().Actions().capture->trigger();
     const QImage bmp(folder + "Capture_ me.bmp");
     ASSERT_FALSE(bmp.isNull());
