@@ -291,10 +291,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::FitAddressBox() {
     const FrameActions& a = actions_;
-    auto width = [this](QAction* action) { return toolBar_->widgetForAction(action)->width(); };
-    addressBox_->setFixedWidth(orbisk::app::AddressBoxWidth(
-        toolBar_->width(), {width(a.back), width(a.forward), width(a.home), width(a.stop),
-                            width(a.move), width(a.capture), width(a.printAsImage)}));
+    auto buttonWidth = [this](QAction* action) {
+        return toolBar_->widgetForAction(action)->width();
+    };
+    const int boxWidth = orbisk::app::AddressBoxWidth(
+        toolBar_->width(),
+        {buttonWidth(a.back), buttonWidth(a.forward), buttonWidth(a.home), buttonWidth(a.stop),
+         buttonWidth(a.move), buttonWidth(a.capture), buttonWidth(a.printAsImage)});
+    if (boxWidth == addressBox_->width())
+        return;
+    addressBox_->setFixedWidth(boxWidth);
+    // The toolbar lays itself out before this filter sees its resize, so it chose what overflows
+    // from the old width; and a box it has already hidden in the overflow does not tell the
+    // layout that its width changed. Lay the toolbar out again with the width just set.
+    toolBar_->layout()->invalidate();
+    toolBar_->layout()->activate();
 }
 
 void MainWindow::EnablePageCommands() {

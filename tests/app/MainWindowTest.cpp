@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -191,19 +193,25 @@ TEST_F(FrameWindow, CommandsStartWithTheirCaptionsAndStates) {
     EXPECT_EQ(f.windowTitle(), "Orbisk");
 }
 
+// The toolbar decides what goes into its overflow menu from the box's width at the moment it
+// is resized, so shrinking steps are the ones that can leave the box and the buttons after it
+// hidden.
+void ExpectWholeToolbarAt(MainWindow& frame, int width) {
+    ASSERT_TRUE(WaitFor([&] {
+        return frame.AddressBox()->width() == std::max(60, frame.ToolBar()->width() - 275);
+    })) << width
+        << ": toolbar " << frame.ToolBar()->width() << ", box " << frame.AddressBox()->width();
+    for (QAction* button : frame.ToolBar()->actions()) {
+        EXPECT_TRUE(WaitFor([&] { return frame.ToolBar()->widgetForAction(button)->isVisible(); }))
+            << width << " " << button->text().toStdString();
+    }
+}
+
 TEST_F(FrameWindow, AddressBoxFollowsTheToolbarWidth) {
     ASSERT_NO_FATAL_FAILURE(StartFrame());
-    for (int width : {800, 1024, 1500}) {
+    for (int width : {800, 1024, 1500, 1024, 800, 1900, 800}) {
         Frame().resize(width, 600);
-        ASSERT_TRUE(WaitFor([&] {
-            return Frame().AddressBox()->width() == Frame().ToolBar()->width() - 275;
-        })) << width
-            << ": toolbar " << Frame().ToolBar()->width() << ", box "
-            << Frame().AddressBox()->width();
-        for (QAction* button : Frame().ToolBar()->actions()) {
-            EXPECT_TRUE(Frame().ToolBar()->widgetForAction(button)->isVisible())
-                << width << " " << button->text().toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectWholeToolbarAt(Frame(), width));
     }
 }
 
@@ -211,8 +219,10 @@ TEST_F(FrameWindow, WidthCommandsSetTheOuterWidth) {
     ASSERT_NO_FATAL_FAILURE(StartFrame());
     Frame().Actions().width1024->trigger();
     EXPECT_TRUE(WaitFor([&] { return Frame().frameGeometry().width() == 1024; }));
+    ASSERT_NO_FATAL_FAILURE(ExpectWholeToolbarAt(Frame(), 1024));
     Frame().Actions().width800->trigger();
     EXPECT_TRUE(WaitFor([&] { return Frame().frameGeometry().width() == 800; }));
+    ASSERT_NO_FATAL_FAILURE(ExpectWholeToolbarAt(Frame(), 800));
 }
 
 TEST_F(FrameWindow, AboutBoxNamesTheVersion) {
