@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "TempDir.h"
 #include "capture/core/CaptureNaming.h"
@@ -85,6 +86,30 @@ TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
     }
     EXPECT_EQ(test::ReadBytes(dir.File("tall.jpg")), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// A Japanese title of 85 characters is 255 bytes, the file system's limit before the extension.
+TEST(WriteCaptureFile, APageWithALongJapaneseTitleIsSavedInTheSaveFolder) {
+    test::TempDir dir;
+    std::string title;
+    for (int i = 0; i < 17; ++i) {
+        title += "長いページ名";
+    }
+    title.resize(85 * 3);
+    const CaptureSettings settings{NamingMode::Site, "Orbisk", dir.Path().string() + "/",
+                                   CaptureFormat::Png};
+    const CaptureName name = NameCapture(settings, title, std::tm{}, nullptr);
+    WriteCaptureFile(Stripes(16, 16), CaptureFormat::Png, name.Path(CaptureFormat::Png));
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    const std::string saved = files[0].filename().string();
+    EXPECT_TRUE(saved.starts_with("長いページ名長いページ名")) << saved;
+    EXPECT_TRUE(saved.ends_with(".png")) << saved;
+    EXPECT_EQ(Head(files[0].string(), 8), "\x89PNG\r\n\x1A\n");
 }
 
 TEST(SaveFailedMessage, NamesTheFileAndTheReason) {
