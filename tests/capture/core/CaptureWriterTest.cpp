@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
 
 namespace orbisk::capture {
@@ -81,8 +82,11 @@ TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
     try {
         WriteCaptureFile(tall, CaptureFormat::Jpeg, dir.File("tall.jpg"));
         ADD_FAILURE() << "a JPEG of 65,501 rows was written";
-    } catch (const std::runtime_error& e) {
+    } catch (const CaptureError& e) {
         EXPECT_NE(std::string(e.what()).find("65,500"), std::string::npos) << e.what();
+        EXPECT_EQ(e.English(),
+                  "A JPEG file can be at most 65,500 pixels wide and tall (this image is 1 x 65501 "
+                  "pixels).");
     }
     EXPECT_EQ(test::ReadBytes(dir.File("tall.jpg")), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
