@@ -46,14 +46,17 @@ int main(int argc, char* argv[]) {
         return orbisk::imaging::RunConvertCommand({argv + 2, argv + argc}, std::cout, std::cerr);
     }
     if (first == "--capture") {
+        const auto arguments =
+            orbisk::capture::ReadCaptureArguments({argv + 2, argv + argc}, std::cerr);
+        if (!arguments)
+            return 2;
+        if (!arguments->verbose)
+            orbisk::capture::SilenceEngineReports();
         // Capturing needs the browser engine but no display.
-        const std::vector<std::string> words(argv + 2, argv + argc);
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-            qputenv("QT_LOGGING_RULES", "qt.webenginecontext=false");
         PrepareBrowserEngine();
         QApplication app(argc, argv);
-        return orbisk::capture::RunCaptureCommand(words, std::cout, std::cerr);
+        return orbisk::capture::RunCaptureCommand(*arguments, std::cout, std::cerr);
     }
     if (first == "--help" || first == "-h") {
         std::cout << kUsage << "\n"

@@ -1,40 +1,89 @@
 #include "HeadlessCapture.h"
 
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWidget>
-#include <optional>
+#include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include "BrowserView.h"
 #include "CapturedPage.h"
 #include "PageScript.h"
 #include "WholePageCapture.h"
-#include "capture/core/CaptureArguments.h"
+#include "capture/core/CaptureError.h"
 #include "capture/core/CaptureWriter.h"
+#include "capture/core/HttpStatus.h"
 
 namespace orbisk::capture {
 
 namespace {
 
 constexpr int kViewHeight = 768;
-constexpr int kLoadTimeoutMs = 120000;
 
-// Waits for the page's load to end; nullopt when it takes too long.
-std::optional<bool> LoadPage(BrowserView& web, const std::string& address) {
-    std::optional<bool> result;
+// How the page's load ended.
+struct PageLoad {
+    enum class Outcome { Loaded, Failed, TimedOut };
+    Outcome outcome = Outcome::TimedOut;
+    int httpStatus = 0;  // the HTTP error status the server answered with; 0 for none
+    QString reason;      // the engine's words for a failure
+};
+
+PageLoad LoadPage(BrowserView& web, const CaptureArguments& arguments) {
+    PageLoad load;
     QEventLoop loop;
-    QObject::connect(web.Page(), &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
-        result = ok;
-        loop.quit();
-    });
-    QTimer::singleShot(kLoadTimeoutMs, &loop, &QEventLoop::quit);
-    web.Navigate(QString::fromStdString(address));
+    QObject::connect(
+        web.Page(), &QWebEnginePage::loadingChanged, &loop, [&](const QWebEngineLoadingInfo& info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                return;
+            }
+            load.outcome = PageLoad::Outcome::Failed;
+            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+                load.outcome = PageLoad::Outcome::Loaded;
+            } else if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+                // The engine counts an error status as a failed load, but the page the server
+                // sent with it is there and is what the user asked to see.
+                load.outcome = PageLoad::Outcome::Loaded;
+                load.httpStatus = info.errorCode();
+            } else {
+                load.reason = info.errorString();
+            }
+            loop.quit();
+        });
+    const auto timeout = std::chrono::milliseconds(std::llround(arguments.timeoutSeconds * 1000));
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    web.Navigate(QString::fromStdString(arguments.address));
     loop.exec();
-    return result;
+    return load;
+}
+
+// false, with the reason on err, when the page cannot be captured.
+bool ReportLoad(const PageLoad& load, const CaptureArguments& arguments, std::ostream& err) {
+    switch (load.outcome) {
+        case PageLoad::Outcome::Loaded:
+            if (load.httpStatus != 0) {
+                err << "orbisk --capture: " << arguments.address << " answered with HTTP status "
+                    << HttpStatusText(load.httpStatus) << "\n";
+            }
+            return true;
+        case PageLoad::Outcome::Failed:
+            err << "orbisk --capture: cannot load " << arguments.address;
+            if (!load.reason.isEmpty()) {
+                err << " (" << load.reason.toStdString() << ")";
+            }
+            err << "\n";
+            return false;
+        case PageLoad::Outcome::TimedOut:
+            err << "orbisk --capture: " << arguments.address << " did not finish loading in "
+                << arguments.timeoutSeconds << " seconds\n";
+            return false;
+    }
+    return false;
 }
 
 int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
@@ -47,10 +96,7 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
     window.resize(arguments.width, kViewHeight);
     window.show();
 
-    const std::optional<bool> loaded = LoadPage(*web, arguments.address);
-    if (!loaded || !*loaded) {
-        err << "orbisk --capture: cannot load " << arguments.address
-            << (loaded ? "" : " (no answer within 120 seconds)") << "\n";
+    if (!ReportLoad(LoadPage(*web, arguments), arguments, err)) {
         return 1;
     }
     try {
@@ -62,6 +108,9 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
         out << arguments.output << ": " << page.Image().width() << " x " << page.Image().height()
             << " pixels\n";
         return 0;
+    } catch (const CaptureError& e) {
+        err << "orbisk --capture: " << e.English() << "\n";
+        return 1;
     } catch (const std::exception& e) {
         err << "orbisk --capture: " << e.what() << "\n";
         return 1;
@@ -70,14 +119,21 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
 
 }  // namespace
 
-int RunCaptureCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CaptureArguments arguments;
+std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::string>& args,
+                                                     std::ostream& err) {
     try {
-        arguments = ParseCaptureArguments(args);
+        return ParseCaptureArguments(args);
     } catch (const CaptureUsageError& e) {
         err << "orbisk --capture: " << e.what() << "\n" << CaptureUsage();
-        return 2;
+        return std::nullopt;
     }
+}
+
+void SilenceEngineReports() {
+    QLoggingCategory::setFilterRules("*=false");
+}
+
+int RunCaptureCommand(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
     return Capture(arguments, out, err);
 }
 

@@ -16,6 +16,7 @@
 
 #include "BrowserView.h"
 #include "PageScript.h"
+#include "capture/core/CaptureError.h"
 #include "capture/core/CaptureTiling.h"
 
 namespace orbisk::capture {
@@ -116,7 +117,7 @@ void WholePageCapture::Report(const QString& text) {
 
 CapturedPage WholePageCapture::CaptureWholePage() {
     if (!web_) {
-        throw std::runtime_error("キャプチャするページがありません。");
+        throw CaptureError("キャプチャするページがありません。", "There is no page to capture.");
     }
     WaitCursor waitCursor;
     Report("ページをキャプチャしています...");
@@ -127,11 +128,12 @@ CapturedPage WholePageCapture::CaptureWholePage() {
         const int width = int(std::lround(document.width() * ratio));
         const int height = int(std::lround(document.height() * ratio));
         if (const auto error = CaptureSizeError(width, height)) {
-            throw std::runtime_error(*error);
+            throw *error;
         }
         QImage page(width, height, QImage::Format_RGB32);
         if (page.isNull()) {
-            throw std::runtime_error("メモリが足りないため、このページをキャプチャできません。");
+            throw CaptureError("メモリが足りないため、このページをキャプチャできません。",
+                               "There is not enough memory to capture this page.");
         }
         page.setDevicePixelRatio(ratio);
         // Bands are planned in device pixels, the document moved in layout pixels.
@@ -185,7 +187,8 @@ QSize WholePageCapture::ChangePageStyle() {
     const QVariantMap answer =
         browser::PageScript(web_->Page()).Run(CaptureScript("ChangePageStyle.js")).toMap();
     if (answer.isEmpty()) {
-        throw std::runtime_error("このページには本文がないため、キャプチャできません。");
+        throw CaptureError("このページには本文がないため、キャプチャできません。",
+                           "The page has no body to capture.");
     }
     savedStyle_ = QJsonDocument::fromJson(answer.value("saved").toString().toUtf8()).object();
     styleChanged_ = true;
@@ -243,7 +246,8 @@ void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, int viewH
     const int lastRow = std::min(int(std::lround((tile.top + tile.height) * ratio)), page.height());
     const int bytes = std::min(page.bytesPerLine(), grab.bytesPerLine());
     if (grab.height() < lastRow - firstRow || grab.width() < page.width()) {
-        throw std::runtime_error("ページの描画を取得できませんでした。");
+        throw CaptureError("ページの描画を取得できませんでした。",
+                           "The drawing of the page could not be taken.");
     }
     for (int y = firstRow; y < lastRow; ++y) {
         std::memcpy(page.scanLine(y), grab.constScanLine(y - firstRow), size_t(bytes));
@@ -255,7 +259,8 @@ void WholePageCapture::WaitUntilDrawn(const BandRequest& band) {
         browser::PageScript(web_->Page())
             .Await(CaptureScript("BandDrawn.js"), QJsonObject{{"token", band.argument["token"]}});
     if (!drawn.toBool()) {
-        throw std::runtime_error("ページの描画が終わらないためキャプチャできませんでした。");
+        throw CaptureError("ページの描画が終わらないためキャプチャできませんでした。",
+                           "The page did not finish drawing, so it could not be captured.");
     }
 }
 
@@ -264,7 +269,8 @@ QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour
     const QDeadlineTimer deadline(kGrabTimeoutMs);
     for (;;) {
         if (!web_) {
-            throw std::runtime_error("キャプチャ中にページが閉じられました。");
+            throw CaptureError("キャプチャ中にページが閉じられました。",
+                               "The page was closed during the capture.");
         }
         QWebEngineView* view = web_->View();
         drawingViewSize_ = view->size();
@@ -292,8 +298,9 @@ QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour
         if (deadline.hasExpired() ||
             !browser::PageScript(web_->Page())
                  .TryAwait(CaptureScript("NextFrame.js"), {}, int(deadline.remainingTime()))) {
-            throw std::runtime_error(
-                "ページの描画が確認できないため、キャプチャできませんでした。");
+            throw CaptureError("ページの描画が確認できないため、キャプチャできませんでした。",
+                               "The drawing of the page could not be confirmed, so it could not "
+                               "be captured.");
         }
     }
 }

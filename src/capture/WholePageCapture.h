@@ -34,8 +34,9 @@ public:
     WholePageCapture(const WholePageCapture&) = delete;
     WholePageCapture& operator=(const WholePageCapture&) = delete;
 
-    // Raises std::runtime_error with the user's message: a page over the size limits (nothing is
-    // drawn then), a page without a body, an engine that does not draw or answer, a closed page.
+    // Raises CaptureError with the user's message: a page over the size limits (nothing is drawn
+    // then), a page without a body, an engine that does not draw, a closed page; the page's own
+    // scripts raise std::runtime_error when the page does not answer.
     CapturedPage CaptureWholePage();
     void RestorePageStyle();
 

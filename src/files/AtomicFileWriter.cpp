@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,9 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // Another writer would have to guess the same random names this many times in a row.
 constexpr int kMaxNameAttempts = 100;
+constexpr size_t kSuffixLength = 6;
+// The longest file name, in bytes, that Linux file systems take.
+constexpr size_t kMaxFileNameBytes = 255;
 
 std::runtime_error FileError(const std::string& what, const std::string& path, int error) {
     return std::runtime_error(what + " " + path + ": " + std::strerror(error));
@@ -47,11 +51,23 @@ std::string RandomSuffix() {
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 engine{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
-    std::string suffix(6, '0');
+    std::string suffix(kSuffixLength, '0');
     for (char& letter : suffix) {
         letter = kLetters[pick(engine)];
     }
     return suffix;
+}
+
+// The target's name as the temporary name carries it: hidden, and short enough that the dots and
+// the suffix around it keep the whole within the file system's limit even when the target's name
+// is at that limit. The cut falls between UTF-8 characters.
+std::string TemporaryStem(const std::string& targetName) {
+    size_t length = std::min(targetName.size(), kMaxFileNameBytes - 2 - kSuffixLength);
+    while (length > 0 && length < targetName.size() &&
+           (static_cast<unsigned char>(targetName[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return "." + targetName.substr(0, length) + ".";
 }
 
 // The rename is only durable once the folder is; the file is already in place, so a failure here
@@ -87,7 +103,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) 
 
     // Hidden, so that a file manager does not show the half-written file.
     const std::string prefix =
-        (std::filesystem::path(folder_) / ("." + destination.filename().string() + ".")).string();
+        (std::filesystem::path(folder_) / TemporaryStem(destination.filename().string())).string();
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         std::string candidate = prefix + RandomSuffix();
         // Created with 0666 so that the kernel applies the umask: reading the umask would mean

@@ -219,6 +219,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ELOOP}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string Repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// The temporary file's name is longer than the target's; a target at the file system's limit of
+// 255 bytes is written all the same.
+TEST(LongName, TargetAtTheLengthLimitIsWritten) {
+    const TempDir dir;
+    const std::vector<std::string> names = {std::string(255, 'a'), Repeated("あ", 83) + ".png"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        WriteText(dir.File(name), "page");
+        EXPECT_EQ(ReadBytes(dir.File(name)), "page");
+    }
+    auto sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Listing(dir), sorted);
+}
+
 TEST(FailingEncoder, LeavesTheOldFileAndNoTemporaryFile) {
     const TempDir dir;
     const std::string path = dir.File("page.png");

@@ -22,6 +22,8 @@ QByteArray StatusLine(int status) {
             return "HTTP/1.0 200 OK\r\n";
         case 401:
             return "HTTP/1.0 401 Unauthorized\r\n";
+        case 500:
+            return "HTTP/1.0 500 Internal Server Error\r\n";
         default:
             return "HTTP/1.0 404 Not Found\r\n";
     }
@@ -140,7 +142,7 @@ QByteArray HttpServer::Reply(const QString& path, const QByteArray& request, int
                "\r\n\r\n" + body;
     }
     *delayMs = route->delayMs;
-    QByteArray reply = StatusLine(200) + "Content-Type: " + route->contentType + "\r\n" +
+    QByteArray reply = StatusLine(route->status) + "Content-Type: " + route->contentType + "\r\n" +
                        "Content-Length: " + QByteArray::number(route->body.size()) + "\r\n";
     for (const auto& [name, value] : route->headers)
         reply += name + ": " + value + "\r\n";

@@ -19,10 +19,12 @@ public:
 
         QByteArray body;
         QByteArray contentType;
+        int status = 200;  // 200, 401, 404 or 500
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray basicCredentials;  // "user:password" when the page needs them
         QByteArray realm = "Orbisk test";
-        int delayMs = 0;  // the reply waits this long, so that a page is still loading
+        int delayMs = 0;  // the reply waits this long, so that a page is still loading; the
+                          // connection stays open meanwhile
     };
 
     enum class Transport { Plain, Tls };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace orbisk::capture {
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int32_t kMinWidth = 100;
 constexpr int32_t kMaxWidth = 20000;
+constexpr double kMaxTimeoutSeconds = 86400;
 
 CaptureFormat FormatOf(const std::string& path) {
     const size_t dot = path.find_last_of('.');
@@ -42,6 +44,18 @@ int32_t ParseWidth(const std::string& text) {
     return value;
 }
 
+double ParseTimeout(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value <= 0 ||
+        value > kMaxTimeoutSeconds) {
+        throw CaptureUsageError(
+            "--timeout needs a number of seconds greater than 0 and at most 86400: " + text);
+    }
+    return value;
+}
+
 }  // namespace
 
 CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
@@ -49,7 +63,7 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
     bool haveOutput = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--output" || arg == "--width") {
+        if (arg == "--output" || arg == "--width" || arg == "--timeout") {
             if (i + 1 >= args.size()) {
                 throw CaptureUsageError(arg + " needs a value");
             }
@@ -57,9 +71,13 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
             if (arg == "--output") {
                 result.output = value;
                 haveOutput = true;
-            } else {
+            } else if (arg == "--width") {
                 result.width = ParseWidth(value);
+            } else {
+                result.timeoutSeconds = ParseTimeout(value);
             }
+        } else if (arg == "--verbose") {
+            result.verbose = true;
         } else if (arg.starts_with("--")) {
             throw CaptureUsageError("unknown option " + arg);
         } else if (result.address.empty()) {
@@ -79,14 +97,22 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
 }
 
 std::string CaptureUsage() {
-    return "Usage: orbisk --capture ADDRESS --output FILE [--width PIXELS]\n"
+    return "Usage: orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS]\n"
+           "                        [--verbose]\n"
            "Loads ADDRESS (a web address or a local file) without a display, captures the whole\n"
            "page and writes it to FILE; the format follows FILE's extension: .png (256 colours),\n"
            ".jpg or .jpeg (quality 60), .bmp (32 bits per pixel).\n"
-           "  --width PIXELS   width of the browser view, 100 to 20000 (default 1024); a page\n"
-           "                   wider than this is captured at its own width\n"
-           "Exits with 0 once FILE is complete, 1 when the page cannot be loaded, captured or\n"
-           "written (FILE is then left untouched), 2 for a usage error.\n";
+           "  --width PIXELS     width of the browser view, 100 to 20000 (default 1024); a page\n"
+           "                     wider than this is captured at its own width\n"
+           "  --timeout SECONDS  how long the page may take to load before the capture gives up\n"
+           "                     (default 120 seconds; fractions such as 0.5 are allowed)\n"
+           "  --verbose          also show the browser engine's own messages (start-up details,\n"
+           "                     errors of the page's scripts) on standard error\n"
+           "A page the server answers with an HTTP error status (such as 404) is captured as the\n"
+           "server sent it, and the status is reported on standard error.\n"
+           "Exits with 0 once FILE is complete, 1 when the page cannot be loaded (or does not\n"
+           "finish loading in time), captured or written (FILE is then left untouched), 2 for a\n"
+           "usage error.\n";
 }
 
 }  // namespace orbisk::capture

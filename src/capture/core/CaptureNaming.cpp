@@ -8,6 +8,7 @@ namespace {
 
 bool IsReservedInFileNames(char c) {
     switch (c) {
+        case '\0':
         case '\\':
         case '/':
         case '*':
@@ -23,7 +24,51 @@ bool IsReservedInFileNames(char c) {
     }
 }
 
+bool IsHiding(char c) {
+    return c == '.' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+size_t NameBudget(const CaptureSettings& settings) {
+    return kMaxFileNameBytes - ExtensionFor(settings.format).size();
+}
+
+// prefix + time, the prefix visible and cut so that the time always stays whole.
+std::string FittedFixedPrefixName(const CaptureSettings& settings, const std::tm& localTime) {
+    const size_t stampBytes = FixedPrefixName("", localTime).size();
+    const std::string prefix = VisibleFileName(settings.prefix, NameBudget(settings) - stampBytes);
+    return FixedPrefixName(prefix, localTime);
+}
+
+std::string NameFromTitle(const CaptureSettings& settings, std::string_view title,
+                          const std::tm& localTime) {
+    if (title.empty()) {
+        return {};
+    }
+    const std::string name = VisibleFileName(SanitizeTitle(title), NameBudget(settings));
+    return name.empty() ? FittedFixedPrefixName(settings, localTime) : name;
+}
+
 }  // namespace
+
+std::string VisibleFileName(std::string_view name, size_t maxBytes) {
+    size_t start = 0;
+    while (start < name.size() && IsHiding(name[start])) {
+        ++start;
+    }
+    name.remove_prefix(start);
+    if (name.size() <= maxBytes) {
+        return std::string(name);
+    }
+    size_t length = maxBytes;
+    while (length > 0 && IsUtf8Continuation(name[length])) {
+        --length;
+    }
+    return std::string(name.substr(0, length));
+}
 
 std::string SanitizeTitle(std::string_view title) {
     std::string name(title);
@@ -64,7 +109,7 @@ CaptureName NameCapture(const CaptureSettings& settings, std::string_view title,
                         const std::tm& localTime, const AskForName& ask) {
     CaptureName result;
     if (settings.naming == NamingMode::Site || settings.naming == NamingMode::AskEachTime) {
-        result.name = SanitizeTitle(title);
+        result.name = NameFromTitle(settings, title, localTime);
     }
     result.folder = settings.folder;
     if (settings.naming == NamingMode::AskEachTime) {
@@ -76,7 +121,7 @@ CaptureName NameCapture(const CaptureSettings& settings, std::string_view title,
         }
     }
     if (settings.naming == NamingMode::FixedPrefix) {
-        result.name = FixedPrefixName(settings.prefix, localTime);
+        result.name = FittedFixedPrefixName(settings, localTime);
     }
     return result;
 }

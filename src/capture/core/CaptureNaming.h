@@ -12,12 +12,20 @@ namespace orbisk::capture {
 
 inline constexpr std::string_view kNoFileNameMessage = "ファイル名が指定されていません";
 
-// The page title with each of \ / * ? " < > | : replaced by "_". Text is UTF-8, where these
-// bytes never occur inside a multibyte character, so other characters stay untouched.
+// The longest file name, in bytes, that Linux file systems take.
+inline constexpr size_t kMaxFileNameBytes = 255;
+
+// The page title with each of \ / * ? " < > | : replaced by "_", and NUL too, which no file name
+// can hold. Text is UTF-8, where these bytes never occur inside a multibyte character, so other
+// characters stay untouched.
 std::string SanitizeTitle(std::string_view title);
 
 // prefix followed by the local time as yyyymmdd-hhnnss.
 std::string FixedPrefixName(std::string_view prefix, const std::tm& localTime);
+
+// name without its leading dots and blanks, so that the file is not hidden, and cut to at most
+// maxBytes between two UTF-8 characters.
+std::string VisibleFileName(std::string_view name, size_t maxBytes);
 
 // "<path>がすでにあります。上書きしますか？"
 std::string OverwriteQuestion(std::string_view path);
@@ -43,6 +51,10 @@ using AskForName = std::function<std::optional<std::string>(const std::string& s
 // the dialog's full path with an empty folder when AskEachTime is confirmed, prefix + time for
 // FixedPrefix. An empty name means nothing may be written (the caller shows kNoFileNameMessage
 // unless the dialog was dismissed with a name present).
+//
+// Names made from the title or the prefix are visible files that the file system accepts: leading
+// dots and blanks go, a title left with nothing falls back to prefix + time, and the name is cut
+// (the prefix only, keeping the time) so that name + extension fit in kMaxFileNameBytes.
 CaptureName NameCapture(const CaptureSettings& settings, std::string_view title,
                         const std::tm& localTime, const AskForName& ask);
 

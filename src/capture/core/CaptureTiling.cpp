@@ -11,29 +11,43 @@ constexpr int32_t kMinTileRows = 256;
 constexpr int64_t kTilePixels = 10'000'000;
 
 std::string WithSeparators(int64_t value) {
-    std::string digits = std::to_string(value);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
-        digits.insert(static_cast<size_t>(i), ",");
+    const std::string digits = std::to_string(value);
+    const size_t sign = value < 0 ? 1 : 0;
+    std::string text = digits.substr(0, sign);
+    for (size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) {
+            text += ',';
+        }
+        text += digits[i];
     }
-    return digits;
+    return text;
 }
 
 }  // namespace
 
-std::optional<std::string> CaptureSizeError(int64_t width, int64_t height,
-                                            const CaptureLimits& limits) {
+std::optional<CaptureError> CaptureSizeError(int64_t width, int64_t height,
+                                             const CaptureLimits& limits) {
     if (width > 0 && height > 0 && width <= limits.maxWidth && height <= limits.maxHeight &&
         width * height <= limits.maxPixels) {
         return std::nullopt;
     }
+    const std::string w = WithSeparators(width);
+    const std::string h = WithSeparators(height);
     if (width <= 0 || height <= 0) {
-        return "ページの大きさを取得できませんでした（幅 " + WithSeparators(width) + "、高さ " +
-               WithSeparators(height) + " ピクセル）。";
+        return CaptureError(
+            "ページの大きさを取得できませんでした（幅 " + w + "、高さ " + h + " ピクセル）。",
+            "The size of the page could not be read (" + w + " x " + h + " pixels).");
     }
-    return "ページが大きすぎるためキャプチャできません（幅 " + WithSeparators(width) + " × 高さ " +
-           WithSeparators(height) + " ピクセル）。\nキャプチャできるのは幅 " +
-           WithSeparators(limits.maxWidth) + " ピクセル、高さ " + WithSeparators(limits.maxHeight) +
-           " ピクセル、合計 " + WithSeparators(limits.maxPixels) + " ピクセルまでです。";
+    const std::string maxWidth = WithSeparators(limits.maxWidth);
+    const std::string maxHeight = WithSeparators(limits.maxHeight);
+    const std::string maxPixels = WithSeparators(limits.maxPixels);
+    return CaptureError("ページが大きすぎるためキャプチャできません（幅 " + w + " × 高さ " + h +
+                            " ピクセル）。\nキャプチャできるのは幅 " + maxWidth +
+                            " ピクセル、高さ " + maxHeight + " ピクセル、合計 " + maxPixels +
+                            " ピクセルまでです。",
+                        "The page is too large to capture (" + w + " x " + h +
+                            " pixels); a capture can be at most " + maxWidth + " pixels wide, " +
+                            maxHeight + " pixels tall and " + maxPixels + " pixels in all.");
 }
 
 int32_t TileHeightFor(int32_t width) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CaptureError.h"
+
 namespace orbisk::capture {
 
 // The largest page a capture takes, in device pixels. The limit keeps the capture bitmap and the
@@ -15,9 +17,9 @@ struct CaptureLimits {
     int64_t maxPixels = 180'000'000;
 };
 
-// The message shown when a page of this size is over the limits; nullopt when it can be captured.
-std::optional<std::string> CaptureSizeError(int64_t width, int64_t height,
-                                            const CaptureLimits& limits = {});
+// Why a page of this size cannot be captured; nullopt when it can be.
+std::optional<CaptureError> CaptureSizeError(int64_t width, int64_t height,
+                                             const CaptureLimits& limits = {});
 
 // One horizontal band of the page, drawn by the engine in one frame.
 struct CaptureTile {

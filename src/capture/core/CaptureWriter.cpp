@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "AtomicFileWriter.h"
+#include "CaptureError.h"
 #include "ImageCodecs.h"
 #include "PngFile.h"
 #include "ReduceTo256Colors.h"
@@ -34,10 +35,13 @@ std::unique_ptr<RgbImage> EncoderImage(const Bitmap& capture) {
 
 void WriteJpeg(const Bitmap& capture, const std::string& path) {
     if (capture.Width() > kJpegMaxSide || capture.Height() > kJpegMaxSide) {
-        throw std::runtime_error(
-            "JPEG で保存できるのは幅・高さとも 65,500 ピクセルまでです（この画像は " +
-            std::to_string(capture.Width()) + " × " + std::to_string(capture.Height()) +
-            " ピクセル）。");
+        const std::string width = std::to_string(capture.Width());
+        const std::string height = std::to_string(capture.Height());
+        throw CaptureError(
+            "JPEG で保存できるのは幅・高さとも 65,500 ピクセルまでです（この画像は " + width +
+                " × " + height + " ピクセル）。",
+            "A JPEG file can be at most 65,500 pixels wide and tall (this image is " + width +
+                " x " + height + " pixels).");
     }
     const std::unique_ptr<RgbImage> image = EncoderImage(capture);
     if (SaveRgbImageAsJpeg(*image, kJpegQuality, path)) {

@@ -19,6 +19,36 @@ TEST(ParseCaptureArguments, ReadsAddressOutputAndWidth) {
     EXPECT_EQ(ParseCaptureArguments({"a", "--output", "o.bmp"}).format, CaptureFormat::Bmp);
 }
 
+TEST(ParseCaptureArguments, ReadsTimeoutAndVerbose) {
+    const auto plain = ParseCaptureArguments({"a", "--output", "o.png"});
+    EXPECT_EQ(plain.timeoutSeconds, 120);
+    EXPECT_FALSE(plain.verbose);
+    const auto a = ParseCaptureArguments({"a", "--timeout", "2", "--verbose", "--output", "o.png"});
+    EXPECT_EQ(a.timeoutSeconds, 2);
+    EXPECT_TRUE(a.verbose);
+    EXPECT_EQ(ParseCaptureArguments({"a", "--output", "o.png", "--timeout", "0.5"}).timeoutSeconds,
+              0.5);
+}
+
+TEST(ParseCaptureArguments, RefusesATimeoutThatIsNotAPositiveNumberOfSeconds) {
+    for (const char* value : {"0", "-1", "abc", "2s", "", "nan", "inf", "1e9"}) {
+        SCOPED_TRACE(value);
+        try {
+            ParseCaptureArguments({"a", "--output", "o.png", "--timeout", value});
+            ADD_FAILURE() << "accepted";
+        } catch (const CaptureUsageError& e) {
+            EXPECT_NE(std::string(e.what()).find("--timeout needs"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(CaptureUsage, TellsHowLongALoadMayTake) {
+    const std::string usage = CaptureUsage();
+    EXPECT_NE(usage.find("--timeout SECONDS"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("120 seconds"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("--verbose"), std::string::npos) << usage;
+}
+
 TEST(ParseCaptureArguments, RefusesUsageMistakes) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -32,6 +62,7 @@ TEST(ParseCaptureArguments, RefusesUsageMistakes) {
         {"a", "--output", "o.png", "--width", "20001"},
         {"a", "--output", "o.png", "--width", "12x"},
         {"a", "--output", "o.png", "--quality", "5"},
+        {"a", "--output", "o.png", "--timeout"},
     };
     for (const auto& args : cases) {
         std::string joined;

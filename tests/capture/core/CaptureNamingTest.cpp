@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace orbisk::capture {
@@ -35,6 +37,126 @@ TEST(SanitizeTitle, ReplacesTheNineCharactersAndNothingElse) {
     for (const auto& c : cases) {
         EXPECT_EQ(SanitizeTitle(c.title), c.name) << c.title;
     }
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+bool IsValidUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80         ? 1
+                              : lead >> 5 == 0x6  ? 2
+                              : lead >> 4 == 0xE  ? 3
+                              : lead >> 3 == 0x1E ? 4
+                                                  : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Titles are whatever a page declares; every one of them must give a visible file that the file
+// system accepts, inside the save folder.
+TEST(NameCapture, HostileTitlesGiveVisibleFileNamesInTheSaveFolder) {
+    const std::tm time = At(2024, 1, 31, 23, 59, 59);
+    // 85 characters, 255 bytes: the file system's limit before any extension.
+    const std::string japanese85 = Repeated("日本語のページの題名", 8) + "とても長い";
+    ASSERT_EQ(japanese85.size(), 255u);
+    const struct {
+        const char* label;
+        std::string title;
+        std::string name;  // empty: only the rules below are checked
+    } cases[] = {
+        {"slash", "/", "_"},
+        {"backslash", "\\", "_"},
+        {"dot dot", "..", "Orbisk20240131-235959"},
+        {"climbing path", "../../etc/x", "_.._etc_x"},
+        {"blanks and a dot", "  .", "Orbisk20240131-235959"},
+        {"hidden file", ".bashrc", "bashrc"},
+        {"blank before a dot", " .profile", "profile"},
+        {"control characters", "a\tb\nc\x01\x7f", "a\tb\nc\x01\x7f"},
+        {"NUL", std::string("a\0b", 3), "a_b"},
+        {"right-to-left override", "\u202Egnp.exe", "\u202Egnp.exe"},
+        {"10,000 ASCII characters", std::string(10000, 'x'), std::string(251, 'x')},
+        {"10,000 Japanese characters", Repeated("あ", 10000), Repeated("あ", 83)},
+        {"85 Japanese characters", japanese85, japanese85.substr(0, 249)},
+        {"four-byte characters", Repeated("😀", 100), Repeated("😀", 62)},
+        {"mixed", Repeated("a/あ", 1000), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const CaptureFormat format :
+             {CaptureFormat::Png, CaptureFormat::Bmp, CaptureFormat::Jpeg}) {
+            const CaptureSettings settings{NamingMode::Site, "Orbisk", "/save/", format};
+            const CaptureName name = NameCapture(settings, c.title, time, nullptr);
+            const std::string path = name.Path(format);
+            const std::string fileName = std::filesystem::path(path).filename().string();
+            if (!c.name.empty()) {
+                EXPECT_EQ(name.name, c.name);
+            }
+            EXPECT_FALSE(name.name.empty());
+            EXPECT_EQ(std::filesystem::path(path).parent_path(), "/save");
+            EXPECT_EQ(fileName.find('/'), std::string::npos) << fileName;
+            EXPECT_EQ(fileName.find('\0'), std::string::npos);
+            EXPECT_NE(fileName.front(), '.') << fileName;
+            EXPECT_LE(fileName.size(), 255u) << fileName;
+            EXPECT_TRUE(IsValidUtf8(fileName)) << fileName;
+        }
+    }
+}
+
+TEST(NameCapture, LongNamesKeepTheirDateAndTimeAndLeaveRoomForTheExtension) {
+    const std::tm time = At(2024, 1, 31, 23, 59, 59);
+    const struct {
+        const char* label;
+        NamingMode mode;
+        std::string prefix;
+        std::string title;
+        CaptureFormat format;
+        std::string name;
+    } cases[] = {
+        {"long prefix", NamingMode::FixedPrefix, std::string(300, 'p'), "", CaptureFormat::Png,
+         std::string(236, 'p') + "20240131-235959"},
+        {"hidden prefix", NamingMode::FixedPrefix, ".cap", "", CaptureFormat::Bmp,
+         "cap20240131-235959"},
+        {"dots only prefix", NamingMode::FixedPrefix, "..", "", CaptureFormat::Bmp,
+         "20240131-235959"},
+        {"title of dots, long prefix", NamingMode::Site, Repeated("あ", 100), "...",
+         CaptureFormat::Jpeg, Repeated("あ", 78) + "20240131-235959"},
+        {"clipboard takes no extension", NamingMode::Site, "Orbisk", std::string(300, 't'),
+         CaptureFormat::Clipboard, std::string(255, 't')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const CaptureSettings settings{c.mode, c.prefix, "/save/", c.format};
+        const CaptureName name = NameCapture(settings, c.title, time, nullptr);
+        EXPECT_EQ(name.name, c.name);
+    }
+}
+
+TEST(NameCapture, TheSaveDialogStartsAtAVisibleNameThatFits) {
+    const CaptureSettings settings{NamingMode::AskEachTime, "Orbisk", "/save/", CaptureFormat::Png};
+    std::string start;
+    NameCapture(settings, "../" + std::string(400, 'z'), At(2024, 1, 31, 23, 59, 59),
+                [&](const std::string& offered) -> std::optional<std::string> {
+                    start = offered;
+                    return std::nullopt;
+                });
+    EXPECT_EQ(start, "/save/_" + std::string(250, 'z'));
 }
 
 TEST(FixedPrefixName, AppendsDateAndTimeOnThe24HourClock) {

@@ -11,11 +11,17 @@ TEST(CaptureSizeError, AcceptsPagesWithinTheLimitsAndNamesThemOtherwise) {
     EXPECT_FALSE(CaptureSizeError(20000, 9000));
     const auto tall = CaptureSizeError(1200, 150001);
     ASSERT_TRUE(tall);
-    EXPECT_NE(tall->find("150,001"), std::string::npos) << *tall;
-    EXPECT_NE(tall->find("150,000 ピクセル"), std::string::npos) << *tall;
+    const std::string japanese = tall->what();
+    EXPECT_NE(japanese.find("150,001"), std::string::npos) << japanese;
+    EXPECT_NE(japanese.find("150,000 ピクセル"), std::string::npos) << japanese;
+    EXPECT_EQ(tall->English(),
+              "The page is too large to capture (1,200 x 150,001 pixels); a capture can be at most "
+              "20,000 pixels wide, 150,000 pixels tall and 180,000,000 pixels in all.");
     EXPECT_TRUE(CaptureSizeError(20001, 100));
     EXPECT_TRUE(CaptureSizeError(20000, 10000));  // 200 million pixels
-    EXPECT_TRUE(CaptureSizeError(0, 100));
+    ASSERT_TRUE(CaptureSizeError(0, 100));
+    EXPECT_EQ(CaptureSizeError(0, 100)->English(),
+              "The size of the page could not be read (0 x 100 pixels).");
     EXPECT_TRUE(CaptureSizeError(100, 0));
 }
 

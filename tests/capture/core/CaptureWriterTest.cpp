@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "TempDir.h"
+#include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
 
 namespace orbisk::capture {
@@ -80,11 +82,38 @@ TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
     try {
         WriteCaptureFile(tall, CaptureFormat::Jpeg, dir.File("tall.jpg"));
         ADD_FAILURE() << "a JPEG of 65,501 rows was written";
-    } catch (const std::runtime_error& e) {
+    } catch (const CaptureError& e) {
         EXPECT_NE(std::string(e.what()).find("65,500"), std::string::npos) << e.what();
+        EXPECT_EQ(e.English(),
+                  "A JPEG file can be at most 65,500 pixels wide and tall (this image is 1 x 65501 "
+                  "pixels).");
     }
     EXPECT_EQ(test::ReadBytes(dir.File("tall.jpg")), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// A Japanese title of 85 characters is 255 bytes, the file system's limit before the extension.
+TEST(WriteCaptureFile, APageWithALongJapaneseTitleIsSavedInTheSaveFolder) {
+    test::TempDir dir;
+    std::string title;
+    for (int i = 0; i < 17; ++i) {
+        title += "長いページ名";
+    }
+    title.resize(85 * 3);
+    const CaptureSettings settings{NamingMode::Site, "Orbisk", dir.Path().string() + "/",
+                                   CaptureFormat::Png};
+    const CaptureName name = NameCapture(settings, title, std::tm{}, nullptr);
+    WriteCaptureFile(Stripes(16, 16), CaptureFormat::Png, name.Path(CaptureFormat::Png));
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    const std::string saved = files[0].filename().string();
+    EXPECT_TRUE(saved.starts_with("長いページ名長いページ名")) << saved;
+    EXPECT_TRUE(saved.ends_with(".png")) << saved;
+    EXPECT_EQ(Head(files[0].string(), 8), "\x89PNG\r\n\x1A\n");
 }
 
 TEST(SaveFailedMessage, NamesTheFileAndTheReason) {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace orbisk::capture {
+
+// The status code with its reason phrase, as "404 Not Found"; the code alone for codes without
+// a registered phrase.
+std::string HttpStatusText(int status);
+
+}  // namespace orbisk::capture
