@@ -92,10 +92,12 @@ async limits => {
         // Decoded before the capture draws them, so that none is drawn empty while it decodes.
         const decoded = images.filter(image => image.complete && image.naturalWidth > 0)
                             .map(image => image.decode().catch(() => {}));
+        let timer = 0;
         await Promise.race([
             Promise.all(decoded),
-            new Promise(resolve => setTimeout(resolve, Math.max(0, timeLeft())))
+            new Promise(resolve => timer = setTimeout(resolve, Math.max(0, timeLeft())))
         ]);
+        clearTimeout(timer);
         return {total: images.length + frames.length, unfinished: unfinished()};
     } catch (e) {
         return {total: 0, unfinished: 0};
