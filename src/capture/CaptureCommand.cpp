@@ -67,6 +67,11 @@ void CaptureCommand::Run(const CapturePage& page) {
         Output(shot, settings, QString::fromStdString(name.Path(settings.format)));
     }
     capture.RestorePageStyle();
+    if (const WholePageCapture::ImageLoad images = capture.Images(); images.unfinished > 0) {
+        emit StatusText(QString("画像 %1 個のうち %2 個が読み込まれないままキャプチャしました。")
+                            .arg(images.total)
+                            .arg(images.unfinished));
+    }
 }
 
 bool CaptureCommand::MayWrite(const QString& path) {

@@ -104,6 +104,11 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
             .Await(browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js"));
         WholePageCapture capture(*web);
         const CapturedPage page = capture.CaptureWholePage();
+        if (const WholePageCapture::ImageLoad images = capture.Images(); images.unfinished > 0) {
+            err << "orbisk --capture: some images did not load within "
+                << WholePageCapture::kDeferredContentMs / 1000 << " seconds: " << images.unfinished
+                << " of " << images.total << "\n";
+        }
         WriteCaptureFile(page.AsBitmap(), arguments.format, arguments.output);
         out << arguments.output << ": " << page.Image().width() << " x " << page.Image().height()
             << " pixels\n";

@@ -27,6 +27,8 @@ namespace {
 constexpr int kExtraRows = 30;
 constexpr int kMarkerSize = 16;
 constexpr int kGrabTimeoutMs = 15000;
+// The page's answer may come a little after its own wait for deferred content has ended.
+constexpr int kDeferredContentAnswerMs = WholePageCapture::kDeferredContentMs + 5000;
 
 const QString& CaptureScript(const char* name) {
     return browser::PageScript::Resource(QString(":/orbisk/capture/") + name);
@@ -101,7 +103,7 @@ WholePageCapture::~WholePageCapture() {
         if (viewDetached_) {
             PutViewBack();
         }
-        if (styleChanged_) {
+        if (styleChanged_ || loadingChanged_) {
             RestorePageStyle();
         }
     } catch (const std::exception&) {
@@ -121,8 +123,9 @@ CapturedPage WholePageCapture::CaptureWholePage() {
     }
     WaitCursor waitCursor;
     Report("ページをキャプチャしています...");
-    const QSize document = ChangePageStyle();
     try {
+        LoadDeferredContent();
+        const QSize document = ChangePageStyle();
         QWebEngineView* view = web_->View();
         const qreal ratio = view->devicePixelRatioF();
         const int width = int(std::lround(document.width() * ratio));
@@ -195,12 +198,28 @@ QSize WholePageCapture::ChangePageStyle() {
     return QSize(answer.value("width").toInt(), answer.value("height").toInt());
 }
 
+void WholePageCapture::LoadDeferredContent() {
+    loadingChanged_ = true;
+    const QVariantMap answer =
+        browser::PageScript(web_->Page())
+            .Await(CaptureScript("LoadDeferredContent.js"),
+                   QJsonObject{{"timeoutMs", kDeferredContentMs}}, kDeferredContentAnswerMs)
+            .toMap();
+    images_ = {answer.value("total").toInt(), answer.value("unfinished").toInt()};
+}
+
 void WholePageCapture::RestorePageStyle() {
-    if (!styleChanged_ || !web_) {
+    if (!web_) {
         return;
     }
-    styleChanged_ = false;
-    browser::PageScript(web_->Page()).Run(CaptureScript("RestorePageStyle.js"), savedStyle_);
+    if (styleChanged_) {
+        styleChanged_ = false;
+        browser::PageScript(web_->Page()).Run(CaptureScript("RestorePageStyle.js"), savedStyle_);
+    }
+    if (loadingChanged_) {
+        loadingChanged_ = false;
+        browser::PageScript(web_->Page()).Run(CaptureScript("RestoreLoading.js"));
+    }
 }
 
 void WholePageCapture::EnlargeView(const QSize& size) {

@@ -21,13 +21,20 @@ namespace orbisk::capture {
 // device pixels. Tall pages are drawn band by band, the document shifted up under the view by
 // a transform of its body, so that elements fixed to the window appear once.
 //
-// RestorePageStyle puts back the inline values the page had and its scroll position. A failing
-// capture restores everything itself; an object destroyed with the style still changed restores
-// it too.
+// Before it is measured, the page is made to load the images and frames it leaves for when they
+// are scrolled into view, and they are waited for, at most kDeferredContentMs in all; the capture
+// then goes on with what has arrived and Images() says how much had not.
+//
+// RestorePageStyle puts back the inline values the page had, its lazy loading and its scroll
+// position. A failing capture restores everything itself; an object destroyed with the style
+// still changed restores it too.
 class WholePageCapture {
 public:
     struct BandRequest;
     using StatusText = std::function<void(const QString&)>;
+
+    // How long a capture waits, in all, for what the page loads only once it is scrolled to.
+    static constexpr int kDeferredContentMs = 10000;
 
     explicit WholePageCapture(BrowserView& web, StatusText status = {});
     ~WholePageCapture();
@@ -40,10 +47,19 @@ public:
     CapturedPage CaptureWholePage();
     void RestorePageStyle();
 
+    // The page's images and frames, and how many of them were still loading when the capture
+    // stopped waiting for them.
+    struct ImageLoad {
+        int total = 0;
+        int unfinished = 0;
+    };
+    ImageLoad Images() const { return images_; }
+
     // The view's size, in device-independent pixels, while the engine drew the last band.
     QSize DrawingViewSize() const { return drawingViewSize_; }
 
 private:
+    void LoadDeferredContent();
     QSize ChangePageStyle();
     void EnlargeView(const QSize& size);
     void PutViewBack();
@@ -58,9 +74,11 @@ private:
     StatusText status_;
     QJsonObject savedStyle_;
     bool styleChanged_ = false;
+    bool loadingChanged_ = false;
     bool viewDetached_ = false;
     int cssWidth_ = 0;
     QSize drawingViewSize_;
+    ImageLoad images_;
 };
 
 }  // namespace orbisk::capture

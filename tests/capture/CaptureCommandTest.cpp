@@ -15,6 +15,7 @@
 
 #include "CaptureCommand.h"
 #include "CaptureFixture.h"
+#include "LazyImagesPage.h"
 #include "imaging/ConvertCommand.h"
 
 namespace orbisk::test {
@@ -322,6 +323,26 @@ TEST_F(CaptureCommandTest, JpegTallerThanItsLimitIsRefusedWithAMessage) {
     ASSERT_EQ(dialogs_.Seen().size(), 1);
     EXPECT_TRUE(dialogs_.Seen()[0].contains("65,500")) << dialogs_.Seen()[0].toStdString();
     EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(CaptureCommandTest, ImageThatNeverArrivesLeavesAHoleAndAWarning) {
+    using Lazy = LazyImagesPage;
+    const int stuck = 7;
+    Lazy::Serve(server_, "/stuck.html", "/stuck", stuck, 60000);
+    ASSERT_NO_FATAL_FAILURE(Open("/stuck.html"));
+    const QString before = Script(Lazy::kLoadingAttributes).toString();
+    Run("stuck");
+    const QImage written(folder_ + "stuck.bmp");
+    ASSERT_FALSE(written.isNull()) << Files().join(",").toStdString();
+    for (int i = 0; i <= Lazy::kFrame; ++i) {
+        const QRgb seen = written.pixel(Lazy::Middle(i));
+        EXPECT_EQ(seen == Lazy::Colour(i), i != stuck) << "image " << i;
+    }
+    ASSERT_FALSE(status_.isEmpty());
+    EXPECT_EQ(status_.last().toStdString(),
+              "画像 18 個のうち 1 個が読み込まれないままキャプチャしました。");
+    EXPECT_EQ(Script(Lazy::kLoadingAttributes).toString(), before);
+    EXPECT_TRUE(dialogs_.Seen().isEmpty()) << dialogs_.Seen().join("|").toStdString();
 }
 
 TEST_F(CaptureCommandTest, BlankTabCapturesNothingAndSaysNothing) {

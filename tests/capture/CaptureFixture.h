@@ -38,6 +38,11 @@ protected:
     // a test on a page that never loaded would only report what follows from that.
     void Load(const QString& path, const QByteArray& html) {
         server_.ServeHtml(path, html);
+        Open(path);
+    }
+
+    // Opens a page the server already serves and waits until it has loaded; as Load.
+    void Open(const QString& path) {
         bool finished = false;
         auto connection = QObject::connect(Browser().Page(), &QWebEnginePage::loadFinished,
                                            [&finished](bool) { finished = true; });

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CaptureFixture.h"
+#include "LazyImagesPage.h"
 #include "WholePageCapture.h"
 
 namespace orbisk::test {
@@ -144,6 +145,32 @@ TEST_F(WholePage, RestoresTheInlineStylesAndTheScrollPosition) {
     capture.RestorePageStyle();
     EXPECT_EQ(Script(styles).toStringList(), before);
     EXPECT_EQ(Script("[scrollX, scrollY]").toList(), (QVariantList{100, 1234}));
+}
+
+TEST_F(WholePage, LateImagesAreAllInTheCaptureAndThePageIsPutBack) {
+    using Lazy = LazyImagesPage;
+    Lazy::Serve(server_, "/lazy.html", "/lazy");
+    ASSERT_NO_FATAL_FAILURE(Open("/lazy.html"));
+    Script("window.scrollTo(0, 1234)");
+    const QString before = Script(Lazy::kLoadingAttributes).toString();
+
+    WholePageCapture capture(Browser());
+    const CapturedPage page = Capture(capture);
+    const QImage& image = page.Image();
+    ASSERT_GE(image.height(), Lazy::kFrame * Lazy::kSpacing);
+    for (int i = 0; i <= Lazy::kFrame; ++i) {
+        const QPoint middle = Lazy::Middle(i);
+        EXPECT_EQ(QColor(image.pixel(middle)).name().toStdString(),
+                  QColor(Lazy::Colour(i)).name().toStdString())
+            << "image " << i;
+    }
+    // The broken image is as finished as the others.
+    EXPECT_EQ(capture.Images().total, Lazy::kImagesAndFrames);
+    EXPECT_EQ(capture.Images().unfinished, 0);
+
+    capture.RestorePageStyle();
+    EXPECT_EQ(Script(Lazy::kLoadingAttributes).toString(), before);
+    EXPECT_EQ(Script("[scrollX, scrollY]").toList(), (QVariantList{0, 1234}));
 }
 
 TEST_F(WholePage, PageOverTheLimitIsRefusedAndLeftAsItWas) {

@@ -1,0 +1,105 @@
+// Makes the page load the images and frames it keeps for when they are scrolled into view, and
+// waits for them, all within the time given. Lazy loading is switched off (the values it had are
+// kept for RestoreLoading). Content that the page's own scripts load when an IntersectionObserver
+// or a scroll handler sees it only comes by scrolling: the page is scrolled through its height,
+// one frame at each step, then put back where it was. A broken image is as finished as a loaded
+// one. Fulfilled with the number of images and frames and of those still loading; never rejected,
+// since a rejected promise would leave the caller waiting for an answer.
+async limits => {
+    const deadline = performance.now() + limits.timeoutMs;
+    const timeLeft = () => deadline - performance.now();
+    const kept = window.orbiskLoading || (window.orbiskLoading = []);
+    const loadedFrames = new WeakSet();
+    const watchedFrames = new WeakSet();
+
+    const loadEverything = () => {
+        for (const element of document.querySelectorAll('img[loading], iframe[loading]')) {
+            const value = element.getAttribute('loading');
+            if (value.trim().toLowerCase() === 'lazy') {
+                kept.push([element, value]);
+                element.setAttribute('loading', 'eager');
+            }
+        }
+        for (const frame of document.querySelectorAll('iframe')) {
+            if (!watchedFrames.has(frame)) {
+                watchedFrames.add(frame);
+                frame.addEventListener('load', () => loadedFrames.add(frame), {once: true});
+            }
+        }
+    };
+
+    // A frame of the engine, or a short while when the page is not being drawn.
+    const nextFrame = () => new Promise(resolve => {
+        const timer = setTimeout(resolve, 100);
+        requestAnimationFrame(() => {
+            clearTimeout(timer);
+            resolve();
+        });
+    });
+
+    // A frame showing another site's document cannot be looked into: it is there. One still on
+    // its first empty document while it has somewhere to go has not arrived yet.
+    const frameDone = frame => {
+        if (loadedFrames.has(frame))
+            return true;
+        let inner = null;
+        try {
+            inner = frame.contentDocument;
+        } catch (e) {
+            return true;
+        }
+        if (!inner)
+            return true;
+        const source = (frame.getAttribute('src') || '').trim();
+        const goesSomewhere = source !== '' && source.toLowerCase() !== 'about:blank';
+        return inner.readyState === 'complete' && !(goesSomewhere && inner.URL === 'about:blank');
+    };
+
+    const scrollTo = (left, top) => window.scrollTo({left, top, behavior: 'instant'});
+
+    try {
+        loadEverything();
+        const start = {x: window.scrollX, y: window.scrollY};
+        const root = document.scrollingElement || document.documentElement;
+        // The height the page had when asked: a page that keeps growing as it is scrolled would
+        // otherwise be followed for as long as the time allows.
+        const bottom = Math.max(0, root.scrollHeight - window.innerHeight);
+        const step = Math.max(1, window.innerHeight);
+        if (bottom > 0) {
+            try {
+                for (let top = 0; timeLeft() > 0; top = Math.min(top + step, bottom)) {
+                    scrollTo(start.x, top);
+                    await nextFrame();
+                    if (top === bottom)
+                        break;
+                }
+                // Observers hear of the last step a frame after it was drawn.
+                await nextFrame();
+                await nextFrame();
+            } finally {
+                scrollTo(start.x, start.y);
+            }
+        }
+        loadEverything();
+
+        const images = Array.from(document.images);
+        const frames = Array.from(document.querySelectorAll('iframe'));
+        const unfinished = () =>
+            images.filter(image => !image.complete).length +
+            frames.filter(frame => !frameDone(frame)).length;
+        while (unfinished() > 0 && timeLeft() > 0)
+            await nextFrame();
+        // Decoded before the capture draws them, so that none is drawn empty while it decodes.
+        const decoded = images.filter(image => image.complete && image.naturalWidth > 0)
+                            .map(image => image.decode().catch(() => {}));
+        let timer = 0;
+        await Promise.race([
+            Promise.all(decoded),
+            new Promise(resolve => timer = setTimeout(resolve, Math.max(0, timeLeft())))
+        ]);
+        clearTimeout(timer);
+        return {total: images.length + frames.length, unfinished: unfinished()};
+    } catch (e) {
+        return {total: 0, unfinished: 0};
+    }
+}
