@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -82,6 +83,25 @@ int Distance(QRgb p, QRgb c) {
     return std::abs(qRed(p) - qRed(c)) + std::abs(qGreen(p) - qGreen(c)) +
            std::abs(qBlue(p) - qBlue(c));
 }
+
+// Closes every message box as soon as it opens and keeps its text, so that a box a test does not
+// expect fails it rather than holding it until it times out.
+class MessageBoxes {
+public:
+    MessageBoxes() {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        poll_.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer poll_;
+};
 
 class ImagePrinterTest : public testing::Test {
 protected:
@@ -330,6 +350,27 @@ TEST_F(ImagePrinterTest, RealSetupDialogCancelKeepsPrinterAndPaper) {
     ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Printed);
     EXPECT_EQ(printer_.Template().page.Width(), 1123) << "confirmed A3";
     EXPECT_EQ(PdfSheetCount(pdf), 1);
+}
+
+TEST_F(ImagePrinterTest, CancelledSetupWithoutAPrinterKeepsLaterJobsWorking) {
+    // The printer as the program starts it: no file chosen and, on these machines, no printer.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed here; the cancelled job would print on it";
+    const MessageBoxes boxes;
+    WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Failed);
+    EXPECT_EQ(boxes.texts.join("\n").toStdString(),
+              "印刷を開始できません: 使用できるプリンタがありません");
+    EXPECT_NE(printer_.Printer().Device().printerState(), QPrinter::Active);
+
+    for (const int sheets : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << sheets << " sheets");
+        const fs::path pdf = UsePdf("AfterCancel" + std::to_string(sheets));
+        ASSERT_EQ(Print(BandedPage(sheets * kCH)), ImagePrinter::Outcome::Printed)
+            << boxes.texts.join("\n").toStdString();
+        EXPECT_EQ(PdfSheetCount(pdf), sheets);
+        ASSERT_NO_FATAL_FAILURE(ExpectHeaderAndFooter(pdf, sheets));
+    }
 }
 
 TEST_F(ImagePrinterTest, FailuresAreShownAndTheNextJobWorks) {
