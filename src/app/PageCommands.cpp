@@ -23,6 +23,9 @@ PageCommands::PageCommands(WindowTabs& tabs, QWidget* dialogParent)
       webPrinter_(std::make_unique<orbisk::print::WebPagePrinter>()) {
     connect(captureCommand_.get(), &orbisk::capture::CaptureCommand::StatusText, this,
             &PageCommands::ShowStatusText);
+    imagePrinter_->SetSaveFolder([this] {
+        return settings_ ? QString::fromStdString(settings_->CaptureChoice().folder) : QString();
+    });
 }
 
 PageCommands::~PageCommands() = default;

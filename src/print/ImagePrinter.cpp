@@ -1,13 +1,35 @@
 #include "ImagePrinter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QStandardPaths>
 
 #include "QtPrinterChooser.h"
+#include "print/core/PrintTexts.h"
 #include "print/core/PrinterPaper.h"
 
 namespace orbisk::print {
+
+namespace {
+
+// The save folder when it can be written, else the user's documents, home or temporary folder.
+QString WritableFolder(const QString& saveFolder) {
+    const QString candidates[] = {
+        saveFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QDir::homePath()};
+    for (const QString& folder : candidates) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && info.isWritable()) {
+            return info.absoluteFilePath();
+        }
+    }
+    return QDir::tempPath();
+}
+
+}  // namespace
 
 ImagePrinter::ImagePrinter() {
     auto dialog = std::make_unique<QtPrinterChooser>(printer_.Device());
@@ -30,6 +52,9 @@ ImagePrinter::Outcome ImagePrinter::Print(const imaging::Bitmap& capture, const 
     parent_ = parent;
     if (ownDialog_ != nullptr) {
         ownDialog_->SetParent(parent);
+        ownDialog_->OfferFile(
+            QDir(WritableFolder(saveFolder_ ? saveFolder_() : QString()))
+                .filePath(QString::fromStdString(PdfFileName(title.toStdString()))));
     }
     Outcome result = Outcome::Failed;
     try {

@@ -6,6 +6,7 @@
 #include "ImagePrinter.h"
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -371,6 +372,41 @@ TEST_F(ImagePrinterTest, CancelledSetupWithoutAPrinterKeepsLaterJobsWorking) {
         EXPECT_EQ(PdfSheetCount(pdf), sheets);
         ASSERT_NO_FATAL_FAILURE(ExpectHeaderAndFooter(pdf, sheets));
     }
+}
+
+TEST_F(ImagePrinterTest, SetupDialogOffersAPdfFileNamedAfterThePageInAWritableFolder) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed here; the dialog would offer it first";
+    const MessageBoxes boxes;
+    const QString saves = QString::fromStdString(OutputDir("image_printer/saves").string()) + "/";
+    const QString name = "A_B_ 印刷.pdf";
+    QFile::remove(saves + name);
+    struct Case {
+        const char* name;
+        QString saveFolder;
+        bool inSaveFolder;
+    };
+    const Case cases[] = {
+        {"save folder that cannot be written", "/nonexistent-dir/", false},
+        {"no save folder", "", false},
+        {"save folder", saves, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_.SetSaveFolder([&c] { return c.saveFolder; });
+        QString offered;
+        WhenDialogOpens<QPrintDialog>([&](QPrintDialog* dialog) {
+            if (auto* file = dialog->findChild<QLineEdit*>("filename"))
+                offered = file->text();
+            c.inSaveFolder ? dialog->accept() : dialog->reject();
+        });
+        printer_.Print(BandedPage(100), "A/B: 印刷", kAddress, false, &window_);
+        const QFileInfo file(offered);
+        EXPECT_EQ(file.fileName(), name) << offered.toStdString();
+        EXPECT_TRUE(QFileInfo(file.absolutePath()).isWritable()) << offered.toStdString();
+        EXPECT_EQ(file.absolutePath() + "/" == saves, c.inSaveFolder) << offered.toStdString();
+    }
+    EXPECT_EQ(PdfSheetCount(fs::path((saves + name).toStdString())), 1) << "printed where offered";
 }
 
 TEST_F(ImagePrinterTest, FailuresAreShownAndTheNextJobWorks) {
