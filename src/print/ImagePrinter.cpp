@@ -29,6 +29,12 @@ QString WritableFolder(const QString& saveFolder) {
     return QDir::tempPath();
 }
 
+// Every failure reaches the user with a reason, a plain one when the error gives none.
+void ShowFailure(QWidget* parent, const char* reason) {
+    QMessageBox::critical(parent, "Orbisk",
+                          *reason != '\0' ? QString::fromUtf8(reason) : "印刷できませんでした");
+}
+
 }  // namespace
 
 ImagePrinter::ImagePrinter() {
@@ -67,7 +73,10 @@ ImagePrinter::Outcome ImagePrinter::Print(const imaging::Bitmap& capture, const 
         QMessageBox::critical(parent, "Orbisk", "メモリが足りないため印刷できません");
     } catch (const std::exception& e) {
         progress_.reset();
-        QMessageBox::critical(parent, "Orbisk", QString::fromStdString(e.what()));
+        ShowFailure(parent, e.what());
+    } catch (...) {
+        progress_.reset();
+        ShowFailure(parent, "");
     }
     progress_.reset();
     return result;

@@ -444,6 +444,31 @@ TEST_F(ImagePrinterTest, FailuresAreShownAndTheNextJobWorks) {
     }
 }
 
+// Stands in for a printer setup that fails without saying why.
+class SilentlyFailingDialog : public PrinterChooser {
+public:
+    explicit SilentlyFailingDialog(bool standardError) : standardError_(standardError) {}
+    bool Choose() override {
+        if (standardError_)
+            throw std::runtime_error("");
+        throw 1;
+    }
+
+private:
+    bool standardError_;
+};
+
+TEST_F(ImagePrinterTest, FailureWithoutAReasonIsShownWithAPlainOne) {
+    for (const bool standardError : {true, false}) {
+        SCOPED_TRACE(standardError ? "error without a message" : "not a standard error");
+        const MessageBoxes boxes;
+        printer_.SetPrinterChooser(std::make_unique<SilentlyFailingDialog>(standardError));
+        EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Failed);
+        EXPECT_EQ(boxes.texts.join("\n").toStdString(), "印刷できませんでした");
+        EXPECT_FALSE(printer_.Template().page.Printing());
+    }
+}
+
 TEST_F(ImagePrinterTest, LongPageCancelledFromTheProgressDialog) {
     const fs::path pdf = UsePdf("LongPage");
     Bitmap page(800, 100000, 24);
