@@ -122,6 +122,7 @@ public:
     }
     QStringList opened;
     QList<QStringList> usableMeanwhile;
+    QString offeredFile;  // by the last print dialog
 
 private:
     void Answer() {
@@ -130,6 +131,8 @@ private:
             return;
         opened << dialog->metaObject()->className();
         usableMeanwhile << usable_();
+        if (auto* file = dialog->findChild<QLineEdit*>("filename"))
+            offeredFile = file->text();
         if (qobject_cast<QMessageBox*>(dialog) ||
             (acceptPrinting_ && qobject_cast<QPrintDialog*>(dialog)))
             dialog->accept();
@@ -251,6 +254,9 @@ TEST_F(CommandsWhileOneRuns, TheCommandsAreHeldUntilItEnds) {
         for (const QStringList& usable : answers.usableMeanwhile)
             EXPECT_EQ(usable, QStringList());
         EXPECT_EQ(Usable(), all) << "after it ended";
+        if (c.command == &FrameActions::printAsImage) {
+            EXPECT_EQ(answers.offeredFile, folder + "Capture_ me.pdf") << "in the save folder";
+        }
     }
 }
 
