@@ -208,6 +208,8 @@ void MainWindow::CreateFormatMenu() {
     auto* menu = a.formatMenu = new QuickFormatMenu(this);
     menu->OfferOn(toolBar_);
     menu->OfferOn(tabs_->TabRow());
+    pages_->HoldWhileRunning({a.capture, a.printAsImage, a.printAsWebPage, menu->Bmp(),
+                              menu->Jpeg(), menu->Png(), menu->Clipboard()});
 }
 
 void MainWindow::ConnectCommands() {

@@ -1,9 +1,11 @@
 #include "PageCommands.h"
 
+#include <QActionGroup>
 #include <QMessageBox>
 
 #include "BrowserWindow.h"
 #include "CaptureCommand.h"
+#include "CommandRun.h"
 #include "ImagePrinter.h"
 #include "SettingsDialog.h"
 #include "WebPagePrinter.h"
@@ -14,6 +16,7 @@ PageCommands::PageCommands(WindowTabs& tabs, QWidget* dialogParent)
     : QObject(dialogParent),
       tabs_(tabs),
       dialogParent_(dialogParent),
+      held_(new QActionGroup(this)),
       captureCommand_(std::make_unique<orbisk::capture::CaptureCommand>(
           dialogParent,
           [this] {
@@ -23,9 +26,22 @@ PageCommands::PageCommands(WindowTabs& tabs, QWidget* dialogParent)
       webPrinter_(std::make_unique<orbisk::print::WebPagePrinter>()) {
     connect(captureCommand_.get(), &orbisk::capture::CaptureCommand::StatusText, this,
             &PageCommands::ShowStatusText);
+    imagePrinter_->SetSaveFolder([this] {
+        return settings_ ? QString::fromStdString(settings_->CaptureChoice().folder) : QString();
+    });
 }
 
 PageCommands::~PageCommands() = default;
+
+void PageCommands::HoldWhileRunning(const QList<QAction*>& actions) {
+    held_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (QAction* action : actions)
+        held_->addAction(action);
+}
+
+bool PageCommands::Running() const {
+    return !held_->isEnabled();
+}
 
 void PageCommands::ShowStatusText(const QString& text) {
     if (BrowserWindow* window = tabs_.ActiveWindow())
@@ -34,16 +50,18 @@ void PageCommands::ShowStatusText(const QString& text) {
 
 void PageCommands::CaptureActivePage() {
     BrowserWindow* window = tabs_.ActiveWindow();
-    if (!window)
+    if (!window || Running())
         return;
+    const CommandRun run(held_);
     captureCommand_->Run(
         {window->Browser(), tabs_.ActiveTitle(), tabs_.ActiveUrl(), tabs_.IsBlankTab()});
 }
 
 void PageCommands::PrintAsImage() {
     BrowserWindow* window = tabs_.ActiveWindow();
-    if (!window || tabs_.IsBlankTab())
+    if (!window || tabs_.IsBlankTab() || Running())
         return;
+    const CommandRun run(held_);
     const QString title = tabs_.ActiveTitle();
     const QString address = tabs_.ActiveUrl();
     orbisk::capture::WholePageCapture capture(
@@ -63,6 +81,9 @@ void PageCommands::PrintAsImage() {
 }
 
 void PageCommands::PrintAsWebPage() {
-    if (BrowserWindow* window = tabs_.ActiveWindow())
-        webPrinter_->Print(*window->Browser(), dialogParent_);
+    BrowserWindow* window = tabs_.ActiveWindow();
+    if (!window || Running())
+        return;
+    const CommandRun run(held_);
+    webPrinter_->Print(*window->Browser(), dialogParent_);
 }

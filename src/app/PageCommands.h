@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <memory>
 
+class QAction;
+class QActionGroup;
 class QWidget;
 class SettingsDialog;
 class WindowTabs;
@@ -25,6 +28,11 @@ public:
     // Set once at start-up, before the first page opens.
     void SetSettingsDialog(SettingsDialog* settings) { settings_ = settings; }
 
+    // The actions of these commands and of the format switch that the capture reads: while one
+    // command runs, waiting for the engine and for its dialogs in nested event loops, none of them
+    // can be used, and none of the commands starts.
+    void HoldWhileRunning(const QList<QAction*>& actions);
+
     void CaptureActivePage();
     void PrintAsImage();
     void PrintAsWebPage();
@@ -35,10 +43,12 @@ public:
 
 private:
     void ShowStatusText(const QString& text);
+    bool Running() const;
 
     WindowTabs& tabs_;
     QWidget* dialogParent_;
     SettingsDialog* settings_ = nullptr;
+    QActionGroup* held_;
     std::unique_ptr<orbisk::capture::CaptureCommand> captureCommand_;
     std::unique_ptr<orbisk::print::ImagePrinter> imagePrinter_;
     std::unique_ptr<orbisk::print::WebPagePrinter> webPrinter_;

@@ -1,13 +1,41 @@
 #include "ImagePrinter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QStandardPaths>
 
 #include "QtPrinterChooser.h"
+#include "print/core/PrintTexts.h"
 #include "print/core/PrinterPaper.h"
 
 namespace orbisk::print {
+
+namespace {
+
+// The save folder when it can be written, else the user's documents, home or temporary folder.
+QString WritableFolder(const QString& saveFolder) {
+    const QString candidates[] = {
+        saveFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QDir::homePath()};
+    for (const QString& folder : candidates) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && info.isWritable()) {
+            return info.absoluteFilePath();
+        }
+    }
+    return QDir::tempPath();
+}
+
+// Every failure reaches the user with a reason, a plain one when the error gives none.
+void ShowFailure(QWidget* parent, const char* reason) {
+    QMessageBox::critical(parent, "Orbisk",
+                          *reason != '\0' ? QString::fromUtf8(reason) : "印刷できませんでした");
+}
+
+}  // namespace
 
 ImagePrinter::ImagePrinter() {
     auto dialog = std::make_unique<QtPrinterChooser>(printer_.Device());
@@ -30,6 +58,9 @@ ImagePrinter::Outcome ImagePrinter::Print(const imaging::Bitmap& capture, const 
     parent_ = parent;
     if (ownDialog_ != nullptr) {
         ownDialog_->SetParent(parent);
+        ownDialog_->OfferFile(
+            QDir(WritableFolder(saveFolder_ ? saveFolder_() : QString()))
+                .filePath(QString::fromStdString(PdfFileName(title.toStdString()))));
     }
     Outcome result = Outcome::Failed;
     try {
@@ -42,7 +73,10 @@ ImagePrinter::Outcome ImagePrinter::Print(const imaging::Bitmap& capture, const 
         QMessageBox::critical(parent, "Orbisk", "メモリが足りないため印刷できません");
     } catch (const std::exception& e) {
         progress_.reset();
-        QMessageBox::critical(parent, "Orbisk", QString::fromStdString(e.what()));
+        ShowFailure(parent, e.what());
+    } catch (...) {
+        progress_.reset();
+        ShowFailure(parent, "");
     }
     progress_.reset();
     return result;

@@ -40,6 +40,9 @@ public:
     // printer list.
     void SetPrinterChooser(std::unique_ptr<PrinterChooser> dialog);
     void SetToday(std::function<std::string()> today) { job_.SetToday(std::move(today)); }
+    // The folder the settings save captures in, read when a job begins: the printer setup dialog
+    // offers a PDF file there when it can be written.
+    void SetSaveFolder(std::function<QString()> folder) { saveFolder_ = std::move(folder); }
 
     // Jobs of at least this many sheets show a progress dialog.
     static constexpr int kProgressSheets = 5;
@@ -52,6 +55,7 @@ private:
     ImagePrintJob job_{template_};
     std::unique_ptr<PrinterChooser> setupDialog_;
     QtPrinterChooser* ownDialog_ = nullptr;  // setupDialog_ while it is the real one
+    std::function<QString()> saveFolder_;
     QPointer<QWidget> parent_;
     std::unique_ptr<QProgressDialog> progress_;
 };

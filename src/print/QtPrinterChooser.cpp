@@ -1,7 +1,9 @@
 #include "QtPrinterChooser.h"
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace orbisk::print {
@@ -14,6 +16,13 @@ bool QtPrinterChooser::Choose() {
     for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>()) {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
             ok->setText("OK");
+        }
+    }
+    // Left to itself, the dialog offers the document name, a web address, as a file in the home
+    // folder, the address's slashes making folders of it.
+    if (printer_.outputFileName().isEmpty() && !offeredFile_.isEmpty()) {
+        if (QLineEdit* file = dialog.findChild<QLineEdit*>("filename")) {
+            file->setText(offeredFile_);
         }
     }
     return dialog.exec() == QDialog::Accepted;

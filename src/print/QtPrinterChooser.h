@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "print/core/PrinterChooser.h"
@@ -18,6 +19,8 @@ public:
 
     // The window the dialog opens over; it may go away before the next job.
     void SetParent(QWidget* parent) { parent_ = parent; }
+    // The file the dialog offers for printing to a PDF file while the printer has none.
+    void OfferFile(const QString& path) { offeredFile_ = path; }
 
     bool Choose() override;
 
@@ -26,6 +29,7 @@ public:
 private:
     QPrinter& printer_;
     QPointer<QWidget> parent_;
+    QString offeredFile_;
 };
 
 }  // namespace orbisk::print

@@ -1,9 +1,12 @@
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "FrameFixture.h"
 #include "ImagePrinter.h"
@@ -106,6 +109,155 @@ TEST_F(ActivePageCommands, PrintCommandsPrintTheActivePage) {
     WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
     Frame().Actions().printAsWebPage->trigger();
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(webPdf).size() > 0; }));
+}
+
+// Answers every modal dialog as soon as it opens, as the user would, noting its class and which
+// of the watched commands could be used while it was open.
+class DialogAnswers {
+public:
+    DialogAnswers(std::function<QStringList()> usable, bool acceptPrinting)
+        : usable_(std::move(usable)), acceptPrinting_(acceptPrinting) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Answer(); });
+        poll_.start(20);
+    }
+    QStringList opened;
+    QList<QStringList> usableMeanwhile;
+    QString offeredFile;  // by the last print dialog
+
+private:
+    void Answer() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        opened << dialog->metaObject()->className();
+        usableMeanwhile << usable_();
+        if (auto* file = dialog->findChild<QLineEdit*>("filename"))
+            offeredFile = file->text();
+        if (qobject_cast<QMessageBox*>(dialog) ||
+            (acceptPrinting_ && qobject_cast<QPrintDialog*>(dialog)))
+            dialog->accept();
+        else
+            dialog->reject();
+    }
+
+    std::function<QStringList()> usable_;
+    bool acceptPrinting_;
+    QTimer poll_;
+};
+
+// While a capture or a print runs, waiting for the engine in nested event loops, none of the
+// capture and print commands, nor the format switch the capture reads, can start; they come back
+// however the command ends.
+class CommandsWhileOneRuns : public ActivePageCommands {
+protected:
+    QList<QAction*> Watched() {
+        const FrameActions& a = Frame().Actions();
+        return {a.capture,
+                a.printAsImage,
+                a.printAsWebPage,
+                a.formatMenu->Bmp(),
+                a.formatMenu->Jpeg(),
+                a.formatMenu->Png(),
+                a.formatMenu->Clipboard()};
+    }
+
+    QStringList Usable() {
+        QStringList usable;
+        for (QAction* action : Watched()) {
+            if (action->isEnabled())
+                usable << action->text();
+        }
+        return usable;
+    }
+};
+
+TEST_F(CommandsWhileOneRuns, TheCommandsAreHeldUntilItEnds) {
+    struct Case {
+        const char* name;
+        QAction* FrameActions::*command;
+        const char* page;
+        bool closeWindow;  // while the command waits for the engine
+        bool acceptPrinting;
+        QStringList dialogs;
+    };
+    const Case cases[] = {
+        {"capture", &FrameActions::capture, "/page.html", false, false, {}},
+        {"capture of a window closed meanwhile",
+         &FrameActions::capture,
+         "/page.html",
+         true,
+         false,
+         {"QMessageBox"}},
+        {"print as image cancelled with no printer to print on",
+         &FrameActions::printAsImage,
+         "/page.html",
+         false,
+         false,
+         {"QPrintDialog", "QMessageBox"}},
+        {"print as web page of a page still loading",
+         &FrameActions::printAsWebPage,
+         "/loading.html",
+         false,
+         true,
+         {"QPrintDialog"}},
+        {"print as web page of a window closed while it loads",
+         &FrameActions::printAsWebPage,
+         "/loading.html",
+         true,
+         false,
+         {}},
+    };
+    HttpServer::Response slowImage("GIF89a", "image/gif");
+    slowImage.delayMs = 3000;
+    server_.Serve("/slow.gif", slowImage);
+    server_.ServeHtml("/loading.html", Page("Loading", "<img src=\"/slow.gif\">"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
+    ASSERT_TRUE(WaitFor([&] { return Frame().Actions().capture->isEnabled(); }));
+    const QString folder = QString::fromStdString(dir_.File("shots")) + "/";
+    QDir().mkpath(folder);
+    Settings().saveFolder->setText(folder);
+    Frame().Pages().WebPagePrinter().Printer().setOutputFormat(QPrinter::PdfFormat);
+    Frame().Pages().WebPagePrinter().Printer().setOutputFileName(
+        QString::fromStdString(dir_.File("web.pdf")));
+    QStringList all;
+    for (QAction* action : Watched())
+        all << action->text();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int slowRequests = server_.RequestCount("/slow.gif");
+        Frame().OpenAddress(server_.Url(c.page));
+        if (QString(c.page) == "/loading.html") {
+            ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/slow.gif") > slowRequests; }));
+            ASSERT_TRUE(Active()->Browser()->Busy());
+        } else {
+            ASSERT_TRUE(WaitForLoaded(Active(), "Capture: me"));
+        }
+        ASSERT_EQ(Usable(), all);
+
+        DialogAnswers answers([this] { return Usable(); }, c.acceptPrinting);
+        QStringList usableInside{"not sampled"};
+        // Runs in the command's first nested wait for the engine; the commands started from here
+        // must not run.
+        QTimer::singleShot(0, [&] {
+            usableInside = Usable();
+            for (QAction* command : {Frame().Actions().capture, Frame().Actions().printAsImage,
+                                     Frame().Actions().printAsWebPage})
+                command->trigger();
+            if (c.closeWindow)
+                Active()->close();
+        });
+        (Frame().Actions().*c.command)->trigger();
+
+        EXPECT_EQ(usableInside, QStringList());
+        EXPECT_EQ(answers.opened, c.dialogs);
+        for (const QStringList& usable : answers.usableMeanwhile)
+            EXPECT_EQ(usable, QStringList());
+        EXPECT_EQ(Usable(), all) << "after it ended";
+        if (c.command == &FrameActions::printAsImage) {
+            EXPECT_EQ(answers.offeredFile, folder + "Capture_ me.pdf") << "in the save folder";
+        }
+    }
 }
 
 }  // namespace

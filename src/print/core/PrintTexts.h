@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace orbisk::print {
@@ -15,5 +16,12 @@ std::string TodayText();
 
 // The print job's document name for a page address.
 std::string JobTitle(const std::string& address);
+
+// The name offered for printing a page to a PDF file: the page title with the characters that
+// file systems refuse or that would change its folder replaced by '_', "Orbisk" for a page
+// without a title, and ".pdf"; at most kMaxFileNameBytes bytes, cut between characters.
+std::string PdfFileName(const std::string& title);
+
+inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 }  // namespace orbisk::print

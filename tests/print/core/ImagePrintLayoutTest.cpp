@@ -99,5 +99,35 @@ TEST(PrintTexts, CounterDateAndJobTitle) {
     EXPECT_EQ(JobTitle("http://example.com/a?b=ページ"), "Orbisk - http://example.com/a?b=ページ");
 }
 
+TEST(PrintTexts, PdfFileNameIsOneSafeNameInItsFolder) {
+    const std::string longTitle = "a" + std::string(300, 'x');
+    const std::string longJapanese = std::string(100, 'x') + [] {
+        std::string s;
+        for (int i = 0; i < 60; ++i) {
+            s += "頁";
+        }
+        return s;
+    }();
+    struct Case {
+        std::string title;
+        std::string name;
+    } cases[] = {
+        {"ページの題", "ページの題.pdf"},
+        {"http://example.com/a/b?c=d", "http___example.com_a_b_c=d.pdf"},
+        {"A/B: \"x\" <y> | z*?\\", "A_B_ _x_ _y_ _ z___.pdf"},
+        {"tab\there\nnew", "tab_here_new.pdf"},
+        {".hidden", "_hidden.pdf"},
+        {"", "Orbisk.pdf"},
+        {longTitle, longTitle.substr(0, 251) + ".pdf"},
+        // 100 + 50 × 3 bytes fit, the 51st character would not.
+        {longJapanese, longJapanese.substr(0, 250) + ".pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(PdfFileName(c.title), c.name);
+        EXPECT_LE(PdfFileName(c.title).size(), kMaxFileNameBytes);
+    }
+}
+
 }  // namespace
 }  // namespace orbisk::print

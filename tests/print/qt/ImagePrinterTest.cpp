@@ -6,8 +6,10 @@
 #include "ImagePrinter.h"
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -82,6 +84,25 @@ int Distance(QRgb p, QRgb c) {
     return std::abs(qRed(p) - qRed(c)) + std::abs(qGreen(p) - qGreen(c)) +
            std::abs(qBlue(p) - qBlue(c));
 }
+
+// Closes every message box as soon as it opens and keeps its text, so that a box a test does not
+// expect fails it rather than holding it until it times out.
+class MessageBoxes {
+public:
+    MessageBoxes() {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        poll_.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer poll_;
+};
 
 class ImagePrinterTest : public testing::Test {
 protected:
@@ -332,6 +353,62 @@ TEST_F(ImagePrinterTest, RealSetupDialogCancelKeepsPrinterAndPaper) {
     EXPECT_EQ(PdfSheetCount(pdf), 1);
 }
 
+TEST_F(ImagePrinterTest, CancelledSetupWithoutAPrinterKeepsLaterJobsWorking) {
+    // The printer as the program starts it: no file chosen and, on these machines, no printer.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed here; the cancelled job would print on it";
+    const MessageBoxes boxes;
+    WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Failed);
+    EXPECT_EQ(boxes.texts.join("\n").toStdString(),
+              "印刷を開始できません: 使用できるプリンタがありません");
+    EXPECT_NE(printer_.Printer().Device().printerState(), QPrinter::Active);
+
+    for (const int sheets : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << sheets << " sheets");
+        const fs::path pdf = UsePdf("AfterCancel" + std::to_string(sheets));
+        ASSERT_EQ(Print(BandedPage(sheets * kCH)), ImagePrinter::Outcome::Printed)
+            << boxes.texts.join("\n").toStdString();
+        EXPECT_EQ(PdfSheetCount(pdf), sheets);
+        ASSERT_NO_FATAL_FAILURE(ExpectHeaderAndFooter(pdf, sheets));
+    }
+}
+
+TEST_F(ImagePrinterTest, SetupDialogOffersAPdfFileNamedAfterThePageInAWritableFolder) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed here; the dialog would offer it first";
+    const MessageBoxes boxes;
+    const QString saves = QString::fromStdString(OutputDir("image_printer/saves").string()) + "/";
+    const QString name = "A_B_ 印刷.pdf";
+    QFile::remove(saves + name);
+    struct Case {
+        const char* name;
+        QString saveFolder;
+        bool inSaveFolder;
+    };
+    const Case cases[] = {
+        {"save folder that cannot be written", "/nonexistent-dir/", false},
+        {"no save folder", "", false},
+        {"save folder", saves, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_.SetSaveFolder([&c] { return c.saveFolder; });
+        QString offered;
+        WhenDialogOpens<QPrintDialog>([&](QPrintDialog* dialog) {
+            if (auto* file = dialog->findChild<QLineEdit*>("filename"))
+                offered = file->text();
+            c.inSaveFolder ? dialog->accept() : dialog->reject();
+        });
+        printer_.Print(BandedPage(100), "A/B: 印刷", kAddress, false, &window_);
+        const QFileInfo file(offered);
+        EXPECT_EQ(file.fileName(), name) << offered.toStdString();
+        EXPECT_TRUE(QFileInfo(file.absolutePath()).isWritable()) << offered.toStdString();
+        EXPECT_EQ(file.absolutePath() + "/" == saves, c.inSaveFolder) << offered.toStdString();
+    }
+    EXPECT_EQ(PdfSheetCount(fs::path((saves + name).toStdString())), 1) << "printed where offered";
+}
+
 TEST_F(ImagePrinterTest, FailuresAreShownAndTheNextJobWorks) {
     struct Case {
         const char* name;
@@ -364,6 +441,31 @@ TEST_F(ImagePrinterTest, FailuresAreShownAndTheNextJobWorks) {
         UsePdf("Failure");
         EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Printed);
         EXPECT_EQ(PdfSheetCount(pdf), 1);
+    }
+}
+
+// Stands in for a printer setup that fails without saying why.
+class SilentlyFailingDialog : public PrinterChooser {
+public:
+    explicit SilentlyFailingDialog(bool standardError) : standardError_(standardError) {}
+    bool Choose() override {
+        if (standardError_)
+            throw std::runtime_error("");
+        throw 1;
+    }
+
+private:
+    bool standardError_;
+};
+
+TEST_F(ImagePrinterTest, FailureWithoutAReasonIsShownWithAPlainOne) {
+    for (const bool standardError : {true, false}) {
+        SCOPED_TRACE(standardError ? "error without a message" : "not a standard error");
+        const MessageBoxes boxes;
+        printer_.SetPrinterChooser(std::make_unique<SilentlyFailingDialog>(standardError));
+        EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Failed);
+        EXPECT_EQ(boxes.texts.join("\n").toStdString(), "印刷できませんでした");
+        EXPECT_FALSE(printer_.Template().page.Printing());
     }
 }
 

@@ -78,14 +78,34 @@ void QtReportPrinter::SetTitle(const std::string& title) {
     printer_.setDocName(QString::fromStdString(title));
 }
 
+// Qt's PDF engine takes a printer with neither a file nor a printer for an active one whose start
+// failed, and refuses every later start and every setting: such a printer is never started.
 void QtReportPrinter::BeginDoc() {
+    const QString file = printer_.outputFileName();
+    if (file.isEmpty() &&
+        (printer_.outputFormat() == QPrinter::PdfFormat || printer_.printerName().isEmpty())) {
+        throw std::runtime_error("印刷を開始できません: 使用できるプリンタがありません");
+    }
     if (!painter_.begin(&printer_)) {
-        const QString target = printer_.outputFileName().isEmpty() ? printer_.printerName()
-                                                                   : printer_.outputFileName();
-        throw std::runtime_error("印刷を開始できません: " + target.toStdString());
+        throw std::runtime_error("印刷を開始できません: " + StartFailure().toStdString());
     }
     canvas_.Attach(&painter_);
     pageNumber_ = 1;
+}
+
+QString QtReportPrinter::StartFailure() const {
+    const QString file = printer_.outputFileName();
+    if (!file.isEmpty()) {
+        QFile output(file);
+        if (!output.open(QIODevice::Append)) {
+            return file + ": " + output.errorString();
+        }
+        return file + " に書き込めません";
+    }
+    if (QPrinterInfo::printerInfo(printer_.printerName()).isNull()) {
+        return "プリンタ " + printer_.printerName() + " が見つかりません";
+    }
+    return "プリンタ " + printer_.printerName() + " に印刷できません";
 }
 
 void QtReportPrinter::NewPage() {

@@ -41,6 +41,9 @@ public:
     int PageHeight() const override;
 
 private:
+    // Why the printer or its file would not start, as the user reads it.
+    QString StartFailure() const;
+
     QPrinter printer_{QPrinter::HighResolution};
     QPainter painter_;
     PainterCanvas canvas_;

@@ -2,6 +2,8 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -47,7 +49,8 @@ TEST(QtReportPrinterTest, JobOnAFileThatCannotBeWrittenFailsAndLeavesThePageIdle
         page.BeginDoc();
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/out.pdf"), std::string::npos);
+        EXPECT_EQ(std::string(e.what()), "印刷を開始できません: /nonexistent-dir/out.pdf: " +
+                                             std::string(strerror(ENOENT)));
     }
     EXPECT_FALSE(page.Printing());
     EXPECT_FALSE(printer.Printing());
