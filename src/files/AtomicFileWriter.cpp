@@ -12,6 +12,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "PathForMessage.h"
+
 namespace orbisk::files {
 
 namespace {
@@ -25,7 +27,7 @@ constexpr size_t kSuffixLength = 6;
 constexpr size_t kMaxFileNameBytes = 255;
 
 std::runtime_error FileError(const std::string& what, const std::string& path, int error) {
-    return std::runtime_error(what + " " + path + ": " + std::strerror(error));
+    return std::runtime_error(what + " " + PathForMessage(path) + ": " + std::strerror(error));
 }
 
 // The file a chain of symbolic links ends at; it need not exist.
@@ -90,6 +92,15 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) 
 
     struct stat existing {};
     if (::stat(destination_.c_str(), &existing) == 0) {
+        // A device or a pipe cannot be replaced atomically, and renaming over it would destroy
+        // it (and leave a plain file under its name, with the device's permissions).
+        if (S_ISDIR(existing.st_mode)) {
+            throw FileError("Cannot write", target, EISDIR);
+        }
+        if (!S_ISREG(existing.st_mode)) {
+            throw std::runtime_error("Cannot write " + PathForMessage(target) +
+                                     ": not a regular file");
+        }
         // Renaming needs only the folder's permission; a file the user could not open for writing
         // (or one marked read-only, even for root) is refused as an in-place write would be.
         if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
@@ -161,7 +172,16 @@ void AtomicFileWriter::WriteStream(const std::string& target,
         }
         // A stream keeps no reason for its failure; the system call that failed left it in errno.
         errno = 0;
-        write(stream);
+        try {
+            write(stream);
+        } catch (const std::runtime_error&) {
+            // The encoder gave up because its stream failed; the reason is the system's.
+            const int error = errno;
+            if (stream) {
+                throw;
+            }
+            throw FileError("Cannot write", target, error != 0 ? error : EIO);
+        }
         stream.close();
         if (!stream) {
             throw FileError("Cannot write", target, errno != 0 ? errno : EIO);

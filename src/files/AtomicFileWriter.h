@@ -13,8 +13,9 @@ namespace orbisk::files {
 // when Commit() is reached, so a failed write leaves no partial file and an existing file intact.
 // A target that is a symbolic link is written through: the file the link names is replaced (or
 // created, for a dangling link) and the link stays. A new file gets the mode open(O_CREAT, 0666)
-// would give it; a replaced one keeps its permission bits. Every failure throws
-// std::runtime_error naming the target and the reason.
+// would give it; a replaced one keeps its permission bits. A target that is not a regular file (a
+// device such as /dev/null, a named pipe, a folder) is refused: it cannot be replaced atomically.
+// Every failure throws std::runtime_error naming the target and the reason.
 // The writer opens TempPath() with its own stream and closes it before Commit().
 class AtomicFileWriter {
 public:
@@ -26,7 +27,8 @@ public:
     const std::string& TempPath() const { return tempPath_; }
     void Commit();
 
-    // Writes the whole file through one stream.
+    // Writes the whole file through one stream. When write throws std::runtime_error after the
+    // stream failed (a full disk), the error names the target and the system's reason instead.
     static void WriteStream(const std::string& target,
                             const std::function<void(std::ostream&)>& write);
 

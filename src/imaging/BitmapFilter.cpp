@@ -24,6 +24,10 @@ std::unique_ptr<Bitmap> BitmapFilter(const Bitmap& source, FilterProc proc, int3
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const size_t bufferBytes = rowBytes + 2 * kBorderBytes;
     auto result = std::make_unique<Bitmap>(width, height, 24);
+    // An empty bitmap has no rows to copy from: its row pointers are null.
+    if (width == 0 || height == 0) {
+        return result;
+    }
 
     // Eleven zero-bordered row buffers slide down the image, so the procedure never tests for
     // the border. Buffer (y + j) % 11 holds row y - 5 + j.

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "BmpError.h"
+#include "BmpPixelLimitError.h"
 #include "LittleEndian.h"
 #include "PixelBuffer.h"
 
@@ -36,7 +38,9 @@ std::vector<uint8_t> ReadBytes(std::istream& stream, uint64_t length) {
         stream.seekg(0, std::ios::end);
         const std::istream::pos_type end = stream.tellg();
         stream.seekg(here);
-        if (end == std::istream::pos_type(-1) || static_cast<uint64_t>(end - here) < length) {
+        // A seek past the end succeeds on a file, so here may lie beyond end.
+        if (end == std::istream::pos_type(-1) || end < here ||
+            static_cast<uint64_t>(end - here) < length) {
             throw BmpError("LoadDIBFromStream: Stream read error (the file ends too early)");
         }
         ResizePixelBuffer(bytes, static_cast<size_t>(length));
@@ -150,6 +154,13 @@ void CheckImageSize(const BitmapInfoHeader& h, const BmpLimits& limits) {
     const uint64_t height = h.height < 0 ? -static_cast<int64_t>(h.height) : h.height;
     if (static_cast<uint64_t>(h.width) > limits.maxDimension || height > limits.maxDimension) {
         throw BmpError("LoadDIBFromStream: Image is too large");
+    }
+    // Both factors are below 2^31, so the product cannot wrap.
+    if (static_cast<uint64_t>(h.width) * height > limits.maxPixels) {
+        throw BmpPixelLimitError("LoadDIBFromStream: the image is " + std::to_string(h.width) +
+                                 " x " + std::to_string(height) +
+                                 " pixels, more than the limit of " +
+                                 std::to_string(limits.maxPixels) + " pixels");
     }
 }
 

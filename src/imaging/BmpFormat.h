@@ -8,6 +8,10 @@
 
 namespace orbisk::imaging {
 
+// The largest picture read unless the caller allows more: a capture of a whole page, at most
+// 200 million pixels, fits.
+inline constexpr uint64_t kDefaultMaxPixels = 200'000'000;
+
 // Upper bounds the reader checks before it allocates: run-length data of a few bytes can claim a
 // huge picture, so the decoded size is limited, not only the file size.
 struct BmpLimits {
@@ -15,12 +19,15 @@ struct BmpLimits {
     // Widths and heights beyond this are refused even when they need no pixel bytes (a width
     // of 0 with millions of rows).
     uint32_t maxDimension = 1u << 24;
+    // Width times height; beyond it BmpPixelLimitError is raised before any pixel is read.
+    uint64_t maxPixels = kDefaultMaxPixels;
 };
 
 // Bytes per stored row: rows are padded to a multiple of 4 bytes.
 uint64_t StoredRowLength(uint32_t bitsPerPixel, int64_t width);
 
-// Splits a BMP file into its header, colour area and pixel bytes. Raises BmpError.
+// Splits a BMP file into its header, colour area and pixel bytes. Raises BmpError, and
+// BmpPixelLimitError for a picture larger than limits.maxPixels.
 ParsedBmp ReadBmp(std::istream& stream, const BmpLimits& limits = {});
 
 // Rejects pixel data shorter than the rows the header describes.

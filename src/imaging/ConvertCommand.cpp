@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -11,8 +13,11 @@
 #include <stdexcept>
 
 #include "Bitmap.h"
+#include "BmpError.h"
+#include "BmpPixelLimitError.h"
 #include "ImageCodecs.h"
 #include "JpegWriter.h"
+#include "PathForMessage.h"
 #include "PngFile.h"
 #include "ReduceTo256Colors.h"
 #include "RgbImage.h"
@@ -35,6 +40,7 @@ struct ConvertOptions {
     std::optional<uint32_t> quality;
     std::optional<std::pair<int32_t, int32_t>> resize;
     bool sharpen = false;
+    uint64_t maxPixels = kDefaultMaxPixels;
 };
 
 // A usage mistake, reported with the usage hint.
@@ -42,8 +48,9 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::optional<uint32_t> ParseNumber(const std::string& text) {
-    uint32_t value = 0;
+template <typename Number = uint32_t>
+std::optional<Number> ParseNumber(const std::string& text) {
+    Number value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end) {
@@ -108,6 +115,12 @@ ConvertOptions ParseArguments(const std::vector<std::string>& args) {
             options.resize = ParseSize(value());
         } else if (arg == "--sharpen") {
             options.sharpen = true;
+        } else if (arg == "--max-pixels") {
+            const auto maxPixels = ParseNumber<uint64_t>(value());
+            if (!maxPixels || *maxPixels == 0) {
+                throw UsageError("--max-pixels needs a whole number of pixels above 0");
+            }
+            options.maxPixels = *maxPixels;
         } else if (arg.starts_with("--")) {
             throw UsageError("unknown option " + arg);
         } else {
@@ -122,7 +135,7 @@ ConvertOptions ParseArguments(const std::vector<std::string>& args) {
     const auto format = FormatFromExtension(options.output);
     if (!format) {
         throw UsageError("the output file must end in .png, .jpg, .jpeg or .bmp: " +
-                         options.output);
+                         files::PathForMessage(options.output));
     }
     options.format = *format;
     if (options.quality && options.format != OutputFormat::Jpeg) {
@@ -131,17 +144,48 @@ ConvertOptions ParseArguments(const std::vector<std::string>& args) {
     return options;
 }
 
-Bitmap ReadBitmap(const std::string& path) {
+std::runtime_error ReadError(const std::string& path, const std::string& reason) {
+    return std::runtime_error("Cannot read " + files::PathForMessage(path) + ": " + reason);
+}
+
+// A folder opens as a file would, and reading it fails only later, as if it were empty.
+void CheckIsFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw ReadError(path, std::strerror(EISDIR));
+    }
+}
+
+// A picture without a row or a column converts to a file that no viewer shows.
+void CheckHasPixels(const Bitmap& bitmap, const std::string& path) {
+    if (bitmap.Width() == 0 || bitmap.Height() == 0) {
+        throw ReadError(path, "the image is " + std::to_string(bitmap.Width()) + " x " +
+                                  std::to_string(bitmap.Height()) +
+                                  " pixels; there is nothing to convert");
+    }
+}
+
+Bitmap ReadBitmap(const std::string& path, uint64_t maxPixels) {
+    CheckIsFile(path);
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
-        throw std::runtime_error("Cannot open " + path + ": " + std::strerror(errno));
+        throw std::runtime_error("Cannot open " + files::PathForMessage(path) + ": " +
+                                 std::strerror(errno));
     }
     Bitmap bitmap;
+    BmpLimits limits;
+    limits.maxPixels = maxPixels;
+    errno = 0;
     try {
-        bitmap.LoadFromStream(stream);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("Cannot read " + path + ": " + e.what());
+        bitmap.LoadFromStream(stream, limits);
+    } catch (const BmpPixelLimitError& e) {
+        throw ReadError(path, std::string(e.what()) + " (--max-pixels N allows more)");
+    } catch (const BmpError& e) {
+        // A failed read (an I/O error) looks like a short file to the reader.
+        const int error = errno;
+        throw ReadError(path, stream.bad() && error != 0 ? std::strerror(error) : e.what());
     }
+    CheckHasPixels(bitmap, path);
     return bitmap;
 }
 
@@ -166,7 +210,7 @@ Bitmap ScaleAndSharpen(Bitmap bitmap, const ConvertOptions& options) {
 void WriteJpeg(Bitmap bitmap, const ConvertOptions& options) {
     if (bitmap.Width() > kMaxJpegDimension || bitmap.Height() > kMaxJpegDimension) {
         throw std::runtime_error(
-            "Cannot write " + options.output +
+            "Cannot write " + files::PathForMessage(options.output) +
             ": a JPEG image cannot be wider or taller than 65,500 pixels (this one is " +
             std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) + ")");
     }
@@ -174,10 +218,8 @@ void WriteJpeg(Bitmap bitmap, const ConvertOptions& options) {
     std::unique_ptr<RgbImage> image = bits == 24 || bits == 32
                                           ? std::make_unique<RgbImage>(std::move(bitmap))
                                           : BitmapToRgbImage(bitmap);
-    if (!SaveRgbImageAsJpeg(*image, options.quality.value_or(kDefaultJpegQuality),
-                            options.output)) {
-        throw std::runtime_error("Cannot write " + options.output + " as a JPEG file");
-    }
+    WriteJpegFile(image->Pixels(), static_cast<int>(options.quality.value_or(kDefaultJpegQuality)),
+                  options.output);
 }
 
 void WritePng(const Bitmap& bitmap, const ConvertOptions& options) {
@@ -190,7 +232,7 @@ void WritePng(const Bitmap& bitmap, const ConvertOptions& options) {
 }
 
 void Convert(const ConvertOptions& options) {
-    Bitmap bitmap = ReadBitmap(options.input);
+    Bitmap bitmap = ReadBitmap(options.input, options.maxPixels);
     if (options.resize || options.sharpen) {
         bitmap = ScaleAndSharpen(std::move(bitmap), options);
     }
@@ -212,7 +254,8 @@ void Convert(const ConvertOptions& options) {
         const std::string message = e.what();
         throw std::runtime_error(message.starts_with("Cannot")
                                      ? message
-                                     : "Cannot write " + options.output + ": " + message);
+                                     : "Cannot write " + files::PathForMessage(options.output) +
+                                           ": " + message);
     }
 }
 
@@ -220,7 +263,7 @@ void Convert(const ConvertOptions& options) {
 
 std::string ConvertUsage() {
     return "Usage: orbisk --convert INPUT.bmp OUTPUT [--quality N] [--resize WIDTHxHEIGHT] "
-           "[--sharpen]\n"
+           "[--sharpen] [--max-pixels N]\n"
            "Converts a BMP file without opening a window; the format follows OUTPUT's "
            "extension:\n"
            "  .png          8-bit palette PNG of at most 256 colours\n"
@@ -230,6 +273,9 @@ std::string ConvertUsage() {
            "  --quality N            JPEG quality from 0 to 100\n"
            "  --resize WIDTHxHEIGHT  scale to that size (high-quality bilinear)\n"
            "  --sharpen              sharpen, after scaling\n"
+           "  --max-pixels N         read pictures of up to N pixels (width x height; "
+           "200000000\n"
+           "                         unless given, more than any capture)\n"
            "  --help                 show this text\n"
            "An existing OUTPUT is replaced. On failure nothing is written and the exit status "
            "is not 0.\n";

@@ -1,6 +1,7 @@
 #include "ImageCodecs.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -74,7 +75,12 @@ bool SaveRgbImageAsJpeg(const RgbImage& image, uint32_t quality, const std::stri
     if (FindEncoder("image/jpeg", clsid) < 0) {
         return false;
     }
-    return WriteJpegFile(image.Pixels(), static_cast<int>(quality), path);
+    try {
+        WriteJpegFile(image.Pixels(), static_cast<int>(quality), path);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 bool ResizeRgbImage(std::unique_ptr<RgbImage>& image, int32_t width, int32_t height, uint8_t kind) {

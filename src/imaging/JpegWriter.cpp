@@ -1,13 +1,19 @@
 #include "JpegWriter.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <exception>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "AtomicFileWriter.h"
+#include "PathForMessage.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+// The message codes, to tell a failed write and exhausted memory from other failures.
+#include <jerror.h>
 
 namespace orbisk::imaging {
 
@@ -16,24 +22,44 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    // errno as the failing write left it, before the clean-up can change it.
+    int systemError;
 };
 
 void OnJpegError(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    errors->systemError = errno;
+    std::longjmp(errors->jump, 1);
 }
 
 void IgnoreJpegMessage(j_common_ptr) {}
 
-// Plain C data only between setjmp and longjmp: nothing here needs a destructor.
-bool Encode(std::FILE* file, const Bitmap& pixels, int quality) {
+// Why libjpeg stopped: the system's reason for a failed write, libjpeg's own text otherwise.
+std::string ReasonOf(const ErrorManager& errors, j_common_ptr cinfo) {
+    if (errors.base.msg_code == JERR_FILE_WRITE && errors.systemError != 0) {
+        return std::strerror(errors.systemError);
+    }
+    char text[JMSG_LENGTH_MAX];
+    errors.base.format_message(cinfo, text);
+    return text;
+}
+
+// Plain C data only between setjmp and longjmp: nothing here needs a destructor. Returns the
+// reason of a failure; empty on success.
+std::string Encode(std::FILE* file, const Bitmap& pixels, int quality) {
     jpeg_compress_struct cinfo{};
     ErrorManager errors{};
     cinfo.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnJpegError;
     errors.base.output_message = IgnoreJpegMessage;
     if (setjmp(errors.jump) != 0) {
+        if (errors.base.msg_code == JERR_OUT_OF_MEMORY) {
+            jpeg_destroy_compress(&cinfo);
+            throw std::bad_alloc();
+        }
+        std::string reason = ReasonOf(errors, reinterpret_cast<j_common_ptr>(&cinfo));
         jpeg_destroy_compress(&cinfo);
-        return false;
+        return reason;
     }
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, file);
@@ -51,34 +77,46 @@ bool Encode(std::FILE* file, const Bitmap& pixels, int quality) {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return true;
+    return {};
+}
+
+std::runtime_error WriteError(const std::string& path, const std::string& reason) {
+    return std::runtime_error("Cannot write " + files::PathForMessage(path) + ": " + reason);
 }
 
 }  // namespace
 
-bool WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path) {
+void WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path) {
     const int bits = pixels.BitsPerPixel();
     if ((bits != 24 && bits != 32) || pixels.Width() <= 0 || pixels.Height() <= 0 ||
         pixels.Width() > kMaxJpegDimension || pixels.Height() > kMaxJpegDimension || quality < 0 ||
         quality > 100) {
-        return false;
+        throw WriteError(path,
+                         "a JPEG file needs a 24- or 32-bit image of 1 to 65,500 pixels "
+                         "each way and a quality from 0 to 100");
     }
+    files::AtomicFileWriter target(path);
+    std::FILE* file = std::fopen(target.TempPath().c_str(), "wb");
+    if (file == nullptr) {
+        throw WriteError(path, std::strerror(errno));
+    }
+    std::string reason;
     try {
-        files::AtomicFileWriter target(path);
-        std::FILE* file = std::fopen(target.TempPath().c_str(), "wb");
-        if (file == nullptr) {
-            return false;
-        }
-        const bool encoded = Encode(file, pixels, quality);
-        const bool written = std::ferror(file) == 0;
-        if (std::fclose(file) != 0 || !encoded || !written) {
-            return false;
-        }
-        target.Commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        reason = Encode(file, pixels, quality);
+    } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        throw;
     }
+    if (reason.empty() && std::ferror(file) != 0) {
+        reason = std::strerror(errno != 0 ? errno : EIO);
+    }
+    if (std::fclose(file) != 0 && reason.empty()) {
+        reason = std::strerror(errno);
+    }
+    if (!reason.empty()) {
+        throw WriteError(path, reason);
+    }
+    target.Commit();
 }
 
 }  // namespace orbisk::imaging

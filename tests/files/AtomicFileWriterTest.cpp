@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "SmallTmpfs.h"
 #include "TempDir.h"
 
 namespace orbisk::files {
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadBytes;
+using test::SmallTmpfs;
 using test::TempDir;
 using test::WriteBytes;
 
@@ -253,6 +255,87 @@ TEST(FailingEncoder, LeavesTheOldFileAndNoTemporaryFile) {
                  std::runtime_error);
     EXPECT_EQ(ReadBytes(path), "old");
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"page.png"});
+}
+
+struct SpecialFileCase {
+    const char* name;
+    bool throughLink;
+};
+
+void PrintTo(const SpecialFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpecialFile : public testing::TestWithParam<SpecialFileCase> {};
+
+// A named pipe stands for every target that is not a regular file (/dev/null, a terminal): it
+// cannot be replaced atomically, and renaming a file over it would destroy it.
+TEST_P(SpecialFile, IsRefusedAndKeptAsItWas) {
+    const TempDir dir;
+    const std::string pipe = dir.File("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0622), 0) << std::strerror(errno);
+    std::string target = pipe;
+    if (GetParam().throughLink) {
+        target = dir.File("page.png");
+        fs::create_symlink("pipe.png", target);
+    }
+    const auto before = Listing(dir);
+    const mode_t mode = ModeOf(pipe);
+    try {
+        WriteText(target, "new");
+        FAIL() << "the write succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), ("Cannot write " + target + ": not a regular file").c_str());
+    }
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+    EXPECT_EQ(ModeOf(pipe), mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpecialFile,
+                         testing::Values(SpecialFileCase{"NamedPipe", false},
+                                         SpecialFileCase{"LinkToNamedPipe", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Encoders stop at the first failed write with a message of their own; the system's reason is
+// what the user needs.
+TEST(FullDisk, NamesTheFileAndTheSystemsReason) {
+    const SmallTmpfs disk("16k");
+    if (!disk.Error().empty()) {
+        GTEST_SKIP() << disk.Error();
+    }
+    const std::string path = disk.File("page.png");
+    try {
+        AtomicFileWriter::WriteStream(path, [](std::ostream& out) {
+            for (int i = 0; i < 1000 && out; ++i) {
+                out << std::string(1000, 'x');
+            }
+            if (!out) {
+                throw std::runtime_error("Stream write error");
+            }
+        });
+        FAIL() << "the write succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), ("Cannot write " + path + ": No space left on device").c_str());
+    }
+    EXPECT_TRUE(fs::is_empty(disk.Path()));
+}
+
+// A path of any length is shown by its start and its end, which name the folder and the file.
+TEST(LongPath, IsShortenedInMessages) {
+    const TempDir dir;
+    const std::string path = dir.File("missing-" + std::string(10000, 'a') + "/page.png");
+    try {
+        WriteText(path, "page");
+        FAIL() << "the write succeeded";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_LT(message.size(), 300u) << message;
+        EXPECT_TRUE(message.starts_with("Cannot create " + dir.File("missing-aaa"))) << message;
+        EXPECT_NE(message.find("…"), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with("aaa/page.png: " + std::string(std::strerror(ENAMETOOLONG))))
+            << message;
+    }
 }
 
 }  // namespace

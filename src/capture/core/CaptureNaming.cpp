@@ -24,6 +24,26 @@ bool IsReservedInFileNames(char c) {
     }
 }
 
+// Control characters would reach terminals and file lists as commands (escape sequences, bells,
+// line breaks).
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// U+202A..U+202E (embeddings and overrides) and U+2066..U+2069 (isolates) reorder the text shown
+// after them, so that "gnp.exe" reads as "exe.png". In UTF-8 they are E2 80 AA..AE and
+// E2 81 A6..A9.
+bool IsBidiControlAt(std::string_view text, size_t i) {
+    if (i + 2 >= text.size() || static_cast<unsigned char>(text[i]) != 0xE2) {
+        return false;
+    }
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    const auto third = static_cast<unsigned char>(text[i + 2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+           (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 bool IsHiding(char c) {
     return c == '.' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -71,10 +91,16 @@ std::string VisibleFileName(std::string_view name, size_t maxBytes) {
 }
 
 std::string SanitizeTitle(std::string_view title) {
-    std::string name(title);
-    for (char& c : name) {
-        if (IsReservedInFileNames(c)) {
-            c = '_';
+    std::string name;
+    name.reserve(title.size());
+    for (size_t i = 0; i < title.size(); ++i) {
+        if (IsBidiControlAt(title, i)) {
+            name += '_';
+            i += 2;
+        } else if (IsReservedInFileNames(title[i]) || IsControl(title[i])) {
+            name += '_';
+        } else {
+            name += title[i];
         }
     }
     return name;

@@ -16,8 +16,10 @@ inline constexpr std::string_view kNoFileNameMessage = "ファイル名が指定
 inline constexpr size_t kMaxFileNameBytes = 255;
 
 // The page title with each of \ / * ? " < > | : replaced by "_", and NUL too, which no file name
-// can hold. Text is UTF-8, where these bytes never occur inside a multibyte character, so other
-// characters stay untouched.
+// can hold; so are the other control characters (below U+0020, and U+007F) and the bidirectional
+// embeddings, overrides and isolates (U+202A..U+202E, U+2066..U+2069), one "_" each. Text is
+// UTF-8, where these bytes never occur inside a multibyte character, so other characters stay
+// untouched.
 std::string SanitizeTitle(std::string_view title);
 
 // prefix followed by the local time as yyyymmdd-hhnnss.

@@ -14,8 +14,11 @@ using namespace orbisk::imaging;
 
 namespace {
 
-// Small enough that run-length data cannot claim more memory or time than the fuzzer allows.
-constexpr BmpLimits kLimits{16 << 20, 1 << 16};
+// Run-length data of a few bytes may claim a picture up to the reader's real limit of 200
+// million pixels; the fuzzer runs with an allocation cap just above what that limit allows, so a
+// claim the limit misses is a finding. Writing and reducing such pictures would only slow the
+// search down, so the passes after loading look at smaller ones.
+constexpr uint64_t kMaxRewrittenPixels = 1 << 22;
 constexpr uint64_t kMaxReducedPixels = 1 << 16;
 
 void Exercise(const Bitmap& bitmap) {
@@ -26,14 +29,17 @@ void Exercise(const Bitmap& bitmap) {
             sum += row[i];
         }
     }
+    const uint64_t pixels =
+        static_cast<uint64_t>(bitmap.Width()) * static_cast<uint64_t>(bitmap.Height());
+    if (pixels > kMaxRewrittenPixels) {
+        return;
+    }
     std::ostringstream written;
     bitmap.SaveToStream(written);
     std::istringstream again(written.str());
     Bitmap copy;
     copy.LoadFromStream(again);
 
-    const uint64_t pixels =
-        static_cast<uint64_t>(bitmap.Width()) * static_cast<uint64_t>(bitmap.Height());
     if (pixels == 0 || pixels > kMaxReducedPixels) {
         return;
     }
@@ -51,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
     Bitmap bitmap;
     try {
-        bitmap.LoadFromStream(stream, kLimits);
+        bitmap.LoadFromStream(stream);
     } catch (const BmpError&) {
         return 0;
     }
