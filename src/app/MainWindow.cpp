@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,6 +74,18 @@ MainWindow::MainWindow(orbisk::settings::SettingsStore store, QWidget* parent)
     RestorePlacement();
     tabs_->SetHomePage(QString::fromStdString(
         store_.ReadString("Browser", "HomePage", BrowserView::BlankPage().toStdString())));
+    if (const auto failure = store_.ReadFailure())
+        ReportUnreadableSettings(QString::fromStdString(*failure));
+}
+
+// Shown over the frame once it is on screen, without holding up the rest of start-up.
+void MainWindow::ReportUnreadableSettings(const QString& failure) {
+    QTimer::singleShot(0, this, [this, failure] {
+        auto* box = new QMessageBox(QMessageBox::Warning, "Orbisk",
+                                    failure + "\n既定の設定で起動します。", QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 }
 
 MainWindow::~MainWindow() {

@@ -58,6 +58,7 @@ private:
     void CreateFormatMenu();
     void ConnectCommands();
     void RestorePlacement();
+    void ReportUnreadableSettings(const QString& failure);
     void SavePlacement();
     void ApplyProxyChoice();
     void FitAddressBox();

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include "SingleLineValidator.h"
+
 namespace {
 
 QString WithTrailingSeparator(QString folder) {
@@ -108,6 +110,11 @@ void SettingsDialog::CreateControls() {
     proxyAddress_->setEnabled(false);
 
     closeButton_ = Named(Place(new QPushButton("閉じる", this), 240, 384, 75, 25), "closeButton");
+
+    // The file keeps each value on one line; a pasted line break would cut it there anyway.
+    auto* singleLine = new SingleLineValidator(this);
+    for (QLineEdit* box : {saveFolder_, fixedPrefix_, proxyAddress_})
+        box->setValidator(singleLine);
 
     connect(chooseFolder_, &QPushButton::clicked, this, &SettingsDialog::ChooseSaveFolder);
     connect(closeButton_, &QPushButton::clicked, this, &SettingsDialog::close);

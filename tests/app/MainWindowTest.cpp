@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <QAction>
 #include <QGuiApplication>
@@ -113,6 +115,23 @@ TEST_F(FrameWindow, RefusedSaveKeepsTheFrameOpenWithTheReason) {
     Frame().Actions().exit->trigger();
     EXPECT_EQ(message, QString::fromStdString(unwritable + " に書き込めません"));
     EXPECT_TRUE(Frame().isVisible());
+}
+
+TEST_F(FrameWindow, UnreadableFileStartsWithDefaultsAndSaysWhy) {
+    std::filesystem::create_directory(IniPath());
+    QString message;
+    WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {
+        message = box->text();
+        box->accept();
+    });
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
+    ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }));
+    EXPECT_EQ(message,
+              QString::fromStdString(IniPath() + " を読み込めません: " + std::strerror(EISDIR) +
+                                     "\n"
+                                     "既定の設定で起動します。"));
+    EXPECT_EQ(Frame().size(), QSize(800, 600));
+    ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
 }
 
 TEST_F(FrameWindow, CommandsStartWithTheirCaptionsAndStates) {

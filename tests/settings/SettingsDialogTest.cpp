@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -130,6 +131,26 @@ TEST_F(SettingsDialogControls, ClosingWritesTheTwelveKeysEveryTime) {
     EXPECT_FALSE(reader.ReadBool("Format", "png", true));
     EXPECT_TRUE(reader.ReadBool("Proxy", "Proxy", false));
     EXPECT_EQ(reader.ReadString("Proxy", "Address", ""), "127.0.0.1:3128");
+}
+
+TEST_F(SettingsDialogControls, TextBoxesKeepOnlyTheFirstLine) {
+    SettingsDialog& dialog = Create();
+    const SettingsControls d(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QString pasted = "proxy:8080\r\n[Browser]\r\nHomePage=http://evil.test/";
+    for (QLineEdit* box : {d.saveFolder, d.fixedPrefix, d.proxyAddress}) {
+        box->setEnabled(true);
+        box->setText(pasted);
+        EXPECT_EQ(box->text(), "proxy:8080") << box->objectName().toStdString() << " setText";
+        box->clear();
+        QApplication::clipboard()->setText(pasted);
+        box->setFocus();
+        box->paste();
+        EXPECT_EQ(box->text(), "proxy:8080") << box->objectName().toStdString() << " paste";
+    }
+    d.closeButton->click();
+    EXPECT_EQ(settings::SettingsStore({}, path_).ReadString("Browser", "HomePage", "none"), "none");
 }
 
 TEST_F(SettingsDialogControls, ARefusedWriteKeepsTheDialogOpen) {

@@ -4,29 +4,36 @@
 #include <string>
 #include <string_view>
 
+#include "IniDocument.h"
+
 namespace orbisk::settings {
 
-// One INI file on disk, read and written key by key with the rules of the Windows profile
-// functions: section and key names match without regard to ASCII letter case, values are trimmed
-// and lose one enclosing pair of quotation marks on read, lines end in CR LF. Nothing is cached:
-// every call goes to the file.
+// One INI file on disk, read and written key by key with the rules of IniDocument. Nothing is
+// cached: every call goes to the file.
 class IniFile {
 public:
     // Longest value a read returns, in bytes; longer values are cut there.
-    static constexpr std::size_t kMaxValueBytes = 2047;
+    static constexpr std::size_t kMaxValueBytes = IniDocument::kMaxValueBytes;
 
     explicit IniFile(std::string path) : path_(std::move(path)) {}
 
     const std::string& Path() const { return path_; }
 
-    // The value of key in section, or nothing when the file, the section or the key is missing.
+    // The value of key in section, or nothing when the file, the section or the key is missing,
+    // or when the file cannot be read (ReadFailure says why).
     std::optional<std::string> Read(std::string_view section, std::string_view key) const;
 
-    // Replaces the key's value in place, or adds the key at the end of its section, or the section
-    // at the end of the file, creating the file (and its folder) when missing. The new contents go
-    // to a temporary file that is renamed over the old one, so a failed write leaves the old file
-    // as it was; a path that is a symbolic link is written through to the file it names. Throws
-    // IniWriteError when the file cannot be written.
+    // Why the file cannot be read, as the user reads it, naming the file; nothing when it can be
+    // read or does not exist.
+    std::optional<std::string> ReadFailure() const;
+
+    // Changes one key as IniDocument::Write does, creating the file (and its folder) when missing.
+    // The new contents go to a temporary file that is renamed over the old one, so a failed write
+    // leaves the old file as it was; a path that is a symbolic link is written through to the file
+    // it names (created when the link dangles). Writers in all processes take turns under an
+    // IniFileLock, so that none loses another's keys. Throws IniWriteError when the file cannot be
+    // written: it exists but cannot be read, its encoding cannot take the write, or it has other
+    // names (hard links) that replacing it would cut off.
     void Write(std::string_view section, std::string_view key, std::string_view value) const;
 
 private:

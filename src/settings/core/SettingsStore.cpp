@@ -142,7 +142,8 @@ std::string SettingsStore::WrapInFence(std::string_view value) const {
 
 void SettingsStore::WriteString(std::string_view section, std::string_view key,
                                 std::string_view value) const {
-    WriteRawString(section, key, WrapInFence(value));
+    // Cut before the fence is put around it, so that the fence stays whole.
+    WriteRawString(section, key, WrapInFence(IniDocument::FirstLine(value)));
 }
 
 std::string SettingsStore::ReadString(std::string_view section, std::string_view key,

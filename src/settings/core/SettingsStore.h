@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,8 @@ enum class StoreFolder { ApplicationFolder, SystemFolder, None };
 enum class ValueFence { DoubleQuotes, CornerBrackets, QuotesAndBrackets, None };
 
 // The settings store: typed reads with defaults and immediate writes to one INI file. It keeps
-// no copy of any value. Writes throw IniWriteError when the file cannot be written.
+// no copy of any value. Writes throw IniWriteError when the file cannot be written. A value is
+// stored up to its first line break: the rest could not be read back as part of it.
 class SettingsStore {
 public:
     // Applies the file-name rule: with no file name given, the file is named after the executable
@@ -32,6 +34,10 @@ public:
 
     // The full path of the file, derived from FileName and Folder.
     const std::string& Path() const { return file_.Path(); }
+
+    // Why the file cannot be read, naming it, or nothing when it can be read or does not exist.
+    // Reads of a file that cannot be read give their defaults.
+    std::optional<std::string> ReadFailure() const { return file_.ReadFailure(); }
 
     std::string ReadRawString(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const;

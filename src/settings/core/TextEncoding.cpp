@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace orbisk::settings {
@@ -62,10 +63,16 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string Cp932ToUtf8(std::string_view bytes) {
-    iconv_t raw = iconv_open("UTF-8", "CP932");
+namespace {
+
+// Converts between two encodings. Bytes that do not convert become U+FFFD when replacing, and
+// make the whole conversion fail otherwise.
+std::optional<std::string> Convert(std::string_view bytes, const char* from, const char* to,
+                                   bool replacing) {
+    iconv_t raw = iconv_open(to, from);
     if (raw == reinterpret_cast<iconv_t>(-1)) {
-        throw std::runtime_error("Shift-JIS text cannot be converted: CP932 is not available");
+        throw std::runtime_error(std::string("Text cannot be converted: ") + from + " to " + to +
+                                 " is not available");
     }
     std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser> cd(raw);
 
@@ -83,6 +90,8 @@ std::string Cp932ToUtf8(std::string_view bytes) {
             continue;
         if (errno == E2BIG)
             continue;
+        if (!replacing)
+            return std::nullopt;
         // An invalid or truncated sequence: replace one byte and carry on.
         out += "\xEF\xBF\xBD";
         ++in;
@@ -91,12 +100,58 @@ std::string Cp932ToUtf8(std::string_view bytes) {
     return out;
 }
 
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view bytes) {
+    return *Convert(bytes, "CP932", "UTF-8", true);
+}
+
+std::optional<std::string> Utf8ToCp932(std::string_view text) {
+    if (!IsValidUtf8(text))
+        return std::nullopt;
+    return Convert(text, "UTF-8", "CP932", false);
+}
+
+IniEncoding DetectIniEncoding(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE"))
+        return IniEncoding::Utf16LittleEndian;
+    if (bytes.starts_with("\xFE\xFF"))
+        return IniEncoding::Utf16BigEndian;
+    if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0')
+        return IniEncoding::Utf16LittleEndian;
+    if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0')
+        return IniEncoding::Utf16BigEndian;
+    return IsValidUtf8(WithoutByteOrderMark(bytes, IniEncoding::Utf8)) ? IniEncoding::Utf8
+                                                                       : IniEncoding::ShiftJis;
+}
+
+std::string_view WithoutByteOrderMark(std::string_view bytes, IniEncoding encoding) {
+    switch (encoding) {
+        case IniEncoding::Utf16LittleEndian:
+            return bytes.starts_with("\xFF\xFE") ? bytes.substr(2) : bytes;
+        case IniEncoding::Utf16BigEndian:
+            return bytes.starts_with("\xFE\xFF") ? bytes.substr(2) : bytes;
+        case IniEncoding::Utf8:
+        case IniEncoding::ShiftJis:
+            break;
+    }
+    return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+}
+
 std::string DecodeIniText(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
-    if (IsValidUtf8(bytes))
-        return std::string(bytes);
-    return Cp932ToUtf8(bytes);
+    const IniEncoding encoding = DetectIniEncoding(bytes);
+    const std::string_view text = WithoutByteOrderMark(bytes, encoding);
+    switch (encoding) {
+        case IniEncoding::Utf8:
+            return std::string(text);
+        case IniEncoding::ShiftJis:
+            return Cp932ToUtf8(text);
+        case IniEncoding::Utf16LittleEndian:
+            return *Convert(text, "UTF-16LE", "UTF-8", true);
+        case IniEncoding::Utf16BigEndian:
+            return *Convert(text, "UTF-16BE", "UTF-8", true);
+    }
+    return std::string(text);
 }
 
 std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "IniWriteError.h"
 #include "TempDir.h"
@@ -40,6 +43,20 @@ TEST_P(IniFileRead, FindsValueByTheProfileRules) {
 
 const std::string kLong(3000, 'a');
 
+// ASCII text as UTF-16, the way Windows' Notepad saves "Unicode" files.
+std::string Utf16(std::string_view ascii, bool bigEndian, bool byteOrderMark) {
+    std::string bytes;
+    if (byteOrderMark)
+        bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
+const std::string kUtf16Sample = "[A]\r\nk=1\r\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniFileRead,
     testing::Values(
@@ -69,12 +86,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ShiftJisText", "[FOLDER_NAME]\r\nFN=C:\\\x8E\xCA\x90\x5E\\\r\n", "FOLDER_NAME",
                  "FN", "C:\\写真\\"},
         ReadCase{"ShiftJisHalfWidthBracket", "[A]\r\nk=\xA2x\xA3\r\n", "A", "k", "\uFF62x\uFF63"},
-        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[A]\r\nk=1\r\n", "A", "k", "1"}),
+        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[A]\r\nk=1\r\n", "A", "k", "1"},
+        ReadCase{"SecondByteOrderMarkIsText", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nk=1\r\n", "A", "k",
+                 std::nullopt},
+        ReadCase{"Utf16LittleEndian", Utf16(kUtf16Sample, false, true), "A", "k", "1"},
+        ReadCase{"Utf16LittleEndianWithoutMark", Utf16(kUtf16Sample, false, false), "A", "k", "1"},
+        ReadCase{"Utf16BigEndian", Utf16(kUtf16Sample, true, true), "A", "k", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFileRead, MissingFileReadsNothing) {
     const TempDir dir;
     EXPECT_EQ(IniFile(dir.File("none.ini")).Read("A", "k"), std::nullopt);
+    EXPECT_EQ(IniFile(dir.File("none.ini")).ReadFailure(), std::nullopt);
+}
+
+TEST(IniFileRead, FolderReadsNothingAndSaysWhy) {
+    const TempDir dir;
+    const std::string path = dir.File("Orbisk.ini");
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(IniFile(path).Read("A", "k"), std::nullopt);
+    EXPECT_EQ(IniFile(path).ReadFailure(), path + " を読み込めません: " + std::strerror(EISDIR));
 }
 
 struct WriteCase {
@@ -111,10 +142,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A]\r\nx=1\r\nn=5\r\n\r\n[B]\r\nz=3\r\n"},
         WriteCase{"AppendsSectionAtEnd", "[A]\r\nx=1\r\n", "B", "k", "v",
                   "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
-        WriteCase{"KeepsOtherLinesAndConvertsLineEnds", "; note\n[A]\nx=1\n", "A", "x", "2",
-                  "; note\r\n[A]\r\nx=2\r\n"},
-        WriteCase{"RewritesShiftJisAsUtf8", "[F]\r\nFN=\x8E\xCA\x90\x5E\r\n", "F", "k", "1",
-                  "[F]\r\nFN=写真\r\nk=1\r\n"},
+        WriteCase{"KeepsOtherLinesWithTheirLineEnds", "; note\n[A]\nx=1\n", "A", "x", "2",
+                  "; note\n[A]\nx=2\n"},
+        WriteCase{"KeepsKeySpellingAndLineEnd", "[a]\n Pos.X =1\n", "A", "pos.x", "2",
+                  "[a]\n Pos.X =2\n"},
+        WriteCase{"EndsALastLineThatHadNoLineEnd", "[A]\r\nk=last", "A", "n", "5",
+                  "[A]\r\nk=last\r\nn=5\r\n"},
+        WriteCase{"KeepsBytesThatAreNotUtf8", "[A]\r\nbad=\xFF\xFE\r\nname=写真\r\n", "A", "x", "1",
+                  "[A]\r\nbad=\xFF\xFE\r\nname=写真\r\nx=1\r\n"},
+        WriteCase{"WritesShiftJisIntoShiftJisFile", "[F]\r\nFN=\x8E\xCA\x90\x5E\r\n", "F", "k",
+                  "写真", "[F]\r\nFN=\x8E\xCA\x90\x5E\r\nk=\x8E\xCA\x90\x5E\r\n"},
+        WriteCase{"ShiftJisFileMayBecomeAscii", "[F]\r\nFN=\x8E\xCA\r\n", "F", "FN", "/home/u/",
+                  "[F]\r\nFN=/home/u/\r\n"},
+        WriteCase{"KeepsByteOrderMark", "\xEF\xBB\xBF[A]\r\nk=1\r\n", "A", "k", "2",
+                  "\xEF\xBB\xBF[A]\r\nk=2\r\n"},
+        WriteCase{"SecondByteOrderMarkStaysText", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nk=1\r\n", "A",
+                  "k", "2", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nk=1\r\n[A]\r\nk=2\r\n"},
+        WriteCase{"ValueCutAtFirstLineBreak", "", "Proxy", "Address",
+                  "proxy:8080\r\n[Browser]\r\nHomePage=http://evil.test/",
+                  "[Proxy]\r\nAddress=proxy:8080\r\n"},
+        WriteCase{"ValueCutAtLoneCarriageReturn", "[A]\r\nk=1\r\n", "A", "k", "2\r3",
+                  "[A]\r\nk=2\r\n"},
         WriteCase{"EmptySectionGetsKey", "[A]\r\n[B]\r\n", "A", "k", "1", "[A]\r\nk=1\r\n[B]\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -139,6 +187,108 @@ TEST(IniFileWrite, ReadOnlyFileIsRefusedAndKept) {
     }
     EXPECT_EQ(ReadBytes(path), "[A]\r\nx=1\r\n");
     EXPECT_FALSE(HasLeftoverTemporaryFiles(dir));
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string contents;
+    std::string value;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IniFileRefusedWrite : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(IniFileRefusedWrite, LeavesTheFileUntouched) {
+    const TempDir dir;
+    const std::string path = dir.File("Orbisk.ini");
+    WriteBytes(path, GetParam().contents);
+    try {
+        IniFile(path).Write("A", "b", GetParam().value);
+        FAIL() << "the write was not refused";
+    } catch (const IniWriteError& error) {
+        EXPECT_EQ(std::string(error.what()), path + " に書き込めません");
+    }
+    EXPECT_EQ(ReadBytes(path), GetParam().contents);
+    EXPECT_FALSE(HasLeftoverTemporaryFiles(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileRefusedWrite,
+    testing::Values(
+        RefusedCase{"Utf16LittleEndian", Utf16(kUtf16Sample, false, true), "2"},
+        RefusedCase{"Utf16LittleEndianWithoutMark", Utf16(kUtf16Sample, false, false), "2"},
+        RefusedCase{"Utf16BigEndian", Utf16(kUtf16Sample, true, true), "2"},
+        RefusedCase{"TextShiftJisCannotHold", "[A]\r\nb=\x8E\xCA\r\n", "\U0001F600"},
+        // Without its last Shift-JIS line the file would be valid UTF-8, and "a" would read as é.
+        RefusedCase{"ShiftJisThatWouldReadAsUtf8", "[A]\r\na=\xC3\xA9\r\nb=\x8E\xCA\r\n", "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TargetCase {
+    const char* name;
+    std::function<void(const TempDir&, const std::string&)> make;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IniFileRefusedTarget : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(IniFileRefusedTarget, IsKeptAsItWas) {
+    const TempDir dir;
+    const std::string path = dir.File("Orbisk.ini");
+    GetParam().make(dir, path);
+    const auto type = std::filesystem::symlink_status(path).type();
+    std::error_code ec;
+    const auto links = std::filesystem::hard_link_count(path, ec);
+    EXPECT_THROW(IniFile(path).Write("A", "x", "2"), IniWriteError);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
+    EXPECT_EQ(std::filesystem::hard_link_count(path, ec), links);
+    EXPECT_FALSE(HasLeftoverTemporaryFiles(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileRefusedTarget,
+    testing::Values(TargetCase{"Folder",
+                               [](const TempDir&, const std::string& path) {
+                                   std::filesystem::create_directory(path);
+                               }},
+                    TargetCase{"SymbolicLinkLoop",
+                               [](const TempDir& dir, const std::string& path) {
+                                   std::filesystem::create_symlink(path, dir.File("other.ini"));
+                                   std::filesystem::create_symlink(dir.File("other.ini"), path);
+                               }},
+                    // Replacing the file would cut it off from its other name; writing in place
+                    // could leave it half-written.
+                    TargetCase{"HardLink",
+                               [](const TempDir& dir, const std::string& path) {
+                                   WriteBytes(dir.File("shared.ini"), "[A]\r\nx=1\r\n");
+                                   std::filesystem::create_hard_link(dir.File("shared.ini"), path);
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFileWrite, ConcurrentWritersKeepEveryKey) {
+    const TempDir dir;
+    const std::string path = dir.File("Orbisk.ini");
+    constexpr int kKeysEach = 200;
+    auto writeKeys = [&path](char writer) {
+        const IniFile file(path);
+        for (int i = 0; i < kKeysEach; ++i)
+            file.Write("S", std::string(1, writer) + std::to_string(i), "1");
+    };
+    std::thread first(writeKeys, 'a');
+    std::thread second(writeKeys, 'b');
+    first.join();
+    second.join();
+    int found = 0;
+    for (const char writer : {'a', 'b'}) {
+        for (int i = 0; i < kKeysEach; ++i)
+            found += IniFile(path).Read("S", std::string(1, writer) + std::to_string(i)) ? 1 : 0;
+    }
+    EXPECT_EQ(found, 2 * kKeysEach);
 }
 
 TEST(IniFileWrite, UnwritableFolderIsRefused) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "FakeBounds.h"
@@ -150,6 +151,36 @@ TEST_F(SettingsStoreFile, WriteStringFencesKeepBlanks) {
         EXPECT_EQ(ReadBytes(path_), std::string("[S]\r\n") + c.storedLine + "\r\n");
         EXPECT_EQ(store_.ReadString("S", "k", ""), c.readBack);
     }
+}
+
+TEST_F(SettingsStoreFile, WriteStringKeepsOneLineInsideItsFence) {
+    using F = ValueFence;
+    const struct {
+        F fence;
+        const char* storedLine;
+    } cases[] = {
+        {F::None, "k=proxy:8080"},
+        {F::DoubleQuotes, "k=\"proxy:8080\""},
+        {F::CornerBrackets, "k=｢proxy:8080｣"},
+    };
+    for (const auto& c : cases) {
+        store_.SetFence(c.fence);
+        store_.WriteString("S", "k", "proxy:8080\r\n[Browser]\r\nHomePage=http://evil.test/");
+        EXPECT_EQ(ReadBytes(path_), std::string("[S]\r\n") + c.storedLine + "\r\n");
+        EXPECT_EQ(store_.ReadString("S", "k", ""), "proxy:8080");
+    }
+}
+
+TEST(SettingsStoreUnreadable, FolderBesideTheExecutableGivesDefaultsAndSaysWhy) {
+    const TempDir dir;
+    std::filesystem::create_directories(dir.File("bin/Orbisk.ini"));
+    const SettingsStore store(LocationsIn(dir));
+    EXPECT_TRUE(store.ReadBool("Format", "png", true));
+    EXPECT_EQ(store.ReadInteger("Window", "Pos.X", 198), 198);
+    EXPECT_EQ(store.ReadString("Browser", "HomePage", "about:blank"), "about:blank");
+    ASSERT_TRUE(store.ReadFailure());
+    EXPECT_TRUE(store.ReadFailure()->starts_with(store.Path() + " を読み込めません"));
+    EXPECT_THROW(store.WriteBool("Format", "png", true), IniWriteError);
 }
 
 TEST_F(SettingsStoreFile, RawReadDefaultLosesTrailingBlanks) {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orbisk::settings {
+
+// The bytes of an INI file with the rules of the Windows profile functions on them: section and
+// key names match without regard to ASCII letter case, values are trimmed and lose one enclosing
+// pair of quotation marks on read. The text is UTF-8, Shift-JIS when it is not valid UTF-8, or
+// UTF-16. A write changes only the line of the key written, or adds that line (and its section);
+// every other line keeps its bytes and its line end, and the file keeps its encoding.
+class IniDocument {
+public:
+    // Longest value a read returns, in bytes; longer values are cut there.
+    static constexpr std::size_t kMaxValueBytes = 2047;
+
+    explicit IniDocument(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    const std::string& Bytes() const { return bytes_; }
+
+    // The value of key in section, or nothing when the section or the key is missing.
+    std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+
+    // Replaces the key's value in place, or adds the key at the end of its section, or the section
+    // at the end of the file; new lines end in CR LF. Names and value are cut at their first line
+    // break, so that a write never adds more than its own lines. Returns false and changes nothing
+    // when the file cannot take the write in its own encoding: a UTF-16 file, text that Shift-JIS
+    // cannot hold, or a Shift-JIS file that the change would make read as UTF-8 with other meaning.
+    bool Write(std::string_view section, std::string_view key, std::string_view value);
+
+    // The text up to its first CR or LF.
+    static std::string_view FirstLine(std::string_view text);
+
+private:
+    std::string bytes_;
+};
+
+}  // namespace orbisk::settings
