@@ -12,6 +12,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "TemporaryFiles.h"
+
 namespace orbisk::files {
 
 namespace {
@@ -111,6 +113,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) 
         fd_ = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             tempPath_ = std::move(candidate);
+            interruptEntry_ = TemporaryFiles::Add(tempPath_);
             return;
         }
         if (errno != EEXIST) {
@@ -127,6 +130,7 @@ AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) {
         ::unlink(tempPath_.c_str());
     }
+    TemporaryFiles::Remove(interruptEntry_);
 }
 
 void AtomicFileWriter::Commit() {

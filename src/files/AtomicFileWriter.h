@@ -15,7 +15,8 @@ namespace orbisk::files {
 // created, for a dangling link) and the link stays. A new file gets the mode open(O_CREAT, 0666)
 // would give it; a replaced one keeps its permission bits. Every failure throws
 // std::runtime_error naming the target and the reason.
-// The writer opens TempPath() with its own stream and closes it before Commit().
+// The writer opens TempPath() with its own stream and closes it before Commit(). A termination
+// signal removes the temporary file (TemporaryFiles).
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& target);
@@ -37,6 +38,7 @@ private:
     std::string tempPath_;
     std::optional<mode_t> keptMode_;
     int fd_ = -1;
+    int interruptEntry_ = -1;
     bool committed_ = false;
 };
 
