@@ -164,6 +164,10 @@ TEST_F(TerminationSignals, TheWindowClosesCleanlyOnSigterm) {
 
 int main(int argc, char* argv[]) {
     testing::InitGoogleTest(&argc, argv);
+    // Started in the background, the test would ignore SIGINT, and so would the programs it
+    // starts.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::signal(signal, SIG_DFL);
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
