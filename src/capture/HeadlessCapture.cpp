@@ -184,6 +184,12 @@ std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::stri
 
 void SilenceEngineReports() {
     QLoggingCategory::setFilterRules("*=false");
+    // The engine's network code writes its errors (a certificate it does not trust) straight to
+    // standard error, below Qt's logging.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--log-level")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --log-level=3").trimmed());
+    }
 }
 
 int RunCaptureCommand(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {

@@ -400,12 +400,14 @@ TEST_F(HeadlessCapture, CertificateErrorsRefuseThePageUnlessToldToIgnoreThem) {
         << refused.err;
     EXPECT_NE(refused.err.find("--ignore-certificate-errors"), std::string::npos) << refused.err;
     EXPECT_TRUE(IsAscii(refused.err)) << refused.err;
+    EXPECT_EQ(ForeignLines(refused.err), std::vector<std::string>{}) << refused.err;
     EXPECT_FALSE(fs::exists(dir_.File("refused.png")));
 
     const std::string output = dir_.File("ignored.bmp");
     const Outcome ignored =
         Run({url, "--output", output, "--timeout", "20", "--ignore-certificate-errors"});
     ASSERT_EQ(ignored.status, 0) << ignored.err;
+    EXPECT_EQ(ForeignLines(ignored.err), std::vector<std::string>{}) << ignored.err;
     EXPECT_EQ(Hex(PixelOf(output, 500, 1400)), "#00ff00");
 }
 
