@@ -34,6 +34,12 @@ constexpr int kViewHeight = 768;
 constexpr int kCaptureSeconds = 60;
 constexpr char kPasswordVariable[] = "ORBISK_PASSWORD";
 
+// The address as the messages show it: without a password it may carry.
+std::string Shown(const std::string& address) {
+    const QUrl url(QString::fromStdString(address));
+    return url.password().isEmpty() ? address : url.toString(QUrl::RemovePassword).toStdString();
+}
+
 std::chrono::milliseconds Milliseconds(double seconds) {
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
@@ -83,19 +89,19 @@ bool ReportLoad(const PageLoad& load, const UnattendedAnswers& answers,
                 return false;
             }
             if (load.httpStatus != 0) {
-                err << "orbisk --capture: " << arguments.address << " answered with HTTP status "
-                    << HttpStatusText(load.httpStatus) << "\n";
+                err << "orbisk --capture: " << Shown(arguments.address)
+                    << " answered with HTTP status " << HttpStatusText(load.httpStatus) << "\n";
             }
             return true;
         case PageLoad::Outcome::Failed:
-            err << "orbisk --capture: cannot load " << arguments.address;
+            err << "orbisk --capture: cannot load " << Shown(arguments.address);
             if (!load.reason.isEmpty()) {
                 err << " (" << load.reason.toStdString() << ")";
             }
             err << "\n";
             return false;
         case PageLoad::Outcome::TimedOut:
-            err << "orbisk --capture: " << arguments.address << " did not finish loading in "
+            err << "orbisk --capture: " << Shown(arguments.address) << " did not finish loading in "
                 << arguments.timeoutSeconds << " seconds\n";
             return false;
     }
@@ -105,7 +111,8 @@ bool ReportLoad(const PageLoad& load, const UnattendedAnswers& answers,
 // false, with the reason on err, for what is sure to fail before anything is loaded.
 bool CheckBeforeLoading(const CaptureArguments& arguments, std::ostream& err) {
     if (QUrl::fromUserInput(QString::fromStdString(arguments.address)).scheme() == "javascript") {
-        err << "orbisk --capture: " << arguments.address << " is a script, not a page to capture\n";
+        err << "orbisk --capture: " << Shown(arguments.address)
+            << " is a script, not a page to capture\n";
         return false;
     }
     try {
@@ -147,8 +154,8 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
     // The time limit is a timer of the event loop; should a loop nested inside it never return,
     // the watchdog still ends the run.
     const Watchdog watchdog(Milliseconds(arguments.timeoutSeconds + kCaptureSeconds),
-                            "orbisk --capture: " + arguments.address + " was not captured within " +
-                                std::to_string(kCaptureSeconds) +
+                            "orbisk --capture: " + Shown(arguments.address) +
+                                " was not captured within " + std::to_string(kCaptureSeconds) +
                                 " seconds after the time limit; giving up\n");
     QWebEngineProfile profile;
     QWidget window;

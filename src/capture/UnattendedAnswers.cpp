@@ -69,13 +69,14 @@ void UnattendedAnswers::AnswerLogin(const QUrl& url, QAuthenticator* authenticat
     }
     *authenticator = QAuthenticator();
     if (refused) {
-        loginFailure_ = QString("%1 refused the user name and password given for \"%2\"")
-                            .arg(url.toString(), QString::fromStdString(arguments_.user));
+        loginFailure_ =
+            QString("%1 refused the user name and password given for \"%2\"")
+                .arg(url.toString(QUrl::RemovePassword), QString::fromStdString(arguments_.user));
     } else {
         loginFailure_ = QString(
                             "%1 needs a user name and password (realm \"%2\"); give them "
                             "with --user NAME and --password-file FILE")
-                            .arg(url.toString(), realm);
+                            .arg(url.toString(QUrl::RemovePassword), realm);
     }
 }
 

@@ -193,6 +193,10 @@ TEST_F(HeadlessCapture, FailuresExitNonZeroWithAMessageAndNoFile) {
          {page, "--output", dir_.File("missing/a.png")},
          1,
          "No such file or directory"},
+        {"password in the address",
+         {"http://alice:s3cr3t@127.0.0.1:1/", "--output", dir_.File("a.png")},
+         1,
+         "cannot load http://alice@127.0.0.1:1/"},
         {"connection refused",
          {ClosedPortUrl(), "--output", dir_.File("a.png")},
          1,
@@ -214,6 +218,7 @@ TEST_F(HeadlessCapture, FailuresExitNonZeroWithAMessageAndNoFile) {
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
         // The command line speaks English.
         EXPECT_TRUE(IsAscii(outcome.err)) << outcome.err;
+        EXPECT_EQ(outcome.err.find("s3cr3t"), std::string::npos) << outcome.err;
     }
     const std::vector<std::string> left = {"huge.html", "small.html"};
     std::vector<std::string> files;

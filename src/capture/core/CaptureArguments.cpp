@@ -109,7 +109,8 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
         } else if (arg == "--ignore-certificate-errors") {
             result.ignoreCertificateErrors = true;
         } else if (arg.starts_with("--")) {
-            throw CaptureUsageError("unknown option " + arg);
+            // What follows an equals sign may be a password.
+            throw CaptureUsageError("unknown option " + arg.substr(0, arg.find('=')));
         } else if (result.address.empty()) {
             result.address = arg;
         } else {

@@ -88,6 +88,15 @@ TEST(ReadCapturePassword, TakesThePasswordFromTheOptionTheFileOrTheEnvironment) 
     }
 }
 
+TEST(ParseCaptureArguments, AnUnknownOptionIsNamedWithoutItsValue) {
+    try {
+        ParseCaptureArguments({"a", "--output", "o.png", "--user", "u", "--password=s3cr3t"});
+        ADD_FAILURE() << "accepted";
+    } catch (const CaptureUsageError& e) {
+        EXPECT_EQ(std::string(e.what()), "unknown option --password");
+    }
+}
+
 // The messages name what is missing and never carry a password.
 TEST(ReadCapturePassword, RefusesAUserWithoutAPassword) {
     const test::TempDir dir;
@@ -120,6 +129,14 @@ TEST(CaptureUsage, TellsHowLongALoadMayTake) {
     EXPECT_NE(usage.find("--timeout SECONDS"), std::string::npos) << usage;
     EXPECT_NE(usage.find("120 seconds"), std::string::npos) << usage;
     EXPECT_NE(usage.find("--verbose"), std::string::npos) << usage;
+}
+
+TEST(CaptureUsage, TellsTheLoginAndCertificateOptions) {
+    const std::string usage = CaptureUsage();
+    for (const char* word : {"--user NAME", "--password-file FILE", "--password PASSWORD",
+                             "ORBISK_PASSWORD", "--ignore-certificate-errors"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
+    }
 }
 
 TEST(ParseCaptureArguments, RefusesUsageMistakes) {
