@@ -11,6 +11,8 @@
 #include "SettingsDialog.h"
 #include "SettingsStore.h"
 #include "StartUp.h"
+#include "TemporaryFiles.h"
+#include "TerminationSignals.h"
 #include "capture/core/CaptureArguments.h"
 #include "imaging/ConvertCommand.h"
 
@@ -40,8 +42,12 @@ QFont InterfaceFont() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // Converting files needs no display and no browser engine.
     const std::string_view first = argc > 1 ? argv[1] : "";
+    if (first == "--convert" || first == "--capture") {
+        // Interrupted, a command leaves no half-written file behind.
+        orbisk::files::TemporaryFiles::UnlinkOnTerminationSignals();
+    }
+    // Converting files needs no display and no browser engine.
     if (first == "--convert") {
         return orbisk::imaging::RunConvertCommand({argv + 2, argv + argc}, std::cout, std::cerr);
     }
@@ -75,5 +81,7 @@ int main(int argc, char* argv[]) {
     frame.SetSettingsDialog(&settings);
     OpenFirstPage(frame, arguments.size() > 1 ? arguments[1] : QString());
     frame.show();
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::Received, &frame, &MainWindow::close);
     return QApplication::exec();
 }

@@ -15,4 +15,29 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
 }
 
+void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& message) {
+    if (!unattended_) {
+        QWebEnginePage::javaScriptAlert(securityOrigin, message);
+        return;
+    }
+    emit DialogAnswered(Dialog::Alert, message, true);
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& message) {
+    if (!unattended_) {
+        return QWebEnginePage::javaScriptConfirm(securityOrigin, message);
+    }
+    emit DialogAnswered(Dialog::Confirm, message, true);
+    return true;
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
+                                   const QString& defaultValue, QString* result) {
+    if (!unattended_) {
+        return QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
+    }
+    emit DialogAnswered(Dialog::Prompt, message, false);
+    return false;
+}
+
 }  // namespace orbisk::browser

@@ -13,14 +13,32 @@ class BrowserPage : public QWebEnginePage {
 public:
     static constexpr const char* kReportPrefix = "orbisk-report:";
 
+    enum class Dialog { Alert, Confirm, Prompt };
+    Q_ENUM(Dialog)
+
     BrowserPage(QWebEngineProfile* profile, QObject* parent);
+
+    // With nobody to answer them, the page's dialogs are answered at once as a user who wants to
+    // see the page would: an alert and a confirmation (leaving the page included) with OK, a
+    // request for text with Cancel, since there is no text to give. Each answer goes out as
+    // DialogAnswered.
+    void AnswerDialogsUnattended() { unattended_ = true; }
 
 signals:
     void ScriptReported(const QString& message);
+    void DialogAnswered(orbisk::browser::BrowserPage::Dialog dialog, const QString& message,
+                        bool accepted);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int lineNumber, const QString& sourceId) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& message) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
+                          const QString& defaultValue, QString* result) override;
+
+private:
+    bool unattended_ = false;
 };
 
 }  // namespace orbisk::browser

@@ -34,7 +34,8 @@ QString DownloadName(const QWebEngineDownloadRequest* download) {
 
 }  // namespace
 
-BrowserView::BrowserView(QWebEngineProfile* profile, const QString& homePage, QWidget* parent)
+BrowserView::BrowserView(QWebEngineProfile* profile, const QString& homePage, QWidget* parent,
+                         Attendance attendance)
     : QWidget(parent),
       view_(new QWebEngineView(this)),
       page_(new orbisk::browser::BrowserPage(profile, view_)),
@@ -46,7 +47,11 @@ BrowserView::BrowserView(QWebEngineProfile* profile, const QString& homePage, QW
     setFocusProxy(view_);
     WatchForBlockedKeys(view_);
     ConnectPageEvents();
-    connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserView::HandleDownload);
+    if (attendance == Attendance::User) {
+        ConnectUserDialogs(profile);
+    } else {
+        page_->AnswerDialogsUnattended();
+    }
 }
 
 void BrowserView::ConnectPageEvents() {
@@ -65,6 +70,11 @@ void BrowserView::ConnectPageEvents() {
     connect(page->action(QWebEnginePage::Forward), &QAction::changed, this,
             &BrowserView::ReportCommandStates);
     connect(page, &QWebEnginePage::newWindowRequested, this, &BrowserView::HandleNewWindowRequest);
+}
+
+void BrowserView::ConnectUserDialogs(QWebEngineProfile* profile) {
+    QWebEnginePage* page = Page();
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserView::HandleDownload);
     connect(page, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl& url, QAuthenticator* authenticator) {
                 AuthenticationDialog::Ask(

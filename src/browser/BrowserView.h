@@ -20,7 +20,13 @@ public:
     static constexpr int kNavigateForward = 1;
     static constexpr int kNavigateBack = 2;
 
-    BrowserView(QWebEngineProfile* profile, const QString& homePage, QWidget* parent = nullptr);
+    // Unattended: nobody is there to answer a dialog. The page answers its own dialogs
+    // (BrowserPage::AnswerDialogsUnattended); logins, certificate errors, downloads and a crashed
+    // page ask nothing and are left to the owner, through the page's signals.
+    enum class Attendance { User, Unattended };
+
+    BrowserView(QWebEngineProfile* profile, const QString& homePage, QWidget* parent = nullptr,
+                Attendance attendance = Attendance::User);
 
     // Opens an address as typed: a URL, a host name, or a local path (relative paths count from
     // the current folder).
@@ -60,6 +66,7 @@ protected:
 
 private:
     void ConnectPageEvents();
+    void ConnectUserDialogs(QWebEngineProfile* profile);
     void ReportCommandStates();
     void HandleNewWindowRequest(QWebEngineNewWindowRequest& request);
     void HandleDownload(QWebEngineDownloadRequest* download);

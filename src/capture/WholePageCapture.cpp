@@ -133,6 +133,9 @@ CapturedPage WholePageCapture::CaptureWholePage() {
         if (const auto error = CaptureSizeError(width, height)) {
             throw *error;
         }
+        if (const auto error = sizeLimit_ ? sizeLimit_(width, height) : std::nullopt) {
+            throw *error;
+        }
         QImage page(width, height, QImage::Format_RGB32);
         if (page.isNull()) {
             throw CaptureError("メモリが足りないため、このページをキャプチャできません。",

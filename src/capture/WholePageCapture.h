@@ -5,8 +5,10 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "CapturedPage.h"
+#include "capture/core/CaptureError.h"
 #include "capture/core/CaptureTiling.h"
 
 class QImage;
@@ -32,11 +34,15 @@ class WholePageCapture {
 public:
     struct BandRequest;
     using StatusText = std::function<void(const QString&)>;
+    // The error for a page of this size in device pixels, when its capture could not be used.
+    using SizeLimit = std::function<std::optional<CaptureError>(int width, int height)>;
 
     // How long a capture waits, in all, for what the page loads only once it is scrolled to.
     static constexpr int kDeferredContentMs = 10000;
 
     explicit WholePageCapture(BrowserView& web, StatusText status = {});
+    // A limit of the caller's own, checked with the others once the page is measured.
+    void SetSizeLimit(SizeLimit limit) { sizeLimit_ = std::move(limit); }
     ~WholePageCapture();
     WholePageCapture(const WholePageCapture&) = delete;
     WholePageCapture& operator=(const WholePageCapture&) = delete;
@@ -72,6 +78,7 @@ private:
 
     QPointer<BrowserView> web_;
     StatusText status_;
+    SizeLimit sizeLimit_;
     QJsonObject savedStyle_;
     bool styleChanged_ = false;
     bool loadingChanged_ = false;

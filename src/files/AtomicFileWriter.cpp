@@ -11,6 +11,9 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <utility>
+
+#include "TemporaryFiles.h"
 
 #include "PathForMessage.h"
 
@@ -117,6 +120,8 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) 
         (std::filesystem::path(folder_) / TemporaryStem(destination.filename().string())).string();
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         std::string candidate = prefix + RandomSuffix();
+        // Noted before it exists, so that no signal comes between its creation and the note.
+        interruptEntry_ = TemporaryFiles::Add(candidate);
         // Created with 0666 so that the kernel applies the umask: reading the umask would mean
         // changing it, which races with other threads creating files.
         fd_ = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
@@ -124,6 +129,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) 
             tempPath_ = std::move(candidate);
             return;
         }
+        TemporaryFiles::Remove(std::exchange(interruptEntry_, -1));
         if (errno != EEXIST) {
             throw FileError("Cannot create", target, errno);
         }
@@ -138,6 +144,7 @@ AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) {
         ::unlink(tempPath_.c_str());
     }
+    TemporaryFiles::Remove(interruptEntry_);
 }
 
 void AtomicFileWriter::Commit() {

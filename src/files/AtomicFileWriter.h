@@ -16,7 +16,8 @@ namespace orbisk::files {
 // would give it; a replaced one keeps its permission bits. A target that is not a regular file (a
 // device such as /dev/null, a named pipe, a folder) is refused: it cannot be replaced atomically.
 // Every failure throws std::runtime_error naming the target and the reason.
-// The writer opens TempPath() with its own stream and closes it before Commit().
+// The writer opens TempPath() with its own stream and closes it before Commit(). A termination
+// signal removes the temporary file (TemporaryFiles).
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& target);
@@ -39,6 +40,7 @@ private:
     std::string tempPath_;
     std::optional<mode_t> keptMode_;
     int fd_ = -1;
+    int interruptEntry_ = -1;
     bool committed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +32,19 @@ struct Outcome {
     std::string err;
 };
 
+// Far beyond the time limits the cases give the program and far below the default of 120
+// seconds: a run still going by then hangs, and is ended.
+constexpr int kHangMs = 60000;
+
 class HeadlessCapture : public testing::Test {
 protected:
-    Outcome RunProgram(const std::vector<std::string>& args) {
+    Outcome RunProgram(const std::vector<std::string>& args,
+                       const QProcessEnvironment& extra = {}) {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("DISPLAY");
         environment.remove("WAYLAND_DISPLAY");
+        environment.insert(extra);
         program.setProcessEnvironment(environment);
         QStringList arguments;
         for (const auto& arg : args) {
@@ -46,6 +53,7 @@ protected:
         QEventLoop loop;
         QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
         QObject::connect(&program, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kHangMs, &program, &QProcess::kill);
         program.start(ORBISK_EXECUTABLE, arguments);
         loop.exec();
         const bool exited =
@@ -54,9 +62,9 @@ protected:
                 program.readAllStandardError().toStdString()};
     }
 
-    Outcome Run(std::vector<std::string> args) {
+    Outcome Run(std::vector<std::string> args, const QProcessEnvironment& extra = {}) {
         args.insert(args.begin(), "--capture");
-        return RunProgram(args);
+        return RunProgram(args, extra);
     }
 
     std::string Page(const std::string& name, const std::string& body) {
@@ -185,6 +193,10 @@ TEST_F(HeadlessCapture, FailuresExitNonZeroWithAMessageAndNoFile) {
          {page, "--output", dir_.File("missing/a.png")},
          1,
          "No such file or directory"},
+        {"password in the address",
+         {"http://alice:s3cr3t@127.0.0.1:1/", "--output", dir_.File("a.png")},
+         1,
+         "cannot load http://alice@127.0.0.1:1/"},
         {"connection refused",
          {ClosedPortUrl(), "--output", dir_.File("a.png")},
          1,
@@ -206,6 +218,7 @@ TEST_F(HeadlessCapture, FailuresExitNonZeroWithAMessageAndNoFile) {
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
         // The command line speaks English.
         EXPECT_TRUE(IsAscii(outcome.err)) << outcome.err;
+        EXPECT_EQ(outcome.err.find("s3cr3t"), std::string::npos) << outcome.err;
     }
     const std::vector<std::string> left = {"huge.html", "small.html"};
     std::vector<std::string> files;
@@ -276,6 +289,159 @@ TEST_F(HeadlessCapture, APageThatDoesNotFinishLoadingGivesUpAfterTheTimeout) {
     // Far below the default of 120 seconds: the option was heeded.
     EXPECT_LT(clock.elapsed(), 60000);
     EXPECT_FALSE(fs::exists(dir_.File("a.png")));
+}
+
+// Nobody can answer a dialog without a display: the capture answers as a user who wants to see
+// the page would, tells so, and goes on. The page turns green for the answer the capture gives.
+TEST_F(HeadlessCapture, PageDialogsAreAnsweredAndTold) {
+    const struct {
+        const char* kind;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"alert", "alert('Hello there'); document.body.style.background = '#00ff00';",
+         "orbisk --capture: the page showed an alert \"Hello there\"; answered OK"},
+        {"confirm", "document.body.style.background = confirm('Go on?') ? '#00ff00' : '#ff0000';",
+         "orbisk --capture: the page asked to confirm \"Go on?\"; answered OK"},
+        {"prompt",
+         "document.body.style.background = prompt('Name?', 'x') === null ? '#00ff00' : '#ff0000';",
+         "orbisk --capture: the page asked for text \"Name?\"; answered Cancel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string url =
+            Page(std::string(c.kind) + ".html", "<div style=\"height:1500px\"></div><script>" +
+                                                    std::string(c.script) + "</script>");
+        const std::string output = dir_.File(std::string(c.kind) + ".bmp");
+        const Outcome outcome = Run({url, "--output", output, "--timeout", "20"});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(Hex(PixelOf(output, 500, 1400)), "#00ff00");
+    }
+
+    const Outcome script = Run({"javascript:alert(1)", "--output", dir_.File("script.png")});
+    EXPECT_EQ(script.status, 1) << script.err;
+    EXPECT_NE(script.err.find("orbisk --capture: javascript:alert(1) is a script, not a page"),
+              std::string::npos)
+        << script.err;
+    EXPECT_FALSE(fs::exists(dir_.File("script.png")));
+}
+
+// The page's own words are told as they are, on one line, and a page that keeps opening dialogs
+// does not flood standard error.
+TEST_F(HeadlessCapture, ManyDialogsAreToldOnlyAtFirst) {
+    const std::string url = Page("many.html",
+                                 "<script>for (let i = 0; i < 500; ++i) "
+                                 "alert('line one\\nline two ' + i);</script>");
+    const Outcome outcome = Run({url, "--output", dir_.File("many.png"), "--timeout", "20"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("alert \"line one line two 0\"; answered OK"), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("further dialogs"), std::string::npos) << outcome.err;
+    EXPECT_LT(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 20) << outcome.err;
+}
+
+// A login nobody can type fails, unless the command line brings the user name and password; the
+// password itself never shows.
+TEST_F(HeadlessCapture, LoginsUseTheGivenCredentialsOrFail) {
+    HttpServer::Response secret{
+        QByteArray::fromStdString(Html("<div style=\"height:1500px;background:#00ff00\"></div>"))};
+    secret.basicCredentials = "alice:s3cr3t-word";
+    server_.Serve("/secret.html", secret);
+    const std::string url = server_.Url("/secret.html").toStdString();
+    const std::string passwordFile = dir_.File("password");
+    WriteBytes(passwordFile, "s3cr3t-word\n");
+    QProcessEnvironment fromEnvironment;
+    fromEnvironment.insert("ORBISK_PASSWORD", "s3cr3t-word");
+
+    const struct {
+        const char* label;
+        std::vector<std::string> options;
+        QProcessEnvironment environment;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"no credentials", {}, {}, 1, "needs a user name and password (realm \"Orbisk test\")"},
+        {"wrong password",
+         {"--user", "alice", "--password", "wrong-word"},
+         {},
+         1,
+         "refused the user name and password"},
+        {"password given", {"--user", "alice", "--password", "s3cr3t-word"}, {}, 0, ""},
+        {"password file", {"--user", "alice", "--password-file", passwordFile}, {}, 0, ""},
+        {"password in the environment", {"--user", "alice"}, fromEnvironment, 0, ""},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string output = dir_.File("login" + std::to_string(++run) + ".bmp");
+        std::vector<std::string> args = {url, "--output", output, "--timeout", "20"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = Run(args, c.environment);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("s3cr3t"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out.find("s3cr3t"), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.err.find("wrong-word"), std::string::npos) << outcome.err;
+        if (c.status == 0) {
+            EXPECT_EQ(Hex(PixelOf(output, 500, 1400)), "#00ff00");
+        } else {
+            EXPECT_FALSE(fs::exists(output));
+        }
+    }
+}
+
+TEST_F(HeadlessCapture, CertificateErrorsRefuseThePageUnlessToldToIgnoreThem) {
+    HttpServer secure(HttpServer::Transport::Tls);
+    secure.ServeHtml(
+        "/page.html",
+        QByteArray::fromStdString(Html("<div style=\"height:1500px;background:#00ff00\"></div>")));
+    const std::string url = secure.Url("/page.html").toStdString();
+
+    const Outcome refused = Run({url, "--output", dir_.File("refused.png"), "--timeout", "20"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("orbisk --capture: the certificate of 127.0.0.1 is not valid"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--ignore-certificate-errors"), std::string::npos) << refused.err;
+    EXPECT_TRUE(IsAscii(refused.err)) << refused.err;
+    EXPECT_EQ(ForeignLines(refused.err), std::vector<std::string>{}) << refused.err;
+    EXPECT_FALSE(fs::exists(dir_.File("refused.png")));
+
+    const std::string output = dir_.File("ignored.bmp");
+    const Outcome ignored =
+        Run({url, "--output", output, "--timeout", "20", "--ignore-certificate-errors"});
+    ASSERT_EQ(ignored.status, 0) << ignored.err;
+    EXPECT_EQ(ForeignLines(ignored.err), std::vector<std::string>{}) << ignored.err;
+    EXPECT_EQ(Hex(PixelOf(output, 500, 1400)), "#00ff00");
+}
+
+// What the output cannot take is known before the page is loaded (a folder that is not there)
+// or drawn (a page too tall for a JPEG file): the capture ends at once.
+TEST_F(HeadlessCapture, AnOutputThatCannotTakeThePageIsRefusedBeforeCapturing) {
+    HttpServer::Response slow{"<p>slow</p>"};
+    slow.delayMs = 600000;
+    server_.Serve("/slow.html", slow);
+    const Outcome missing = Run({server_.Url("/slow.html").toStdString(), "--output",
+                                 dir_.File("missing/a.png"), "--timeout", "10"});
+    EXPECT_EQ(missing.status, 1) << missing.err;
+    EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+    EXPECT_EQ(server_.RequestCount("/slow.html"), 0);
+
+    // The view is enlarged to draw the page, which the page hears as a resize.
+    server_.ServeHtml("/tall.html", QByteArray::fromStdString(
+                                        Html("<div style=\"height:70000px\"></div><script>"
+                                             "addEventListener('resize', () => fetch('/resized'));"
+                                             "</script>")));
+    const Outcome tall = Run({server_.Url("/tall.html").toStdString(), "--output",
+                              dir_.File("tall.jpg"), "--timeout", "20"});
+    EXPECT_EQ(tall.status, 1) << tall.err;
+    EXPECT_NE(tall.err.find("A JPEG file can be at most 65,500 pixels wide and tall (this image is "
+                            "1024 x 70000 pixels)"),
+              std::string::npos)
+        << tall.err;
+    EXPECT_EQ(server_.RequestCount("/resized"), 0);
+    EXPECT_FALSE(fs::exists(dir_.File("tall.jpg")));
 }
 
 TEST_F(HeadlessCapture, HelpTellsHowLongAPageMayTakeToLoad) {

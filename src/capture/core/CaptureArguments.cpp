@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 
 namespace orbisk::capture {
 
@@ -56,6 +57,40 @@ double ParseTimeout(const std::string& text) {
     return value;
 }
 
+bool TakesValue(const std::string& option) {
+    return option == "--output" || option == "--width" || option == "--timeout" ||
+           option == "--user" || option == "--password" || option == "--password-file";
+}
+
+void SetValue(CaptureArguments& result, const std::string& option, const std::string& value) {
+    if (option == "--output") {
+        result.output = value;
+    } else if (option == "--width") {
+        result.width = ParseWidth(value);
+    } else if (option == "--timeout") {
+        result.timeoutSeconds = ParseTimeout(value);
+    } else if (option == "--user") {
+        if (value.empty()) {
+            throw CaptureUsageError("--user needs a user name");
+        }
+        result.user = value;
+    } else if (option == "--password") {
+        result.password = value;
+    } else {
+        result.passwordFile = value;
+    }
+}
+
+void CheckLogin(const CaptureArguments& result) {
+    const bool passwordGiven = result.password || !result.passwordFile.empty();
+    if (passwordGiven && result.user.empty()) {
+        throw CaptureUsageError("a password needs the user name, given with --user NAME");
+    }
+    if (result.password && !result.passwordFile.empty()) {
+        throw CaptureUsageError("give the password with --password or --password-file, not both");
+    }
+}
+
 }  // namespace
 
 CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
@@ -63,23 +98,19 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
     bool haveOutput = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--output" || arg == "--width" || arg == "--timeout") {
+        if (TakesValue(arg)) {
             if (i + 1 >= args.size()) {
                 throw CaptureUsageError(arg + " needs a value");
             }
-            const std::string& value = args[++i];
-            if (arg == "--output") {
-                result.output = value;
-                haveOutput = true;
-            } else if (arg == "--width") {
-                result.width = ParseWidth(value);
-            } else {
-                result.timeoutSeconds = ParseTimeout(value);
-            }
+            SetValue(result, arg, args[++i]);
+            haveOutput = haveOutput || arg == "--output";
         } else if (arg == "--verbose") {
             result.verbose = true;
+        } else if (arg == "--ignore-certificate-errors") {
+            result.ignoreCertificateErrors = true;
         } else if (arg.starts_with("--")) {
-            throw CaptureUsageError("unknown option " + arg);
+            // What follows an equals sign may be a password.
+            throw CaptureUsageError("unknown option " + arg.substr(0, arg.find('=')));
         } else if (result.address.empty()) {
             result.address = arg;
         } else {
@@ -92,13 +123,39 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
     if (!haveOutput || result.output.empty()) {
         throw CaptureUsageError("give the output file with --output FILE");
     }
+    CheckLogin(result);
     result.format = FormatOf(result.output);
     return result;
 }
 
+void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPassword) {
+    if (arguments.user.empty() || arguments.password) {
+        return;
+    }
+    if (!arguments.passwordFile.empty()) {
+        std::ifstream file(arguments.passwordFile);
+        std::string line;
+        if (!file || (!std::getline(file, line) && !file.eof())) {
+            throw CaptureUsageError("cannot read the password file " + arguments.passwordFile);
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        arguments.password = line;
+        return;
+    }
+    if (environmentPassword == nullptr) {
+        throw CaptureUsageError(
+            "--user needs a password: give --password-file FILE or --password PASSWORD, or set "
+            "ORBISK_PASSWORD");
+    }
+    arguments.password = environmentPassword;
+}
+
 std::string CaptureUsage() {
     return "Usage: orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS]\n"
-           "                        [--verbose]\n"
+           "                        [--verbose] [--user NAME [--password-file FILE]]\n"
+           "                        [--ignore-certificate-errors]\n"
            "Loads ADDRESS (a web address or a local file) without a display, captures the whole\n"
            "page and writes it to FILE; the format follows FILE's extension: .png (256 colours),\n"
            ".jpg or .jpeg (quality 60), .bmp (32 bits per pixel).\n"
@@ -108,6 +165,17 @@ std::string CaptureUsage() {
            "                     (default 120 seconds; fractions such as 0.5 are allowed)\n"
            "  --verbose          also show the browser engine's own messages (start-up details,\n"
            "                     errors of the page's scripts) on standard error\n"
+           "  --user NAME        the user name for a site that asks for a login; the password\n"
+           "                     comes from the first line of --password-file FILE, from\n"
+           "                     --password PASSWORD (which other users can see in the process\n"
+           "                     list), or else from the environment variable ORBISK_PASSWORD.\n"
+           "                     Without --user a login fails the capture.\n"
+           "  --ignore-certificate-errors\n"
+           "                     capture an https page whose certificate is not valid (by\n"
+           "                     default the page is refused)\n"
+           "The page's dialogs are answered as a user who wants to see the page would: an alert\n"
+           "or a confirmation with OK, a request for text with Cancel; each is reported on\n"
+           "standard error.\n"
            "A page the server answers with an HTTP error status (such as 404) is captured as the\n"
            "server sent it, and the status is reported on standard error.\n"
            "Exits with 0 once FILE is complete, 1 when the page cannot be loaded (or does not\n"

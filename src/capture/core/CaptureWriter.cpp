@@ -34,14 +34,9 @@ std::unique_ptr<RgbImage> EncoderImage(const Bitmap& capture) {
 }
 
 void WriteJpeg(const Bitmap& capture, const std::string& path) {
-    if (capture.Width() > kJpegMaxSide || capture.Height() > kJpegMaxSide) {
-        const std::string width = std::to_string(capture.Width());
-        const std::string height = std::to_string(capture.Height());
-        throw CaptureError(
-            "JPEG で保存できるのは幅・高さとも 65,500 ピクセルまでです（この画像は " + width +
-                " × " + height + " ピクセル）。",
-            "A JPEG file can be at most 65,500 pixels wide and tall (this image is " + width +
-                " x " + height + " pixels).");
+    if (const auto error =
+            FormatSizeError(CaptureFormat::Jpeg, capture.Width(), capture.Height())) {
+        throw *error;
     }
     const std::unique_ptr<RgbImage> image = EncoderImage(capture);
     if (SaveRgbImageAsJpeg(*image, kJpegQuality, path)) {
@@ -67,6 +62,22 @@ void WritePng(const Bitmap& capture, const std::string& path,
 }
 
 }  // namespace
+
+std::optional<CaptureError> FormatSizeError(CaptureFormat format, int64_t width, int64_t height) {
+    if (format != CaptureFormat::Jpeg || (width <= kJpegMaxSide && height <= kJpegMaxSide)) {
+        return std::nullopt;
+    }
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    return CaptureError("JPEG で保存できるのは幅・高さとも 65,500 ピクセルまでです（この画像は " +
+                            w + " × " + h + " ピクセル）。",
+                        "A JPEG file can be at most 65,500 pixels wide and tall (this image is " +
+                            w + " x " + h + " pixels).");
+}
+
+void CheckCaptureCanBeWritten(const std::string& path) {
+    const AtomicFileWriter probe(path);
+}
 
 void WriteCaptureFile(const Bitmap& capture, CaptureFormat format, const std::string& path,
                       const std::function<void(int32_t, int32_t)>& progress) {

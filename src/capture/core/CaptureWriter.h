@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "CaptureError.h"
 #include "CaptureSettings.h"
 #include "imaging/Bitmap.h"
 
@@ -15,6 +17,15 @@ namespace orbisk::capture {
 // existing file unchanged. progress, when given, hears how many rows of the PNG are written.
 void WriteCaptureFile(const imaging::Bitmap& capture, CaptureFormat format, const std::string& path,
                       const std::function<void(int32_t done, int32_t total)>& progress = {});
+
+// The format's own limit on the size of an image (a JPEG file is at most 65,500 pixels wide and
+// tall), as the message for a capture over it.
+std::optional<CaptureError> FormatSizeError(CaptureFormat format, int64_t width, int64_t height);
+
+// Raises std::runtime_error naming the file and the reason when the file could not be written
+// (a missing folder, no permission, a read-only file), so that a long capture is not made in vain.
+// Nothing is left behind.
+void CheckCaptureCanBeWritten(const std::string& path);
 
 // The user's message for a capture that could not be written.
 std::string SaveFailedMessage(const std::string& path, const std::string& reason);

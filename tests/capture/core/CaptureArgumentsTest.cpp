@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "TempDir.h"
+
 namespace orbisk::capture {
 namespace {
 
@@ -42,11 +46,97 @@ TEST(ParseCaptureArguments, RefusesATimeoutThatIsNotAPositiveNumberOfSeconds) {
     }
 }
 
+TEST(ParseCaptureArguments, ReadsLoginAndCertificateOptions) {
+    const auto plain = ParseCaptureArguments({"a", "--output", "o.png"});
+    EXPECT_EQ(plain.user, "");
+    EXPECT_FALSE(plain.password);
+    EXPECT_FALSE(plain.ignoreCertificateErrors);
+    const auto a = ParseCaptureArguments({"a", "--output", "o.png", "--user", "alice", "--password",
+                                          "pw", "--ignore-certificate-errors"});
+    EXPECT_EQ(a.user, "alice");
+    EXPECT_EQ(a.password, "pw");
+    EXPECT_TRUE(a.ignoreCertificateErrors);
+    const auto b =
+        ParseCaptureArguments({"a", "--output", "o.png", "--user", "bob", "--password-file", "f"});
+    EXPECT_EQ(b.passwordFile, "f");
+    EXPECT_FALSE(b.password);
+}
+
+TEST(ReadCapturePassword, TakesThePasswordFromTheOptionTheFileOrTheEnvironment) {
+    const test::TempDir dir;
+    const std::string file = dir.File("password");
+    test::WriteBytes(file, "from file\r\nsecond line ignored\n");
+    const struct {
+        const char* label;
+        std::vector<std::string> options;
+        const char* environment;
+        std::optional<std::string> password;
+    } cases[] = {
+        {"no user", {}, "from environment", std::nullopt},
+        {"option", {"--user", "u", "--password", "from option"}, "from environment", "from option"},
+        {"file", {"--user", "u", "--password-file", file}, "from environment", "from file"},
+        {"environment", {"--user", "u"}, "from environment", "from environment"},
+        {"empty in the environment", {"--user", "u"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = {"a", "--output", "o.png"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        CaptureArguments arguments = ParseCaptureArguments(args);
+        ReadCapturePassword(arguments, c.environment);
+        EXPECT_EQ(arguments.password, c.password);
+    }
+}
+
+TEST(ParseCaptureArguments, AnUnknownOptionIsNamedWithoutItsValue) {
+    try {
+        ParseCaptureArguments({"a", "--output", "o.png", "--user", "u", "--password=s3cr3t"});
+        ADD_FAILURE() << "accepted";
+    } catch (const CaptureUsageError& e) {
+        EXPECT_EQ(std::string(e.what()), "unknown option --password");
+    }
+}
+
+// The messages name what is missing and never carry a password.
+TEST(ReadCapturePassword, RefusesAUserWithoutAPassword) {
+    const test::TempDir dir;
+    const struct {
+        const char* label;
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {"nowhere", {"--user", "u"}, "--user needs a password"},
+        {"missing file",
+         {"--user", "u", "--password-file", dir.File("missing")},
+         "cannot read the password file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = {"a", "--output", "o.png"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        CaptureArguments arguments = ParseCaptureArguments(args);
+        try {
+            ReadCapturePassword(arguments, nullptr);
+            ADD_FAILURE() << "accepted";
+        } catch (const CaptureUsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(CaptureUsage, TellsHowLongALoadMayTake) {
     const std::string usage = CaptureUsage();
     EXPECT_NE(usage.find("--timeout SECONDS"), std::string::npos) << usage;
     EXPECT_NE(usage.find("120 seconds"), std::string::npos) << usage;
     EXPECT_NE(usage.find("--verbose"), std::string::npos) << usage;
+}
+
+TEST(CaptureUsage, TellsTheLoginAndCertificateOptions) {
+    const std::string usage = CaptureUsage();
+    for (const char* word : {"--user NAME", "--password-file FILE", "--password PASSWORD",
+                             "ORBISK_PASSWORD", "--ignore-certificate-errors"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
+    }
 }
 
 TEST(ParseCaptureArguments, RefusesUsageMistakes) {
@@ -63,6 +153,10 @@ TEST(ParseCaptureArguments, RefusesUsageMistakes) {
         {"a", "--output", "o.png", "--width", "12x"},
         {"a", "--output", "o.png", "--quality", "5"},
         {"a", "--output", "o.png", "--timeout"},
+        {"a", "--output", "o.png", "--password", "pw"},
+        {"a", "--output", "o.png", "--password-file", "f"},
+        {"a", "--output", "o.png", "--user", "u", "--password", "pw", "--password-file", "f"},
+        {"a", "--output", "o.png", "--user", ""},
     };
     for (const auto& args : cases) {
         std::string joined;

@@ -1,0 +1,106 @@
+#include "UnattendedAnswers.h"
+
+#include <QAuthenticator>
+#include <QWebEngineCertificateError>
+
+namespace orbisk::capture {
+
+namespace {
+
+constexpr qsizetype kLongestMessage = 200;
+
+// The page's words on one line, without characters that would steer a terminal.
+std::string OneLine(const QString& message) {
+    QString line = message.simplified();
+    line.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    if (line.size() > kLongestMessage) {
+        line = line.left(kLongestMessage) + "...";
+    }
+    return line.toStdString();
+}
+
+const char* Asked(browser::BrowserPage::Dialog dialog) {
+    switch (dialog) {
+        case browser::BrowserPage::Dialog::Alert:
+            return "showed an alert";
+        case browser::BrowserPage::Dialog::Confirm:
+            return "asked to confirm";
+        case browser::BrowserPage::Dialog::Prompt:
+            return "asked for text";
+    }
+    return "asked";
+}
+
+}  // namespace
+
+UnattendedAnswers::UnattendedAnswers(browser::BrowserPage& page, const CaptureArguments& arguments,
+                                     std::ostream& err)
+    : arguments_(arguments), err_(err) {
+    connect(&page, &browser::BrowserPage::DialogAnswered, this, &UnattendedAnswers::TellDialog);
+    connect(&page, &QWebEnginePage::authenticationRequired, this, &UnattendedAnswers::AnswerLogin);
+    connect(&page, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl&, QAuthenticator* authenticator, const QString& proxyHost) {
+                DeclineProxyLogin(proxyHost, authenticator);
+            });
+    connect(&page, &QWebEnginePage::certificateError, this,
+            &UnattendedAnswers::AnswerCertificateError);
+}
+
+void UnattendedAnswers::TellDialog(browser::BrowserPage::Dialog dialog, const QString& message,
+                                   bool accepted) {
+    ++dialogs_;
+    if (dialogs_ <= kDialogsTold) {
+        err_ << "orbisk --capture: the page " << Asked(dialog) << " \"" << OneLine(message)
+             << "\"; answered " << (accepted ? "OK" : "Cancel") << "\n";
+    } else if (dialogs_ == kDialogsTold + 1) {
+        err_ << "orbisk --capture: further dialogs of the page are answered the same way "
+                "without being reported\n";
+    }
+}
+
+void UnattendedAnswers::AnswerLogin(const QUrl& url, QAuthenticator* authenticator) {
+    const QString realm = authenticator->realm();
+    const bool refused = url == loginTried_;
+    if (!arguments_.user.empty() && !refused) {
+        loginTried_ = url;
+        authenticator->setUser(QString::fromStdString(arguments_.user));
+        authenticator->setPassword(QString::fromStdString(arguments_.password.value_or("")));
+        return;
+    }
+    *authenticator = QAuthenticator();
+    if (refused) {
+        loginFailure_ =
+            QString("%1 refused the user name and password given for \"%2\"")
+                .arg(url.toString(QUrl::RemovePassword), QString::fromStdString(arguments_.user));
+    } else {
+        loginFailure_ = QString(
+                            "%1 needs a user name and password (realm \"%2\"); give them "
+                            "with --user NAME and --password-file FILE")
+                            .arg(url.toString(QUrl::RemovePassword), realm);
+    }
+}
+
+void UnattendedAnswers::DeclineProxyLogin(const QString& proxyHost, QAuthenticator* authenticator) {
+    *authenticator = QAuthenticator();
+    err_ << "orbisk --capture: the proxy " << proxyHost.toStdString()
+         << " needs a login, which the capture cannot give\n";
+}
+
+void UnattendedAnswers::AnswerCertificateError(QWebEngineCertificateError error) {
+    const std::string what = "the certificate of " + error.url().host().toStdString() +
+                             " is not valid (" + OneLine(error.description()) + ")";
+    if (arguments_.ignoreCertificateErrors && error.isOverridable()) {
+        err_ << "orbisk --capture: " << what << "; ignored as --ignore-certificate-errors asks\n";
+        error.acceptCertificate();
+        return;
+    }
+    if (arguments_.ignoreCertificateErrors) {
+        err_ << "orbisk --capture: " << what << "; this error cannot be ignored\n";
+    } else {
+        err_ << "orbisk --capture: " << what
+             << "; the page is refused (--ignore-certificate-errors captures it anyway)\n";
+    }
+    error.rejectCertificate();
+}
+
+}  // namespace orbisk::capture

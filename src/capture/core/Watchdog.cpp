@@ -1,0 +1,34 @@
+#include "Watchdog.h"
+
+#include <unistd.h>
+
+#include "TemporaryFiles.h"
+
+namespace orbisk::capture {
+
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::string message)
+    : message_(std::move(message)),
+      thread_(&Watchdog::Watch, this, std::chrono::steady_clock::now() + limit) {}
+
+Watchdog::~Watchdog() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_one();
+    thread_.join();
+}
+
+void Watchdog::Watch(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (stopped_.wait_until(lock, deadline, [this] { return stopping_; })) {
+        return;
+    }
+    // The other threads are left as they are: nothing of theirs may be waited for.
+    const ssize_t written = ::write(STDERR_FILENO, message_.data(), message_.size());
+    static_cast<void>(written);
+    files::TemporaryFiles::UnlinkAll();
+    ::_exit(1);
+}
+
+}  // namespace orbisk::capture

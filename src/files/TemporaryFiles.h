@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace orbisk::files {
+
+// The temporary files being written, kept where a signal handler can reach them: an interrupted
+// command removes them before it ends, instead of leaving half-written files beside their
+// targets. The table has a fixed size and is reached through lock-free atomics only, because a
+// handler may run on any thread, in the middle of any call.
+class TemporaryFiles {
+public:
+    static constexpr size_t kCapacity = 32;
+    static constexpr size_t kMaxPathBytes = 4096;
+
+    // Notes a file just created; the number given back removes the note. -1 when the table is
+    // full or the path too long, and then the file is not removed on a signal.
+    static int Add(const std::string& path) noexcept;
+    static void Remove(int entry) noexcept;
+
+    // Removes every noted file. Async-signal-safe; the notes are used up.
+    static void UnlinkAll() noexcept;
+
+    // From now on SIGINT, SIGTERM and SIGHUP remove the noted files and end the process with
+    // status 128 + the signal's number. A signal the process was started ignoring stays ignored.
+    static void UnlinkOnTerminationSignals();
+};
+
+}  // namespace orbisk::files
