@@ -101,9 +101,11 @@ TEST_F(PageScriptTest, LateAnswersOfAbandonedWaitsAreIgnored) {
     EXPECT_EQ(Script().Run("() => 'own'").toString(), "own");
 
     const char* settlesAfter = "ms => new Promise(r => setTimeout(() => r(ms), ms))";
-    EXPECT_FALSE(Script().TryAwait(settlesAfter, 200, 20).has_value());
+    // The wait gives up long before the promise settles, yet leaves the engine time to take the
+    // call even on a loaded machine.
+    EXPECT_FALSE(Script().TryAwait(settlesAfter, 1000, 250).has_value());
     // The abandoned promise settles while this wait runs.
-    EXPECT_EQ(Script().Await(settlesAfter, 600).toInt(), 600);
+    EXPECT_EQ(Script().Await(settlesAfter, 1500).toInt(), 1500);
 
     EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})", {}, 50); }),
               "ページの描画が終わらないためキャプチャできませんでした。");
