@@ -40,8 +40,9 @@ bool DeflateChunk(int level, const std::vector<uint8_t>& dictionary,
     bool ok =
         dictionary.empty() ||
         deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) == Z_OK;
-    // Room for the flush marker and the final block beyond zlib's bound.
-    output.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 64);
+    // Page-like rows shrink tenfold or more; starting small keeps the chunks in flight from
+    // touching memory for the worst case, and the buffer doubles when it runs out.
+    output.resize(input.size() / 8 + 64);
     z.next_in = const_cast<Bytef*>(input.data());
     z.avail_in = static_cast<uInt>(input.size());
     size_t produced = 0;
