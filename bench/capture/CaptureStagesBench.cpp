@@ -1,5 +1,6 @@
 // The capture's imaging stages on a 1,200 x 30,000 synthetic page, one benchmark per stage so
-// that the slowest is visible: count, split, map, filter choice, deflate, sharpen, scale, JPEG.
+// that the slowest is visible: count, split, map, filter choice, deflate (one stream, and in
+// chunks on several threads), sharpen, scale, JPEG.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -9,6 +10,8 @@
 #include "imaging/AdaptiveFilterChooser.h"
 #include "imaging/BitmapFilter.h"
 #include "imaging/ImageCodecs.h"
+#include "imaging/ParallelDeflate.h"
+#include "imaging/PngEncoder.h"
 #include "imaging/ReduceTo256Colors.h"
 #include "imaging/Resampler.h"
 #include "imaging/SharpenPixel.h"
@@ -154,6 +157,28 @@ void BM_Deflate(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
 }
 
+// The writer's level 9 in its chunks; the argument is the thread count, 0 one per core.
+void BM_DeflateThreaded(benchmark::State& state) {
+    PngOptions settings;
+    settings.Threads = static_cast<int32_t>(state.range(0));
+    const unsigned threads = PngDeflateThreads(settings);
+    const std::vector<uint8_t>& rows = FilteredRows();
+    size_t compressed = 0;
+    for (auto _ : state) {
+        compressed = 0;
+        ParallelDeflate deflater(
+            9, threads, kPngDeflateChunkSize,
+            [&compressed](std::span<const uint8_t> piece) { compressed += piece.size(); });
+        for (size_t at = 0; at < rows.size(); at += kWidth + 1) {
+            deflater.Write({&rows[at], kWidth + 1});
+        }
+        deflater.Finish();
+    }
+    state.counters["threads"] = threads;
+    state.counters["compressed_bytes"] = static_cast<double>(compressed);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
+}
+
 void BM_Sharpen(benchmark::State& state) {
     const Bitmap& scaled = PrintSized();
     for (auto _ : state) {
@@ -190,6 +215,12 @@ BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Map)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterChoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate)->Arg(9)->Arg(6)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DeflateThreaded)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 BENCHMARK(BM_Sharpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scale)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg)->Unit(benchmark::kMillisecond);

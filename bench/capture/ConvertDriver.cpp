@@ -3,6 +3,8 @@
 //   orbisk_convert_bench --png-memory IN.bmp OUT.png
 //       reads IN.bmp, then reports the bitmap's size and how far the peak resident memory
 //       rose above it while reducing to 256 colours and writing OUT.png.
+//   orbisk_convert_bench --png-threads N IN.bmp OUT.png
+//       the PNG conversion with N deflate threads (0 one per core), as the capture writes it.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -26,21 +28,32 @@ long StatusKilobytes(const std::string& field) {
     return -1;
 }
 
-int PngMemory(const std::string& input, const std::string& output) {
+orbisk::imaging::Bitmap ReadBitmap(const std::string& input) {
     orbisk::imaging::Bitmap bitmap;
     std::ifstream stream(input, std::ios::binary);
     bitmap.LoadFromStream(stream);
-    const long bitmapBytes =
-        static_cast<long>(bitmap.RowBytes()) * static_cast<long>(bitmap.Height());
-    // Writing 5 resets the peak (VmHWM) to the current resident size.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = StatusKilobytes("VmRSS");
+    return bitmap;
+}
+
+void WriteCapturePng(const orbisk::imaging::Bitmap& bitmap, int32_t threads,
+                     const std::string& output) {
     orbisk::imaging::PngFile png;
     png.Assign(orbisk::imaging::ReduceTo256Colors(bitmap));
     png.Settings().AlphaChannel = false;
     png.Settings().FilterMode = 0;
     png.Settings().CompressionLevel = 9;
+    png.Settings().Threads = threads;
     png.SaveToFile(output);
+}
+
+int PngMemory(const std::string& input, const std::string& output) {
+    const orbisk::imaging::Bitmap bitmap = ReadBitmap(input);
+    const long bitmapBytes =
+        static_cast<long>(bitmap.RowBytes()) * static_cast<long>(bitmap.Height());
+    // Writing 5 resets the peak (VmHWM) to the current resident size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKilobytes("VmRSS");
+    WriteCapturePng(bitmap, 0, output);
     const long peak = StatusKilobytes("VmHWM");
     std::cout << "bitmap_bytes " << bitmapBytes << "\n"
               << "rss_before_kb " << before << "\n"
@@ -55,6 +68,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--png-memory") {
         return PngMemory(args[1], args[2]);
+    }
+    if (args.size() == 4 && args[0] == "--png-threads") {
+        WriteCapturePng(ReadBitmap(args[2]), std::stoi(args[1]), args[3]);
+        return 0;
     }
     return orbisk::imaging::RunConvertCommand(args, std::cout, std::cerr);
 }

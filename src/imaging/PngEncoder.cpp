@@ -1,11 +1,14 @@
 #include "PngEncoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "AdaptiveFilterChooser.h"
+#include "ParallelDeflate.h"
 
 namespace orbisk::imaging {
 
@@ -15,6 +18,7 @@ constexpr size_t kOutputBufferSize = 65536;
 // Writes this large skip the output buffer.
 constexpr size_t kDirectWriteSize = 65520;
 constexpr int kProgressRows = 256;
+constexpr int32_t kMaxThreads = 256;
 
 constexpr std::array<uint8_t, 8> kSignature{137, 80, 78, 71, 13, 10, 26, 10};
 constexpr const char* kSoftware = "QRVPNG ver 3.4";
@@ -43,6 +47,13 @@ std::vector<uint8_t> TextChunkData(const std::string& keyword, const std::string
 
 }  // namespace
 
+unsigned PngDeflateThreads(const PngOptions& settings) {
+    if (settings.Threads > 0) {
+        return static_cast<unsigned>(settings.Threads);
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 PngEncoder::PngEncoder(const PngOptions& settings, std::ostream& target, PngProgress progress)
     : settings_(settings), target_(target), progress_(std::move(progress)) {}
 
@@ -58,6 +69,9 @@ void PngEncoder::CheckSettings(const PngOptions& settings) {
     }
     if (settings.AlphaChannel || settings.Interlaced) {
         throw std::runtime_error("Write PNG Param: alpha and interlaced output are not supported");
+    }
+    if (settings.Threads < 0 || settings.Threads > kMaxThreads) {
+        throw std::runtime_error("Write PNG Param: Err Threads(0 for one per core, max:256)");
     }
 }
 
@@ -129,14 +143,24 @@ void PngEncoder::WriteImageData(const IndexedImage& image) {
     const int level = settings_.CompressionLevel >= 0 && settings_.CompressionLevel <= 9
                           ? settings_.CompressionLevel
                           : Z_DEFAULT_COMPRESSION;
-    if (deflateInit2(&zstream_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        WriteError();
-    }
-    deflateOpen_ = true;
     idat_.resize(static_cast<size_t>(settings_.IDATSize));
-    zstream_.next_out = idat_.data();
-    zstream_.avail_out = static_cast<uInt>(idat_.size());
+    idatUsed_ = 0;
+    const uint64_t rowBytes =
+        (static_cast<uint64_t>(image.Width()) + 1) * static_cast<uint64_t>(image.Height());
+    const unsigned threads = PngDeflateThreads(settings_);
+    // Threads pay off only from the second chunk on; one chunk stays one plain zlib stream.
+    if (threads > 1 && rowBytes > kPngDeflateChunkSize) {
+        DeflateOnThreads(image, level, threads);
+    } else {
+        DeflateOnOneThread(image, level);
+    }
+    if (idatUsed_ > 0) {
+        WriteIdat(idatUsed_);
+    }
+}
 
+void PngEncoder::FilterRows(const IndexedImage& image,
+                            const std::function<void(std::span<const uint8_t>)>& consume) {
     const auto width = static_cast<size_t>(image.Width());
     std::vector<uint8_t> raw(width);
     std::vector<uint8_t> previous(width, 0);
@@ -146,23 +170,37 @@ void PngEncoder::WriteImageData(const IndexedImage& image) {
     for (int32_t y = 0; y < image.Height(); ++y) {
         image.ReadRow(y, raw.data());
         if (mode == 0) {
-            Deflate(chooser.Choose(raw, previous), Z_NO_FLUSH);
+            consume(chooser.Choose(raw, previous));
         } else {
             const auto filter =
                 mode >= 2 && mode <= 5 ? static_cast<PngFilter>(mode - 1) : kFilterNone;
             FilterRow(filter, raw, previous, 1, filtered.data());
-            Deflate(filtered, Z_NO_FLUSH);
+            consume(filtered);
         }
         std::swap(raw, previous);
         if (progress_ && ((y + 1) % kProgressRows == 0 || y + 1 == image.Height())) {
             progress_(y + 1, image.Height());
         }
     }
-    Deflate({}, Z_FINISH);
-    const size_t rest = idat_.size() - zstream_.avail_out;
-    if (rest > 0) {
-        WriteIdat(rest);
+}
+
+void PngEncoder::DeflateOnOneThread(const IndexedImage& image, int level) {
+    if (deflateInit2(&zstream_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        WriteError();
     }
+    deflateOpen_ = true;
+    zstream_.next_out = idat_.data();
+    zstream_.avail_out = static_cast<uInt>(idat_.size());
+    FilterRows(image, [this](std::span<const uint8_t> row) { Deflate(row, Z_NO_FLUSH); });
+    Deflate({}, Z_FINISH);
+    idatUsed_ = idat_.size() - zstream_.avail_out;
+}
+
+void PngEncoder::DeflateOnThreads(const IndexedImage& image, int level, unsigned threads) {
+    ParallelDeflate deflater(level, threads, kPngDeflateChunkSize,
+                             [this](std::span<const uint8_t> piece) { AppendIdat(piece); });
+    FilterRows(image, [&deflater](std::span<const uint8_t> row) { deflater.Write(row); });
+    deflater.Finish();
 }
 
 void PngEncoder::Deflate(std::span<const uint8_t> row, int flush) {
@@ -183,6 +221,19 @@ void PngEncoder::Deflate(std::span<const uint8_t> row, int flush) {
         }
         if (flush != Z_FINISH && zstream_.avail_in == 0) {
             return;
+        }
+    }
+}
+
+void PngEncoder::AppendIdat(std::span<const uint8_t> compressed) {
+    while (!compressed.empty()) {
+        const size_t take = std::min(compressed.size(), idat_.size() - idatUsed_);
+        std::memcpy(&idat_[idatUsed_], compressed.data(), take);
+        idatUsed_ += take;
+        compressed = compressed.subspan(take);
+        if (idatUsed_ == idat_.size()) {
+            WriteIdat(idatUsed_);
+            idatUsed_ = 0;
         }
     }
 }

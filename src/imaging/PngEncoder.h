@@ -16,8 +16,9 @@ namespace orbisk::imaging {
 
 using PngProgress = std::function<void(int32_t rowsWritten, int32_t rows)>;
 
-// Encodes one PNG file onto a stream: chunks through a 64 KiB buffer, rows filtered and deflated
-// one at a time, the compressed stream cut into IDAT chunks of IDATSize bytes.
+// Encodes one PNG file onto a stream: chunks through a 64 KiB buffer, rows filtered one at a time
+// and deflated as they come, on several threads once the rows fill more than one deflate chunk,
+// the compressed stream cut into IDAT chunks of IDATSize bytes.
 class PngEncoder {
 public:
     PngEncoder(const PngOptions& settings, std::ostream& target, PngProgress progress = {});
@@ -33,7 +34,12 @@ public:
 private:
     void WriteHeaderChunks(const IndexedImage& image);
     void WriteImageData(const IndexedImage& image);
+    void FilterRows(const IndexedImage& image,
+                    const std::function<void(std::span<const uint8_t>)>& consume);
+    void DeflateOnOneThread(const IndexedImage& image, int level);
+    void DeflateOnThreads(const IndexedImage& image, int level, unsigned threads);
     void Deflate(std::span<const uint8_t> row, int flush);
+    void AppendIdat(std::span<const uint8_t> compressed);
     void WriteIdat(size_t length);
     void WriteChunk(const char (&type)[5], std::span<const uint8_t> data);
     void WriteBytes(const uint8_t* data, size_t length);
@@ -47,6 +53,13 @@ private:
     z_stream zstream_{};
     bool deflateOpen_ = false;
     std::vector<uint8_t> idat_;
+    size_t idatUsed_ = 0;
 };
+
+// Rows of filtered bytes deflated as one piece on each thread; the last piece may be shorter.
+inline constexpr size_t kPngDeflateChunkSize = 262144;
+
+// The number of deflate threads the settings ask for: Threads, or one per core when it is 0.
+unsigned PngDeflateThreads(const PngOptions& settings);
 
 }  // namespace orbisk::imaging

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -49,6 +50,17 @@ std::vector<std::string> Types(const std::vector<Chunk>& chunks) {
         types.push_back(c.type);
     }
     return types;
+}
+
+// The chunk types with each run of IDAT chunks as one.
+std::vector<std::string> Layout(const std::vector<Chunk>& chunks) {
+    std::vector<std::string> layout;
+    for (const Chunk& c : chunks) {
+        if (c.type != "IDAT" || layout.empty() || layout.back() != "IDAT") {
+            layout.push_back(c.type);
+        }
+    }
+    return layout;
 }
 
 // The filtered rows: the IDAT contents inflated.
@@ -283,6 +295,7 @@ TEST(PngFile, SettingsHaveTheirDefaults) {
     EXPECT_EQ(png.Settings().IDATSize, 32768);
     EXPECT_EQ(png.Settings().CompressionLevel, -1);
     EXPECT_EQ(png.Settings().FilterMode, 1);
+    EXPECT_EQ(png.Settings().Threads, 0);
     EXPECT_FALSE(png.Settings().AlphaChannel);
     EXPECT_FALSE(png.Settings().Interlaced);
     EXPECT_DOUBLE_EQ(png.Settings().Gamma, 0.45455);
@@ -306,6 +319,84 @@ TEST(PngFile, IdatSizeOutOfRangeStopsBeforeTheFirstByte) {
         PngFile png = CaptureWriter(RandomImage(400, 400, 256, 5));
         png.Settings().IDATSize = size;
         EXPECT_EQ(Chunks(Write(png))[6].data.size(), static_cast<size_t>(size));
+    }
+}
+
+// Pixels with runs and repeats, as on a captured page, so the adaptive filter choice varies.
+IndexedImage PageLikeImage(int32_t width, int32_t height, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> indices(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (size_t at = 0; at < indices.size();) {
+        const size_t run = std::min<size_t>(1 + random() % 30, indices.size() - at);
+        std::fill_n(indices.begin() + static_cast<ptrdiff_t>(at), run,
+                    static_cast<uint8_t>(random() % 200));
+        at += run;
+    }
+    std::vector<PaletteEntry> palette(200);
+    for (size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+    }
+    return IndexedImage::FromIndices(width, height, palette, indices);
+}
+
+PngFile CaptureWriterOnThreads(const IndexedImage& image, int32_t threads) {
+    PngFile png = CaptureWriter(image);
+    png.Settings().Threads = threads;
+    return png;
+}
+
+TEST(PngFile, ThreadedWriterInflatesToTheSingleThreadedRows) {
+    struct Case {
+        const char* name;
+        int32_t width;
+        int32_t height;
+    };
+    // 262,144 bytes a deflate chunk: 1,001-byte rows put the seams inside rows.
+    const Case cases[] = {
+        {"one row", 700, 1},
+        {"fewer rows than a chunk", 300, 200},
+        {"one row wider than a chunk", 600000, 1},
+        {"chunk seams inside rows", 1000, 600},
+        {"tall and narrow", 15, 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IndexedImage image = PageLikeImage(c.width, c.height, 17);
+        const size_t rowBytes = static_cast<size_t>(c.width + 1) * static_cast<size_t>(c.height);
+        const std::vector<Chunk> single = Chunks(Write(CaptureWriterOnThreads(image, 1)));
+        const std::vector<uint8_t> rows = Inflate(single, rowBytes);
+        ASSERT_EQ(rows.size(), rowBytes);
+        for (const int32_t threads : {2, 3, 8}) {
+            SCOPED_TRACE(threads);
+            const std::vector<Chunk> chunks = Chunks(Write(CaptureWriterOnThreads(image, threads)));
+            ASSERT_EQ(Inflate(chunks, rowBytes), rows);
+            EXPECT_EQ(Layout(chunks), Layout(single));
+            std::vector<size_t> idatSizes;
+            for (const Chunk& chunk : chunks) {
+                if (chunk.type == "IDAT") {
+                    idatSizes.push_back(chunk.data.size());
+                }
+            }
+            for (size_t i = 0; i + 1 < idatSizes.size(); ++i) {
+                EXPECT_EQ(idatSizes[i], 32768u);
+            }
+            EXPECT_GT(idatSizes.back(), 0u);
+        }
+    }
+}
+
+TEST(PngFile, ThreadCountOutOfRangeStopsBeforeTheFirstByte) {
+    for (const int32_t threads : {-1, 257}) {
+        PngFile png =
+            CaptureWriterOnThreads(IndexedImage::FromIndices(1, 1, {{0, 0, 0}}, {0}), threads);
+        std::ostringstream stream;
+        try {
+            png.SaveToStream(stream);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Write PNG Param: Err Threads(0 for one per core, max:256)");
+        }
+        EXPECT_TRUE(stream.str().empty());
     }
 }
 
@@ -370,6 +461,50 @@ TEST_F(PngFileOutput, PngcheckAcceptsTheChunkLayout) {
         const size_t found = output.find(expected, at);
         ASSERT_NE(found, std::string::npos) << expected << "\n" << output;
         at = found;
+    }
+}
+
+TEST_F(PngFileOutput, ThreadedOutputPassesPngcheckAndDecodesElsewhereToTheImage) {
+    if (std::system("command -v pngcheck >/dev/null 2>&1") != 0 ||
+        std::system("command -v convert >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "pngcheck or ImageMagick is not installed (scripts/setup --test installs "
+                        "them)";
+    }
+    struct Case {
+        int32_t width;
+        int32_t height;
+        bool decode;  // ImageMagick's default policy refuses images taller than 16,000 rows
+    };
+    for (const Case& c : {Case{1000, 600, true}, Case{15, 100000, false}}) {
+        SCOPED_TRACE(c.height);
+        const IndexedImage image = PageLikeImage(c.width, c.height, 23);
+        const fs::path target = dir_ / "page.png";
+        CaptureWriterOnThreads(image, 3).SaveToFile(target.string());
+        const fs::path report = dir_ / "report.txt";
+        const int status = std::system(
+            ("pngcheck -v '" + target.string() + "' > '" + report.string() + "'").c_str());
+        std::ifstream in(report);
+        const std::string output((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("No errors detected"), std::string::npos) << output;
+        if (!c.decode) {
+            continue;
+        }
+        // The palette is grey i for index i, so the decoded grey bytes are the indices.
+        const fs::path grey = dir_ / "page.gray";
+        ASSERT_EQ(
+            std::system(("convert '" + target.string() + "' -depth 8 'gray:" + grey.string() + "'")
+                            .c_str()),
+            0);
+        std::ifstream decoded(grey, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(decoded)), {});
+        std::vector<uint8_t> expected(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+        for (int32_t y = 0; y < c.height; ++y) {
+            image.ReadRow(y, &expected[static_cast<size_t>(y) * static_cast<size_t>(c.width)]);
+        }
+        ASSERT_EQ(bytes.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
+                               reinterpret_cast<const uint8_t*>(bytes.data())));
     }
 }
 

@@ -1,0 +1,202 @@
+#include "ParallelDeflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace orbisk::imaging {
+
+namespace {
+
+// deflate looks back at most 32 KiB, so more dictionary than that would be ignored.
+constexpr size_t kDictionarySize = 32768;
+constexpr int kWindowBits = 15;
+constexpr int kMemoryLevel = 8;
+
+[[noreturn]] void WriteError() {
+    throw std::runtime_error("Write Image (PNG): Write Error");
+}
+
+// The two header bytes zlib itself writes for this level with a 32 KiB window.
+std::array<uint8_t, 2> ZlibHeader(int level) {
+    const int effective = level == Z_DEFAULT_COMPRESSION ? 6 : level;
+    const unsigned levelFlags = effective < 2 ? 0 : effective < 6 ? 1 : effective == 6 ? 2 : 3;
+    unsigned header = ((Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8) | (levelFlags << 6);
+    header += 31 - header % 31;
+    return {static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header)};
+}
+
+// Raw deflate of one chunk; every chunk but the last ends with a sync flush, so the next
+// chunk's blocks start on a byte boundary.
+bool DeflateChunk(int level, const std::vector<uint8_t>& dictionary,
+                  const std::vector<uint8_t>& input, bool last, std::vector<uint8_t>& output) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        return false;
+    }
+    bool ok =
+        dictionary.empty() ||
+        deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) == Z_OK;
+    // Page-like rows shrink tenfold or more; starting small keeps the chunks in flight from
+    // touching memory for the worst case, and the buffer doubles when it runs out.
+    output.resize(input.size() / 8 + 64);
+    z.next_in = const_cast<Bytef*>(input.data());
+    z.avail_in = static_cast<uInt>(input.size());
+    size_t produced = 0;
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    while (ok) {
+        if (produced == output.size()) {
+            output.resize(output.size() * 2);
+        }
+        z.next_out = output.data() + produced;
+        z.avail_out = static_cast<uInt>(output.size() - produced);
+        const int result = deflate(&z, flush);
+        produced = output.size() - z.avail_out;
+        if (result == Z_STREAM_ERROR) {
+            ok = false;
+        } else if (last ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) {
+            break;
+        }
+    }
+    deflateEnd(&z);
+    output.resize(produced);
+    return ok;
+}
+
+}  // namespace
+
+ParallelDeflate::ParallelDeflate(int level, unsigned threads, size_t chunkSize, Sink sink)
+    : level_(level),
+      chunkSize_(std::max<size_t>(chunkSize, 1)),
+      window_(2 * std::max(threads, 1u)),
+      sink_(std::move(sink)),
+      adler_(adler32(0, nullptr, 0)) {
+    const std::array<uint8_t, 2> header = ZlibHeader(level);
+    sink_(header);
+    pending_.reserve(chunkSize_);
+    StartWorkers(std::max(threads, 1u));
+}
+
+ParallelDeflate::~ParallelDeflate() {
+    StopWorkers();
+}
+
+void ParallelDeflate::StartWorkers(unsigned threads) {
+    try {
+        for (unsigned i = 0; i < threads; ++i) {
+            workers_.emplace_back([this] { Work(); });
+        }
+    } catch (...) {
+        StopWorkers();
+        throw;
+    }
+}
+
+void ParallelDeflate::StopWorkers() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+    workers_.clear();
+}
+
+void ParallelDeflate::Work() {
+    for (;;) {
+        Job* job = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [this] { return stopping_ || started_ < jobs_.size(); });
+            if (stopping_) {
+                return;
+            }
+            job = jobs_[started_++].get();
+        }
+        const bool ok = DeflateChunk(level_, job->dictionary, job->input, job->last, job->output);
+        const unsigned long adler = adler32(adler32(0, nullptr, 0), job->input.data(),
+                                            static_cast<uInt>(job->input.size()));
+        {
+            std::lock_guard lock(mutex_);
+            job->failed = !ok;
+            job->adler = adler;
+            job->done = true;
+        }
+        finished_.notify_all();
+    }
+}
+
+void ParallelDeflate::Write(std::span<const uint8_t> data) {
+    while (!data.empty()) {
+        const size_t take = std::min(data.size(), chunkSize_ - pending_.size());
+        pending_.insert(pending_.end(), data.begin(), data.begin() + static_cast<ptrdiff_t>(take));
+        data = data.subspan(take);
+        if (pending_.size() == chunkSize_) {
+            Submit(false);
+        }
+    }
+}
+
+void ParallelDeflate::Finish() {
+    Submit(true);
+    EmitFinished(0);
+    const std::array<uint8_t, 4> trailer{
+        static_cast<uint8_t>(adler_ >> 24), static_cast<uint8_t>(adler_ >> 16),
+        static_cast<uint8_t>(adler_ >> 8), static_cast<uint8_t>(adler_)};
+    sink_(trailer);
+}
+
+void ParallelDeflate::Submit(bool last) {
+    EmitFinished(window_ - 1);
+    auto job = std::make_unique<Job>();
+    job->dictionary = tail_;
+    job->last = last;
+    // A chunk shorter than the dictionary extends the previous one rather than replacing it.
+    const size_t take = std::min(pending_.size(), kDictionarySize);
+    tail_.insert(tail_.end(), pending_.end() - static_cast<ptrdiff_t>(take), pending_.end());
+    if (tail_.size() > kDictionarySize) {
+        tail_.erase(tail_.begin(), tail_.end() - static_cast<ptrdiff_t>(kDictionarySize));
+    }
+    job->input = std::move(pending_);
+    pending_ = {};
+    pending_.reserve(chunkSize_);
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    queued_.notify_one();
+    EmitFinished(window_);
+}
+
+void ParallelDeflate::EmitFinished(size_t keepAtMost) {
+    for (;;) {
+        std::unique_ptr<Job> job;
+        {
+            std::unique_lock lock(mutex_);
+            if (jobs_.empty()) {
+                return;
+            }
+            if (!jobs_.front()->done) {
+                if (jobs_.size() <= keepAtMost) {
+                    return;
+                }
+                finished_.wait(lock, [this] { return jobs_.front()->done; });
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            --started_;
+        }
+        if (job->failed) {
+            WriteError();
+        }
+        adler_ = adler32_combine(adler_, job->adler, static_cast<z_off_t>(job->input.size()));
+        sink_(job->output);
+    }
+}
+
+}  // namespace orbisk::imaging

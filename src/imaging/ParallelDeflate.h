@@ -1,0 +1,70 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace orbisk::imaging {
+
+// Compresses one zlib stream for the PNG writer on several threads. The input is cut into chunks
+// of chunkSize bytes; each is deflated as a raw stream of its own, primed with the previous
+// chunk's last 32 KiB, and ends on a byte boundary, so the pieces join into one stream that any
+// inflater reads as usual. Pieces reach the sink in input order as they complete; at most two
+// chunks per thread are held at a time, so memory does not grow with the image.
+class ParallelDeflate {
+public:
+    using Sink = std::function<void(std::span<const uint8_t>)>;
+
+    // level is zlib's 0..9 or Z_DEFAULT_COMPRESSION; the zlib header goes to the sink at once.
+    ParallelDeflate(int level, unsigned threads, size_t chunkSize, Sink sink);
+    ~ParallelDeflate();
+    ParallelDeflate(const ParallelDeflate&) = delete;
+    ParallelDeflate& operator=(const ParallelDeflate&) = delete;
+
+    void Write(std::span<const uint8_t> data);
+    // Compresses the rest, waits for every piece and writes the Adler-32 trailer.
+    void Finish();
+
+private:
+    struct Job {
+        std::vector<uint8_t> dictionary;
+        std::vector<uint8_t> input;
+        std::vector<uint8_t> output;
+        bool last = false;
+        bool done = false;
+        bool failed = false;
+        unsigned long adler = 0;
+    };
+
+    void StartWorkers(unsigned threads);
+    void StopWorkers();
+    void Work();
+    void Submit(bool last);
+    // Hands finished pieces to the sink in order, waiting while more than keepAtMost are queued.
+    void EmitFinished(size_t keepAtMost);
+
+    int level_;
+    size_t chunkSize_;
+    size_t window_;
+    Sink sink_;
+    std::vector<uint8_t> pending_;
+    std::vector<uint8_t> tail_;
+    unsigned long adler_;
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable finished_;
+    std::deque<std::unique_ptr<Job>> jobs_;
+    size_t started_ = 0;  // jobs at the front of jobs_ that a worker has taken
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace orbisk::imaging
