@@ -2,10 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "HttpServer.h"
+#include "ProgramRun.h"
 #include "TempDir.h"
 #include "imaging/Bitmap.h"
 
@@ -26,11 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = ProgramOutcome;
 
 // Far beyond the time limits the cases give the program and far below the default of 120
 // seconds: a run still going by then hangs, and is ended.
@@ -40,26 +35,11 @@ class HeadlessCapture : public testing::Test {
 protected:
     Outcome RunProgram(const std::vector<std::string>& args,
                        const QProcessEnvironment& extra = {}) {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
-        environment.insert(extra);
-        program.setProcessEnvironment(environment);
         QStringList arguments;
         for (const auto& arg : args) {
             arguments << QString::fromStdString(arg);
         }
-        QEventLoop loop;
-        QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&program, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer::singleShot(kHangMs, &program, &QProcess::kill);
-        program.start(ORBISK_EXECUTABLE, arguments);
-        loop.exec();
-        const bool exited =
-            program.state() == QProcess::NotRunning && program.exitStatus() == QProcess::NormalExit;
-        return {exited ? program.exitCode() : -1, program.readAllStandardOutput().toStdString(),
-                program.readAllStandardError().toStdString()};
+        return RunWithoutDisplay(arguments, extra, kHangMs);
     }
 
     Outcome Run(std::vector<std::string> args, const QProcessEnvironment& extra = {}) {

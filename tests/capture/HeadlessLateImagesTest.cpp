@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 
 #include "GuiTest.h"
 #include "HttpServer.h"
 #include "LazyImagesPage.h"
+#include "ProgramRun.h"
 #include "TempDir.h"
 
 // `orbisk --capture` run with no display on pages from the test's loopback server, whose event
@@ -13,27 +13,10 @@
 namespace orbisk::test {
 namespace {
 
-struct Outcome {
-    int status;
-    QString err;
-};
-
 class HeadlessLateImages : public testing::Test {
 protected:
-    Outcome Run(const QStringList& args) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
-        process.setProcessEnvironment(environment);
-        process.start(ORBISK_EXECUTABLE, QStringList{"--capture"} + args);
-        const bool ended = WaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000);
-        if (!ended) {
-            process.kill();
-            process.waitForFinished();
-        }
-        return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardError())};
+    ProgramOutcome Run(const QStringList& args) {
+        return RunWithoutDisplay(QStringList{"--capture"} + args, {}, 120000);
     }
 
     HttpServer server_;
@@ -55,12 +38,14 @@ TEST_F(HeadlessLateImages, ArrivedImagesAreInTheFileAndMissingOnesAreCounted) {
         const QString page = QString("/%1.html").arg(c.name);
         Lazy::Serve(server_, page, QString("/%1").arg(c.name), c.stuck, 60000);
         const QString file = QString::fromStdString(dir_.File(std::string(c.name) + ".bmp"));
-        const Outcome outcome = Run({server_.Url(page), "--output", file, "--width", "1000"});
-        ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
+        const ProgramOutcome outcome =
+            Run({server_.Url(page), "--output", file, "--width", "1000"});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
         if (c.warning.isEmpty()) {
-            EXPECT_FALSE(outcome.err.contains("did not load")) << outcome.err.toStdString();
+            EXPECT_FALSE(QString::fromStdString(outcome.err).contains("did not load"))
+                << outcome.err;
         } else {
-            EXPECT_TRUE(outcome.err.contains(c.warning)) << outcome.err.toStdString();
+            EXPECT_TRUE(QString::fromStdString(outcome.err).contains(c.warning)) << outcome.err;
         }
         const QImage written(file);
         ASSERT_FALSE(written.isNull());
