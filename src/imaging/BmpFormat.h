@@ -21,6 +21,12 @@ struct BmpLimits {
     uint32_t maxDimension = 1u << 24;
     // Width times height; beyond it BmpPixelLimitError is raised before any pixel is read.
     uint64_t maxPixels = kDefaultMaxPixels;
+    // Run-length data describes at most 255 pixels in two bytes, except where its escapes skip
+    // part of the picture, which common programs do not write; without this rule a file of a
+    // few bytes could claim the whole pixel budget. 0 turns the rule off.
+    uint64_t maxRunLengthPixelsPerByte = 256;
+    // Pictures this small are read whatever the length of their run-length data.
+    uint64_t runLengthPixelsAlwaysRead = uint64_t{1} << 22;
 };
 
 // Bytes per stored row: rows are padded to a multiple of 4 bytes.

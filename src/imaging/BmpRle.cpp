@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BmpError.h"
+#include "BmpPixelLimitError.h"
 #include "LittleEndian.h"
 #include "PixelBuffer.h"
 
@@ -21,6 +22,21 @@ std::vector<uint8_t> AllocateRows(uint64_t rowLength, uint64_t height, const Bmp
     std::vector<uint8_t> rows;
     ResizePixelBuffer(rows, static_cast<size_t>(size));
     return rows;
+}
+
+void CheckRunLengthClaim(const BitmapInfoHeader& h, uint64_t height, uint64_t dataBytes,
+                         const BmpLimits& limits, const char* who) {
+    const uint64_t pixels = static_cast<uint64_t>(h.width) * height;
+    if (limits.maxRunLengthPixelsPerByte == 0 || pixels <= limits.runLengthPixelsAlwaysRead) {
+        return;
+    }
+    // dataBytes comes from a 32-bit file size, so the product cannot wrap.
+    if (pixels / limits.maxRunLengthPixelsPerByte > dataBytes) {
+        throw BmpPixelLimitError(std::string(who) + ": the image is " + std::to_string(h.width) +
+                                 " x " + std::to_string(height) + " pixels, more than its " +
+                                 std::to_string(dataBytes) +
+                                 " bytes of run-length data can describe");
+    }
 }
 
 // Walks the runs of an RLE stream; Put(x, y, run) receives the pixels to store.
@@ -133,6 +149,7 @@ void Convert8BitRLETo8BitRGB(ParsedBmp& dib, const BmpLimits& limits) {
     }
     const uint64_t rowLength = StoredRowLength(8, h.width);
     const uint64_t height = AbsHeight(h);
+    CheckRunLengthClaim(h, height, dib.pixelBytes.size(), limits, kWho);
     std::vector<uint8_t> out = AllocateRows(rowLength, height, limits, kWho);
     const RleBounds bounds{h.width, static_cast<int64_t>(height), kWho, 1};
     ExpandRle(dib.pixelBytes, bounds, 8, [&](int64_t x, int64_t y, uint8_t pixel) {
@@ -151,6 +168,7 @@ void Convert4BitRLETo4BitRGB(ParsedBmp& dib, const BmpLimits& limits) {
     }
     const uint64_t rowLength = StoredRowLength(4, h.width);
     const uint64_t height = AbsHeight(h);
+    CheckRunLengthClaim(h, height, dib.pixelBytes.size(), limits, kWho);
     std::vector<uint8_t> out = AllocateRows(rowLength, height, limits, kWho);
     const int64_t evenWidth = (int64_t{h.width} + 1) / 2 * 2;
     const RleBounds bounds{evenWidth, static_cast<int64_t>(height), kWho, 5};

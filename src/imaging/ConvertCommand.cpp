@@ -40,7 +40,9 @@ struct ConvertOptions {
     std::optional<uint32_t> quality;
     std::optional<std::pair<int32_t, int32_t>> resize;
     bool sharpen = false;
-    uint64_t maxPixels = kDefaultMaxPixels;
+    // Given by the user, who then also means run-length files that claim more than their data
+    // seems to hold.
+    std::optional<uint64_t> maxPixels;
 };
 
 // A usage mistake, reported with the usage hint.
@@ -165,7 +167,7 @@ void CheckHasPixels(const Bitmap& bitmap, const std::string& path) {
     }
 }
 
-Bitmap ReadBitmap(const std::string& path, uint64_t maxPixels) {
+Bitmap ReadBitmap(const std::string& path, std::optional<uint64_t> maxPixels) {
     CheckIsFile(path);
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
@@ -174,7 +176,10 @@ Bitmap ReadBitmap(const std::string& path, uint64_t maxPixels) {
     }
     Bitmap bitmap;
     BmpLimits limits;
-    limits.maxPixels = maxPixels;
+    if (maxPixels) {
+        limits.maxPixels = *maxPixels;
+        limits.maxRunLengthPixelsPerByte = 0;
+    }
     errno = 0;
     try {
         bitmap.LoadFromStream(stream, limits);
@@ -273,9 +278,10 @@ std::string ConvertUsage() {
            "  --quality N            JPEG quality from 0 to 100\n"
            "  --resize WIDTHxHEIGHT  scale to that size (high-quality bilinear)\n"
            "  --sharpen              sharpen, after scaling\n"
-           "  --max-pixels N         read pictures of up to N pixels (width x height; "
-           "200000000\n"
-           "                         unless given, more than any capture)\n"
+           "  --max-pixels N         read pictures of up to N pixels (width x height), also\n"
+           "                         run-length files that claim more than their data holds;\n"
+           "                         without it 200000000, more than any capture, and at most\n"
+           "                         256 pixels per byte of run-length data beyond 4 million\n"
            "  --help                 show this text\n"
            "An existing OUTPUT is replaced. On failure nothing is written and the exit status "
            "is not 0.\n";

@@ -144,7 +144,7 @@ TEST(BitmapLoad, RejectsBadFilesWithTheirMessages) {
 TEST(BitmapLoad, RefusesRunLengthDataThatClaimsAHugePicture) {
     const std::string bomb = MakeBmp(Rle8(60000, 60000), kGreys, {0, 1});
     try {
-        Load(bomb, BmpLimits{1 << 20, 1u << 24, uint64_t{1} << 40});
+        Load(bomb, BmpLimits{1 << 20, 1u << 24, uint64_t{1} << 40, 0});
         ADD_FAILURE() << "no error";
     } catch (const BmpError& e) {
         EXPECT_STREQ(e.what(), "Convert8BitRLETo8BitRGB: Image is too large");

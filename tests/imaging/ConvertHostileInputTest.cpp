@@ -150,14 +150,48 @@ TEST(ConvertMaxPixels, RaisesOrLowersThePixelLimit) {
     }
 }
 
+// A few bytes of run-length data cannot hold a picture of hundreds of millions of pixels, yet
+// the picture is within the pixel limit: the claim is refused unless the user allows it, and a
+// small picture is read whatever its data's length.
+TEST(ConvertRunLengthClaim, IsRefusedUnlessSmallOrAllowed) {
+    struct Case {
+        int32_t side;
+        std::vector<std::string> extra;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {14000,
+         {},
+         1,
+         "the image is 14000 x 14000 pixels, more than its 2 bytes of run-length data can "
+         "describe (--max-pixels N allows more)"},
+        {3000, {}, 1, "the image is 3000 x 3000 pixels, more than its 2 bytes"},
+        {2048, {}, 0, ""},
+        {3000, {"--max-pixels", "9000000"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const TempDir dir;
+        const std::string input = dir.File("in.bmp");
+        WriteBytes(input, RunLengthBmp(c.side, c.side));
+        std::vector<std::string> args = {input, dir.File("out.png")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Outcome run = ConvertWithMemoryCap(args, 100 * kMegabyte);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(fs::exists(dir.File("out.png")), c.status == 0);
+    }
+}
+
 struct MemoryCase {
     const char* name;
     std::string bytes;
     const char* output;
 };
 
-// A picture within the pixel limit may still need more memory than there is; the user reads why,
-// not the name of a C++ exception.
+// A picture the user allows may still need more memory than there is; the user reads why, not the
+// name of a C++ exception.
 TEST(ConvertOutOfMemory, SaysSoInItsOwnWords) {
     const MemoryCase cases[] = {
         {"reading 144 Mpx", RunLengthBmp(12000, 12000), "out.png"},
@@ -167,8 +201,8 @@ TEST(ConvertOutOfMemory, SaysSoInItsOwnWords) {
         SCOPED_TRACE(c.name);
         const TempDir dir;
         WriteBytes(dir.File("in.bmp"), c.bytes);
-        const Outcome run =
-            ConvertWithMemoryCap({dir.File("in.bmp"), dir.File(c.output)}, 100 * kMegabyte);
+        const Outcome run = ConvertWithMemoryCap(
+            {dir.File("in.bmp"), dir.File(c.output), "--max-pixels", "200000000"}, 100 * kMegabyte);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("not enough memory"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("bad_alloc"), std::string::npos) << run.err;

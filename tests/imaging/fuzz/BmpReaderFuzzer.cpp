@@ -14,10 +14,10 @@ using namespace orbisk::imaging;
 
 namespace {
 
-// Run-length data of a few bytes may claim a picture up to the reader's real limit of 200
-// million pixels; the fuzzer runs with an allocation cap just above what that limit allows, so a
-// claim the limit misses is a finding. Writing and reducing such pictures would only slow the
-// search down, so the passes after loading look at smaller ones.
+// The reader runs with its real limits, under which an input of a few kilobytes decodes to a few
+// million pixels at most; the fuzzer's allocation cap makes a claim the limits miss a finding.
+// Writing and reducing the largest pictures would only slow the search down, so the passes after
+// loading look at smaller ones.
 constexpr uint64_t kMaxRewrittenPixels = 1 << 22;
 constexpr uint64_t kMaxReducedPixels = 1 << 16;
 
