@@ -89,9 +89,10 @@ void SetPixels(benchmark::State& state, int64_t pixels) {
     state.SetItemsProcessed(state.iterations() * pixels);
 }
 
+// The argument is the thread count, 0 one per core.
 void BM_Count(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CountColorCells(Page()));
+        benchmark::DoNotOptimize(CountColorCells(Page(), static_cast<unsigned>(state.range(0))));
     }
     SetPixels(state, int64_t{kWidth} * kHeight);
 }
@@ -157,17 +158,20 @@ void BM_Deflate(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
 }
 
-// The writer's level 9 in its chunks; the argument is the thread count, 0 one per core.
+// The writer's level 9 in its chunks; the arguments are the thread count (0 one per core) and
+// the library (0 zlib, 1 libdeflate).
 void BM_DeflateThreaded(benchmark::State& state) {
     PngOptions settings;
     settings.Threads = static_cast<int32_t>(state.range(0));
     const unsigned threads = PngDeflateThreads(settings);
+    const bool zlib = state.range(1) == 0;
     const std::vector<uint8_t>& rows = FilteredRows();
     size_t compressed = 0;
     for (auto _ : state) {
         compressed = 0;
         ParallelDeflate deflater(
-            9, threads, kPngDeflateChunkSize,
+            zlib ? DeflateLibrary::Zlib : DeflateLibrary::Libdeflate, 9, threads,
+            zlib ? kPngDeflateChunkSize : kPngLibdeflateChunkSize,
             [&compressed](std::span<const uint8_t> piece) { compressed += piece.size(); });
         for (size_t at = 0; at < rows.size(); at += kWidth + 1) {
             deflater.Write({&rows[at], kWidth + 1});
@@ -175,6 +179,7 @@ void BM_DeflateThreaded(benchmark::State& state) {
         deflater.Finish();
     }
     state.counters["threads"] = threads;
+    state.counters["libdeflate"] = zlib ? 0 : 1;
     state.counters["compressed_bytes"] = static_cast<double>(compressed);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
 }
@@ -210,14 +215,16 @@ void BM_Jpeg(benchmark::State& state) {
     SetPixels(state, int64_t{kWidth} * kHeight);
 }
 
-BENCHMARK(BM_Count)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Count)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Map)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterChoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate)->Arg(9)->Arg(6)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DeflateThreaded)
-    ->Arg(1)
-    ->Arg(0)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();

@@ -3,8 +3,9 @@
 //   orbisk_convert_bench --png-memory IN.bmp OUT.png
 //       reads IN.bmp, then reports the bitmap's size and how far the peak resident memory
 //       rose above it while reducing to 256 colours and writing OUT.png.
-//   orbisk_convert_bench --png-threads N IN.bmp OUT.png
-//       the PNG conversion with N deflate threads (0 one per core), as the capture writes it.
+//   orbisk_convert_bench --png-threads N [zlib|libdeflate] IN.bmp OUT.png
+//       the PNG conversion with N deflate threads (0 one per core), as the capture writes it,
+//       with its deflate library or the one named.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -36,9 +37,14 @@ orbisk::imaging::Bitmap ReadBitmap(const std::string& input) {
 }
 
 void WriteCapturePng(const orbisk::imaging::Bitmap& bitmap, int32_t threads,
-                     const std::string& output) {
+                     const std::string& output, const std::string& library = "") {
     orbisk::imaging::PngFile png;
-    png.Assign(orbisk::imaging::ReduceTo256Colors(bitmap));
+    if (library == "zlib") {
+        png.Settings().Deflater = orbisk::imaging::DeflateLibrary::Zlib;
+    } else if (library == "libdeflate") {
+        png.Settings().Deflater = orbisk::imaging::DeflateLibrary::Libdeflate;
+    }
+    png.Assign(orbisk::imaging::ReduceTo256Colors(bitmap, static_cast<unsigned>(threads)));
     png.Settings().AlphaChannel = false;
     png.Settings().FilterMode = 0;
     png.Settings().CompressionLevel = 9;
@@ -71,6 +77,10 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 4 && args[0] == "--png-threads") {
         WriteCapturePng(ReadBitmap(args[2]), std::stoi(args[1]), args[3]);
+        return 0;
+    }
+    if (args.size() == 5 && args[0] == "--png-threads") {
+        WriteCapturePng(ReadBitmap(args[3]), std::stoi(args[1]), args[4], args[2]);
         return 0;
     }
     return orbisk::imaging::RunConvertCommand(args, std::cout, std::cerr);

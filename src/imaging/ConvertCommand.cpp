@@ -229,7 +229,7 @@ void WriteJpeg(Bitmap bitmap, const ConvertOptions& options) {
 
 void WritePng(const Bitmap& bitmap, const ConvertOptions& options) {
     PngFile png;
-    png.Assign(ReduceTo256Colors(bitmap));
+    png.Assign(ReduceTo256Colors(bitmap, 0));
     png.Settings().AlphaChannel = false;
     png.Settings().FilterMode = 0;
     png.Settings().CompressionLevel = 9;

@@ -68,8 +68,10 @@ bool DeflateChunk(int level, const std::vector<uint8_t>& dictionary,
 
 }  // namespace
 
-ParallelDeflate::ParallelDeflate(int level, unsigned threads, size_t chunkSize, Sink sink)
-    : level_(level),
+ParallelDeflate::ParallelDeflate(DeflateLibrary library, int level, unsigned threads,
+                                 size_t chunkSize, Sink sink)
+    : library_(library),
+      level_(level == Z_DEFAULT_COMPRESSION ? 6 : level),
       chunkSize_(std::max<size_t>(chunkSize, 1)),
       window_(2 * std::max(threads, 1u)),
       sink_(std::move(sink)),
@@ -77,7 +79,13 @@ ParallelDeflate::ParallelDeflate(int level, unsigned threads, size_t chunkSize, 
     const std::array<uint8_t, 2> header = ZlibHeader(level);
     sink_(header);
     pending_.reserve(chunkSize_);
-    StartWorkers(std::max(threads, 1u));
+    threads = std::max(threads, 1u);
+    if (library_ == DeflateLibrary::Libdeflate) {
+        for (unsigned i = 0; i < threads; ++i) {
+            compressors_.push_back(std::make_unique<LibdeflateChunkCompressor>(level_));
+        }
+    }
+    StartWorkers(threads);
 }
 
 ParallelDeflate::~ParallelDeflate() {
@@ -87,7 +95,7 @@ ParallelDeflate::~ParallelDeflate() {
 void ParallelDeflate::StartWorkers(unsigned threads) {
     try {
         for (unsigned i = 0; i < threads; ++i) {
-            workers_.emplace_back([this] { Work(); });
+            workers_.emplace_back([this, i] { Work(i); });
         }
     } catch (...) {
         StopWorkers();
@@ -107,7 +115,7 @@ void ParallelDeflate::StopWorkers() {
     workers_.clear();
 }
 
-void ParallelDeflate::Work() {
+void ParallelDeflate::Work(unsigned worker) {
     for (;;) {
         Job* job = nullptr;
         {
@@ -118,7 +126,10 @@ void ParallelDeflate::Work() {
             }
             job = jobs_[started_++].get();
         }
-        const bool ok = DeflateChunk(level_, job->dictionary, job->input, job->last, job->output);
+        const bool ok =
+            library_ == DeflateLibrary::Libdeflate
+                ? compressors_[worker]->Compress(job->input, job->last, job->output)
+                : DeflateChunk(level_, job->dictionary, job->input, job->last, job->output);
         const unsigned long adler = adler32(adler32(0, nullptr, 0), job->input.data(),
                                             static_cast<uInt>(job->input.size()));
         {
@@ -154,13 +165,10 @@ void ParallelDeflate::Finish() {
 void ParallelDeflate::Submit(bool last) {
     EmitFinished(window_ - 1);
     auto job = std::make_unique<Job>();
-    job->dictionary = tail_;
     job->last = last;
-    // A chunk shorter than the dictionary extends the previous one rather than replacing it.
-    const size_t take = std::min(pending_.size(), kDictionarySize);
-    tail_.insert(tail_.end(), pending_.end() - static_cast<ptrdiff_t>(take), pending_.end());
-    if (tail_.size() > kDictionarySize) {
-        tail_.erase(tail_.begin(), tail_.end() - static_cast<ptrdiff_t>(kDictionarySize));
+    if (library_ == DeflateLibrary::Zlib) {
+        job->dictionary = tail_;
+        KeepDictionary();
     }
     job->input = std::move(pending_);
     pending_ = {};
@@ -171,6 +179,15 @@ void ParallelDeflate::Submit(bool last) {
     }
     queued_.notify_one();
     EmitFinished(window_);
+}
+
+void ParallelDeflate::KeepDictionary() {
+    // A chunk shorter than the dictionary extends the previous one rather than replacing it.
+    const size_t take = std::min(pending_.size(), kDictionarySize);
+    tail_.insert(tail_.end(), pending_.end() - static_cast<ptrdiff_t>(take), pending_.end());
+    if (tail_.size() > kDictionarySize) {
+        tail_.erase(tail_.begin(), tail_.end() - static_cast<ptrdiff_t>(kDictionarySize));
+    }
 }
 
 void ParallelDeflate::EmitFinished(size_t keepAtMost) {

@@ -11,19 +11,23 @@
 #include <thread>
 #include <vector>
 
+#include "DeflateLibrary.h"
+#include "LibdeflateChunkCompressor.h"
+
 namespace orbisk::imaging {
 
 // Compresses one zlib stream for the PNG writer on several threads. The input is cut into chunks
-// of chunkSize bytes; each is deflated as a raw stream of its own, primed with the previous
-// chunk's last 32 KiB, and ends on a byte boundary, so the pieces join into one stream that any
-// inflater reads as usual. Pieces reach the sink in input order as they complete; at most two
-// chunks per thread are held at a time, so memory does not grow with the image.
+// of chunkSize bytes; each is deflated as a raw stream of its own (with zlib, primed with the
+// previous chunk's last 32 KiB) and ends on a byte boundary, so the pieces join into one stream
+// that any inflater reads as usual. Pieces reach the sink in input order as they complete; at
+// most two chunks per thread are held at a time, so memory does not grow with the image.
 class ParallelDeflate {
 public:
     using Sink = std::function<void(std::span<const uint8_t>)>;
 
-    // level is zlib's 0..9 or Z_DEFAULT_COMPRESSION; the zlib header goes to the sink at once.
-    ParallelDeflate(int level, unsigned threads, size_t chunkSize, Sink sink);
+    // level is 0..9 or Z_DEFAULT_COMPRESSION (6); the zlib header goes to the sink at once.
+    ParallelDeflate(DeflateLibrary library, int level, unsigned threads, size_t chunkSize,
+                    Sink sink);
     ~ParallelDeflate();
     ParallelDeflate(const ParallelDeflate&) = delete;
     ParallelDeflate& operator=(const ParallelDeflate&) = delete;
@@ -45,11 +49,14 @@ private:
 
     void StartWorkers(unsigned threads);
     void StopWorkers();
-    void Work();
+    void Work(unsigned worker);
     void Submit(bool last);
+    // Keeps the last 32 KiB of the input so far to prime the next zlib chunk.
+    void KeepDictionary();
     // Hands finished pieces to the sink in order, waiting while more than keepAtMost are queued.
     void EmitFinished(size_t keepAtMost);
 
+    DeflateLibrary library_;
     int level_;
     size_t chunkSize_;
     size_t window_;
@@ -64,6 +71,7 @@ private:
     std::deque<std::unique_ptr<Job>> jobs_;
     size_t started_ = 0;  // jobs at the front of jobs_ that a worker has taken
     bool stopping_ = false;
+    std::vector<std::unique_ptr<LibdeflateChunkCompressor>> compressors_;  // one per worker
     std::vector<std::thread> workers_;
 };
 

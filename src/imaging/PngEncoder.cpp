@@ -148,9 +148,14 @@ void PngEncoder::WriteImageData(const IndexedImage& image) {
     const uint64_t rowBytes =
         (static_cast<uint64_t>(image.Width()) + 1) * static_cast<uint64_t>(image.Height());
     const unsigned threads = PngDeflateThreads(settings_);
-    // Threads pay off only from the second chunk on; one chunk stays one plain zlib stream.
-    if (threads > 1 && rowBytes > kPngDeflateChunkSize) {
-        DeflateOnThreads(image, level, threads);
+    if (settings_.Deflater == DeflateLibrary::Libdeflate) {
+        // libdeflate compresses whole buffers only; chunks keep the memory bounded even on one
+        // thread.
+        DeflateOnThreads(image, DeflateLibrary::Libdeflate, level, threads,
+                         kPngLibdeflateChunkSize);
+    } else if (threads > 1 && rowBytes > kPngDeflateChunkSize) {
+        // Threads pay off only from the second chunk on; one chunk stays one plain zlib stream.
+        DeflateOnThreads(image, DeflateLibrary::Zlib, level, threads, kPngDeflateChunkSize);
     } else {
         DeflateOnOneThread(image, level);
     }
@@ -196,8 +201,9 @@ void PngEncoder::DeflateOnOneThread(const IndexedImage& image, int level) {
     idatUsed_ = idat_.size() - zstream_.avail_out;
 }
 
-void PngEncoder::DeflateOnThreads(const IndexedImage& image, int level, unsigned threads) {
-    ParallelDeflate deflater(level, threads, kPngDeflateChunkSize,
+void PngEncoder::DeflateOnThreads(const IndexedImage& image, DeflateLibrary library, int level,
+                                  unsigned threads, size_t chunkSize) {
+    ParallelDeflate deflater(library, level, threads, chunkSize,
                              [this](std::span<const uint8_t> piece) { AppendIdat(piece); });
     FilterRows(image, [&deflater](std::span<const uint8_t> row) { deflater.Write(row); });
     deflater.Finish();

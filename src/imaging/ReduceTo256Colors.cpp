@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "WidenIndexRow.h"
 
@@ -147,16 +148,13 @@ std::vector<PaletteEntry> PaletteCoveringIndices(const Bitmap& bitmap) {
     return palette;
 }
 
-}  // namespace
+// Rows each thread counts at least; fewer would cost more in starting threads and adding up
+// 65,536 cells than the counting itself.
+constexpr int32_t kMinRowsPerBand = 256;
 
-std::vector<ColorCell> CountColorCells(const Bitmap& bitmap) {
-    CheckTrueColor(bitmap);
-    if (static_cast<uint64_t>(bitmap.Width()) * static_cast<uint64_t>(bitmap.Height()) >
-        kMaxPixels) {
-        throw std::length_error("The image is too large to reduce to 256 colours");
-    }
+std::vector<ColorCell> CountBand(const Bitmap& bitmap, int32_t first, int32_t last) {
     std::vector<ColorCell> cells(kColorCellCount);
-    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    for (int32_t y = first; y < last; ++y) {
         ForEachPixel(bitmap, y, [&](size_t, uint32_t blue, uint32_t green, uint32_t red) {
             ColorCell& cell = cells[CellIndex(red, green, blue)];
             ++cell.count;
@@ -166,6 +164,46 @@ std::vector<ColorCell> CountColorCells(const Bitmap& bitmap) {
         });
     }
     return cells;
+}
+
+void AddCounts(std::vector<ColorCell>& total, const std::vector<ColorCell>& band) {
+    for (size_t i = 0; i < total.size(); ++i) {
+        total[i].count += band[i].count;
+        total[i].sumRed += band[i].sumRed;
+        total[i].sumGreen += band[i].sumGreen;
+        total[i].sumBlue += band[i].sumBlue;
+    }
+}
+
+}  // namespace
+
+std::vector<ColorCell> CountColorCells(const Bitmap& bitmap, unsigned threads) {
+    CheckTrueColor(bitmap);
+    if (static_cast<uint64_t>(bitmap.Width()) * static_cast<uint64_t>(bitmap.Height()) >
+        kMaxPixels) {
+        throw std::length_error("The image is too large to reduce to 256 colours");
+    }
+    const int32_t height = bitmap.Height();
+    const auto bands = static_cast<int32_t>(std::clamp<int64_t>(
+        threads == 0 ? std::max(std::thread::hardware_concurrency(), 1u) : threads, 1,
+        std::max(height / kMinRowsPerBand, 1)));
+    std::vector<std::vector<ColorCell>> counts(static_cast<size_t>(bands));
+    // Declared after counts: should starting a thread fail, the started ones are joined before
+    // the counts they write go away.
+    std::vector<std::jthread> workers;
+    for (int32_t band = 1; band < bands; ++band) {
+        workers.emplace_back([&, band] {
+            counts[static_cast<size_t>(band)] =
+                CountBand(bitmap, static_cast<int32_t>(int64_t{height} * band / bands),
+                          static_cast<int32_t>(int64_t{height} * (band + 1) / bands));
+        });
+    }
+    counts[0] = CountBand(bitmap, 0, static_cast<int32_t>(int64_t{height} / bands));
+    workers.clear();
+    for (size_t band = 1; band < counts.size(); ++band) {
+        AddCounts(counts[0], counts[band]);
+    }
+    return std::move(counts[0]);
 }
 
 std::vector<CellEntry> ListOccupiedCells(const std::vector<ColorCell>& cells) {
@@ -202,7 +240,7 @@ void MapRowThroughCells(const Bitmap& bitmap, int32_t y, const std::vector<uint8
     });
 }
 
-IndexedImage ReduceTo256Colors(const Bitmap& bitmap) {
+IndexedImage ReduceTo256Colors(const Bitmap& bitmap, unsigned threads) {
     if (bitmap.Width() <= 0 || bitmap.Height() <= 0) {
         throw std::invalid_argument("An empty image cannot be reduced to 256 colours");
     }
@@ -211,7 +249,7 @@ IndexedImage ReduceTo256Colors(const Bitmap& bitmap) {
     }
     std::vector<uint8_t> cellTable;
     std::vector<PaletteEntry> palette =
-        SplitCells(ListOccupiedCells(CountColorCells(bitmap)), cellTable);
+        SplitCells(ListOccupiedCells(CountColorCells(bitmap, threads)), cellTable);
     return IndexedImage::MappedThroughCells(bitmap, std::move(palette), std::move(cellTable));
 }
 

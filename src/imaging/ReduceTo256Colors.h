@@ -33,7 +33,8 @@ struct CellEntry {
 };
 
 // The reduction's stages, in order, for benchmarks and tests; ReduceTo256Colors runs them all.
-std::vector<ColorCell> CountColorCells(const Bitmap& bitmap);
+// Counting runs on threads threads (0 one per core); the counts do not depend on it.
+std::vector<ColorCell> CountColorCells(const Bitmap& bitmap, unsigned threads = 1);
 std::vector<CellEntry> ListOccupiedCells(const std::vector<ColorCell>& cells);
 // Splits the cells into at most 256 boxes; fills cellTable (65,536 entries) and returns the
 // palette in the order the boxes are reached.
@@ -42,8 +43,8 @@ std::vector<PaletteEntry> SplitCells(std::vector<CellEntry> cells, std::vector<u
 void MapRowThroughCells(const Bitmap& bitmap, int32_t y, const std::vector<uint8_t>& cellTable,
                         uint8_t* indices);
 
-// The capture as an 8-bit palette image of at most 256 colours. The result reads its rows from
-// bitmap, which must outlive it.
-IndexedImage ReduceTo256Colors(const Bitmap& bitmap);
+// The capture as an 8-bit palette image of at most 256 colours, its colours counted on threads
+// threads (0 one per core). The result reads its rows from bitmap, which must outlive it.
+IndexedImage ReduceTo256Colors(const Bitmap& bitmap, unsigned threads = 1);
 
 }  // namespace orbisk::imaging

@@ -28,13 +28,20 @@ struct Compressed {
     size_t pieces = 0;
 };
 
-Compressed ParallelCompress(const std::vector<uint8_t>& input, int level, unsigned threads,
-                            size_t chunkSize, size_t writeSize) {
+constexpr DeflateLibrary kLibraries[] = {DeflateLibrary::Zlib, DeflateLibrary::Libdeflate};
+
+const char* NameOf(DeflateLibrary library) {
+    return library == DeflateLibrary::Zlib ? "zlib" : "libdeflate";
+}
+
+Compressed ParallelCompress(DeflateLibrary library, const std::vector<uint8_t>& input, int level,
+                            unsigned threads, size_t chunkSize, size_t writeSize) {
     Compressed out;
-    ParallelDeflate deflater(level, threads, chunkSize, [&out](std::span<const uint8_t> piece) {
-        out.stream.insert(out.stream.end(), piece.begin(), piece.end());
-        ++out.pieces;
-    });
+    ParallelDeflate deflater(library, level, threads, chunkSize,
+                             [&out](std::span<const uint8_t> piece) {
+                                 out.stream.insert(out.stream.end(), piece.begin(), piece.end());
+                                 ++out.pieces;
+                             });
     for (size_t at = 0; at < input.size(); at += writeSize) {
         deflater.Write(std::span(input).subspan(at, std::min(writeSize, input.size() - at)));
     }
@@ -59,6 +66,16 @@ std::vector<uint8_t> SingleStream(const std::vector<uint8_t>& input, int level) 
     return out;
 }
 
+std::vector<std::pair<DeflateLibrary, int>> LibrariesAndLevels() {
+    std::vector<std::pair<DeflateLibrary, int>> pairs;
+    for (const DeflateLibrary library : kLibraries) {
+        for (const int level : {9, Z_DEFAULT_COMPRESSION, 1, 0}) {
+            pairs.emplace_back(library, level);
+        }
+    }
+    return pairs;
+}
+
 TEST(ParallelDeflate, InflatesToTheInputWithItsAdlerAndZlibsHeader) {
     struct Case {
         const char* name;
@@ -78,13 +95,15 @@ TEST(ParallelDeflate, InflatesToTheInputWithItsAdlerAndZlibsHeader) {
         {"chunks shorter than the dictionary", 200000, 5000, 3, 4097},
         {"writes larger than a chunk", 300000, 65536, 2, 100000},
         {"the writer's chunk size", 1500000, 262144, 4, 1201},
+        {"libdeflate's chunk size", 3500000, 1048576, 2, 1201},
     };
     for (const Case& c : cases) {
-        for (const int level : {9, Z_DEFAULT_COMPRESSION, 1, 0}) {
-            SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level));
+        for (const auto& [library, level] : LibrariesAndLevels()) {
+            SCOPED_TRACE(std::string(c.name) + ", " + NameOf(library) + " level " +
+                         std::to_string(level));
             const std::vector<uint8_t> input = Sample(c.size, 5);
             const std::vector<uint8_t> stream =
-                ParallelCompress(input, level, c.threads, c.chunkSize, c.writeSize).stream;
+                ParallelCompress(library, input, level, c.threads, c.chunkSize, c.writeSize).stream;
             ASSERT_GE(stream.size(), 6u);
             EXPECT_EQ(Inflate(stream, input.size()), input);
             const std::vector<uint8_t> reference = SingleStream(input, level);
@@ -111,26 +130,48 @@ TEST(ParallelDeflate, ChunksSeeThePreviousChunksBytes) {
     for (int i = 0; i < 30; ++i) {
         input.insert(input.end(), block.begin(), block.end());
     }
-    const Compressed parallel = ParallelCompress(input, 9, 2, 65536, 4096);
+    const Compressed parallel = ParallelCompress(DeflateLibrary::Zlib, input, 9, 2, 65536, 4096);
     EXPECT_EQ(Inflate(parallel.stream, input.size()), input);
     EXPECT_LT(parallel.stream.size(), SingleStream(input, 9).size() + 2000);
 }
 
+// Bytes no deflater can shrink: libdeflate's first, small output buffer is not enough, and its
+// chunks end in stored blocks.
+TEST(ParallelDeflate, IncompressibleChunksJoinToo) {
+    std::mt19937 random(11);
+    std::vector<uint8_t> input(600000);
+    for (uint8_t& v : input) {
+        v = static_cast<uint8_t>(random());
+    }
+    for (const auto& [library, level] : LibrariesAndLevels()) {
+        SCOPED_TRACE(std::string(NameOf(library)) + " level " + std::to_string(level));
+        const Compressed parallel = ParallelCompress(library, input, level, 2, 100000, 7000);
+        EXPECT_EQ(Inflate(parallel.stream, input.size()), input);
+    }
+}
+
 TEST(ParallelDeflate, PiecesLeaveBeforeTheInputEnds) {
     const std::vector<uint8_t> input = Sample(64 * 4096, 8);
-    size_t pieces = 0;
-    ParallelDeflate deflater(9, 2, 4096, [&pieces](std::span<const uint8_t>) { ++pieces; });
-    deflater.Write(input);
-    // The header, and every piece but the at most two per thread still in flight.
-    EXPECT_GE(pieces, 1u + 64 - 4);
-    deflater.Finish();
-    EXPECT_EQ(pieces, 1u + 65 + 1);
+    for (const DeflateLibrary library : kLibraries) {
+        SCOPED_TRACE(NameOf(library));
+        size_t pieces = 0;
+        ParallelDeflate deflater(library, 9, 2, 4096,
+                                 [&pieces](std::span<const uint8_t>) { ++pieces; });
+        deflater.Write(input);
+        // The header, and every piece but the at most two per thread still in flight.
+        EXPECT_GE(pieces, 1u + 64 - 4);
+        deflater.Finish();
+        EXPECT_EQ(pieces, 1u + 65 + 1);
+    }
 }
 
 TEST(ParallelDeflate, SinkErrorEndsTheWriteAndStopsTheThreads) {
     const std::vector<uint8_t> input = Sample(50 * 1000, 9);
-    for (const size_t failAt : {size_t{0}, size_t{3}, size_t{51}}) {
-        SCOPED_TRACE(failAt);
+    for (const auto& [library, failAt] :
+         {std::pair{DeflateLibrary::Zlib, size_t{0}}, std::pair{DeflateLibrary::Zlib, size_t{3}},
+          std::pair{DeflateLibrary::Zlib, size_t{51}},
+          std::pair{DeflateLibrary::Libdeflate, size_t{3}}}) {
+        SCOPED_TRACE(std::string(NameOf(library)) + " " + std::to_string(failAt));
         size_t calls = 0;
         auto sink = [&](std::span<const uint8_t>) {
             if (calls++ == failAt) {
@@ -138,7 +179,7 @@ TEST(ParallelDeflate, SinkErrorEndsTheWriteAndStopsTheThreads) {
             }
         };
         try {
-            ParallelDeflate deflater(9, 3, 1000, sink);
+            ParallelDeflate deflater(library, 9, 3, 1000, sink);
             deflater.Write(input);
             deflater.Finish();
             ADD_FAILURE() << "no error";

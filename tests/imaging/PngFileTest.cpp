@@ -296,6 +296,7 @@ TEST(PngFile, SettingsHaveTheirDefaults) {
     EXPECT_EQ(png.Settings().CompressionLevel, -1);
     EXPECT_EQ(png.Settings().FilterMode, 1);
     EXPECT_EQ(png.Settings().Threads, 0);
+    EXPECT_EQ(png.Settings().Deflater, DeflateLibrary::Libdeflate);
     EXPECT_FALSE(png.Settings().AlphaChannel);
     EXPECT_FALSE(png.Settings().Interlaced);
     EXPECT_DOUBLE_EQ(png.Settings().Gamma, 0.45455);
@@ -351,22 +352,26 @@ TEST(PngFile, ThreadedWriterInflatesToTheSingleThreadedRows) {
         int32_t width;
         int32_t height;
     };
-    // 262,144 bytes a deflate chunk: 1,001-byte rows put the seams inside rows.
+    // The reference is zlib on one thread. Chunks of 262,144 bytes (zlib) and 1,048,576 bytes
+    // (libdeflate): 1,001-byte rows put the seams inside rows.
     const Case cases[] = {
         {"one row", 700, 1},
         {"fewer rows than a chunk", 300, 200},
         {"one row wider than a chunk", 600000, 1},
         {"chunk seams inside rows", 1000, 600},
+        {"libdeflate's chunk seams inside rows", 1000, 2200},
         {"tall and narrow", 15, 100000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const IndexedImage image = PageLikeImage(c.width, c.height, 17);
         const size_t rowBytes = static_cast<size_t>(c.width + 1) * static_cast<size_t>(c.height);
-        const std::vector<Chunk> single = Chunks(Write(CaptureWriterOnThreads(image, 1)));
+        PngFile zlibWriter = CaptureWriterOnThreads(image, 1);
+        zlibWriter.Settings().Deflater = DeflateLibrary::Zlib;
+        const std::vector<Chunk> single = Chunks(Write(zlibWriter));
         const std::vector<uint8_t> rows = Inflate(single, rowBytes);
         ASSERT_EQ(rows.size(), rowBytes);
-        for (const int32_t threads : {2, 3, 8}) {
+        for (const int32_t threads : {1, 2, 3, 8}) {
             SCOPED_TRACE(threads);
             const std::vector<Chunk> chunks = Chunks(Write(CaptureWriterOnThreads(image, threads)));
             ASSERT_EQ(Inflate(chunks, rowBytes), rows);

@@ -200,6 +200,28 @@ TEST(ReduceTo256Colors, PaletteImagesKeepTheirIndicesAndColourTable) {
     }
 }
 
+// Rows split between threads in bands; a band edge that skipped or repeated a row would change
+// the counts and so the palette.
+TEST(ReduceTo256Colors, ThreadsGiveTheSamePaletteAndIndices) {
+    for (const int32_t height : {1, 255, 1001}) {
+        SCOPED_TRACE(height);
+        std::mt19937 random(static_cast<uint32_t>(height));
+        std::vector<Rgb> pixels(static_cast<size_t>(7 * height));
+        for (Rgb& p : pixels) {
+            p = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                 static_cast<uint8_t>(random())};
+        }
+        const Bitmap bitmap = MakeTrueColor(7, height, pixels);
+        const IndexedImage single = ReduceTo256Colors(bitmap, 1);
+        for (const unsigned threads : {0u, 2u, 3u, 8u}) {
+            SCOPED_TRACE(threads);
+            const IndexedImage threaded = ReduceTo256Colors(bitmap, threads);
+            EXPECT_EQ(threaded.Palette(), single.Palette());
+            EXPECT_EQ(AllIndices(threaded), AllIndices(single));
+        }
+    }
+}
+
 TEST(ReduceTo256Colors, RefusesAnEmptyImage) {
     const Bitmap empty(0, 5, 24);
     EXPECT_THROW(ReduceTo256Colors(empty), std::invalid_argument);

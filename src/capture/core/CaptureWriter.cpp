@@ -51,7 +51,7 @@ void WriteJpeg(const Bitmap& capture, const std::string& path) {
 void WritePng(const Bitmap& capture, const std::string& path,
               const std::function<void(int32_t, int32_t)>& progress) {
     PngFile png;
-    png.Assign(ReduceTo256Colors(capture));
+    png.Assign(ReduceTo256Colors(capture, 0));
     png.Settings().AlphaChannel = false;
     png.Settings().FilterMode = 0;
     png.Settings().CompressionLevel = 9;
