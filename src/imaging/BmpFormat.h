@@ -25,7 +25,8 @@ struct BmpLimits {
     // part of the picture, which common programs do not write; without this rule a file of a
     // few bytes could claim the whole pixel budget. 0 turns the rule off.
     uint64_t maxRunLengthPixelsPerByte = 256;
-    // Pictures this small are read whatever the length of their run-length data.
+    // Pixels allowed on top of that rate, so that small pictures are read whatever the length
+    // of their run-length data.
     uint64_t runLengthPixelsAlwaysRead = uint64_t{1} << 22;
 };
 

@@ -30,8 +30,11 @@ void CheckRunLengthClaim(const BitmapInfoHeader& h, uint64_t height, uint64_t da
     if (limits.maxRunLengthPixelsPerByte == 0 || pixels <= limits.runLengthPixelsAlwaysRead) {
         return;
     }
-    // dataBytes comes from a 32-bit file size, so the product cannot wrap.
-    if (pixels / limits.maxRunLengthPixelsPerByte > dataBytes) {
+    // dataBytes comes from a 32-bit file size, so the product cannot wrap for any sensible
+    // rate; a rate beyond that allows everything.
+    const uint64_t excess = pixels - limits.runLengthPixelsAlwaysRead;
+    const uint64_t rate = limits.maxRunLengthPixelsPerByte;
+    if (rate <= (uint64_t{1} << 31) && excess > dataBytes * rate) {
         throw BmpPixelLimitError(std::string(who) + ": the image is " + std::to_string(h.width) +
                                  " x " + std::to_string(height) + " pixels, more than its " +
                                  std::to_string(dataBytes) +
