@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "CapturedPage.h"
-#include "HeadlessCapture.h"
 #include "HeadlessPage.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
@@ -128,7 +127,7 @@ void BatchCapture::Begin(const std::string& address) {
             return;
         }
     }
-    if (std::string refusal = AddressRefusal(address); !refusal.empty()) {
+    if (std::string refusal = HeadlessPage::Refusal(address); !refusal.empty()) {
         report.error = std::move(refusal);
         Report(std::move(report));
         return;

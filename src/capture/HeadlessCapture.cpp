@@ -2,7 +2,6 @@
 
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QUrl>
 #include <QWebEngineProfile>
 #include <chrono>
 #include <cmath>
@@ -31,7 +30,7 @@ std::chrono::milliseconds Milliseconds(double seconds) {
 
 // false, with the reason on err, for what is sure to fail before anything is loaded.
 bool CheckBeforeLoading(const CaptureArguments& arguments, std::ostream& err) {
-    if (const std::string refusal = AddressRefusal(arguments.address); !refusal.empty()) {
+    if (const std::string refusal = HeadlessPage::Refusal(arguments.address); !refusal.empty()) {
         err << kPrefix << refusal << "\n";
         return false;
     }
@@ -116,13 +115,6 @@ void SilenceEngineReports() {
     if (!flags.contains("--log-level")) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --log-level=3").trimmed());
     }
-}
-
-std::string AddressRefusal(const std::string& address) {
-    if (QUrl::fromUserInput(QString::fromStdString(address)).scheme() == "javascript") {
-        return HeadlessPage::Shown(address) + " is a script, not a page to capture";
-    }
-    return {};
 }
 
 int RunCaptureCommand(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {

@@ -25,9 +25,6 @@ std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::stri
 // runs, so the rules are set here instead; the engine's flags must be set before it starts.
 void SilenceEngineReports();
 
-// Why address is not a page to capture (a javascript: address); empty when it may be loaded.
-std::string AddressRefusal(const std::string& address);
-
 // Loads the page in a browser control of its own (the application object must exist; without a
 // display it runs on the offscreen platform), captures the whole page and writes the output file
 // in the format its extension names. Nobody answers a dialog: the page's are answered and told

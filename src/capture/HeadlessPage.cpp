@@ -44,6 +44,13 @@ std::string HeadlessPage::Shown(const std::string& address) {
     return url.password().isEmpty() ? address : url.toString(QUrl::RemovePassword).toStdString();
 }
 
+std::string HeadlessPage::Refusal(const std::string& address) {
+    if (QUrl::fromUserInput(QString::fromStdString(address)).scheme() == "javascript") {
+        return Shown(address) + " is a script, not a page to capture";
+    }
+    return {};
+}
+
 void HeadlessPage::Load(const std::string& address) {
     address_ = address;
     timeLimit_.start(std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));

@@ -33,6 +33,8 @@ public:
 
     // The address as messages show it: without a password it may carry.
     static std::string Shown(const std::string& address);
+    // Why address is not a page to capture (a javascript: address); empty when it may be loaded.
+    static std::string Refusal(const std::string& address);
 
     // Starts loading address; LoadEnded follows once the page has loaded, has failed, or has not
     // finished loading within --timeout.
