@@ -33,12 +33,12 @@ std::string Html(const std::string& title, const std::string& colour, int height
            " 日本語</div><div style=\"height:500px;background:#202020\"></div></body></html>";
 }
 
-ProgramOutcome Capture(const std::vector<std::string>& args) {
+ProgramOutcome Capture(const std::vector<std::string>& args, const std::string& input = {}) {
     QStringList arguments{"--capture"};
     for (const auto& arg : args) {
         arguments << QString::fromStdString(arg);
     }
-    return RunWithoutDisplay(arguments, {}, kHangMs);
+    return RunWithoutDisplay(arguments, {}, kHangMs, QByteArray::fromStdString(input));
 }
 
 // An address on loopback where nothing listens: the port was free a moment ago.
@@ -227,9 +227,10 @@ TEST_F(HeadlessBatch, ResumesWithoutLoadingWhatIsAlreadyWritten) {
     // As if the batch had been interrupted before the second page's file was written.
     fs::remove(files[Url("/same1.html")]);
     const int alphaLoads = server_.RequestCount("/alpha.html");
-    const std::string list = List({Url("/same1.html"), Url("/same2.html")});
-    const ProgramOutcome resumed = Capture({Url("/alpha.html"), "--input", list, "--output-dir",
-                                            out, "--skip-existing", "--name", "fixed:../day-"});
+    const ProgramOutcome resumed =
+        Capture({Url("/alpha.html"), "--input", "-", "--output-dir", out, "--skip-existing",
+                 "--name", "fixed:../day-"},
+                Url("/same1.html") + "\n# added since\n" + Url("/same2.html") + "\n");
     EXPECT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_NE(resumed.err.find("2 pages written, 1 skipped, 0 failed"), std::string::npos)
         << resumed.err;
