@@ -254,9 +254,10 @@ void BatchCapture::Report(PageReport report) {
 }
 
 void BatchCapture::Finish(Job* job) {
-    job->report.seconds = double(job->clock.elapsed()) / 1000;
-    Report(std::move(job->report));
+    PageReport report = std::move(job->report);
+    report.seconds = double(job->clock.elapsed()) / 1000;
     running_.remove_if([job](const std::unique_ptr<Job>& running) { return running.get() == job; });
+    Report(std::move(report));
     Fill();
     if (listEnded_ && running_.empty()) {
         loop_.quit();
