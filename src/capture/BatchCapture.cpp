@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 #include <ctime>

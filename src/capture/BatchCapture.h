@@ -24,7 +24,7 @@ class CapturedPage;
 // A batch (`orbisk --capture ... --output-dir DIR`) in one browser engine: up to --jobs pages at
 // a time are loaded, captured and written, each page in a view of its own. Loading runs side by
 // side; the pages that have loaded are captured one after the other, as a capture waits on the
-// engine inside the event loop; each file is written on a thread of its own while the next page
+// engine inside the event loop; each file is written on a worker thread while the next page
 // is captured. A page holds its place from its load until its file is written, so that at most
 // --jobs pages and captures are held whatever the list's length, and addresses are read only as
 // places come free. A page that fails, or does not load within --timeout, is reported and the

@@ -139,6 +139,15 @@ TEST(CaptureUsage, TellsTheLoginAndCertificateOptions) {
     }
 }
 
+TEST(CaptureUsage, TellsTheBatchOptionsAndExitStatuses) {
+    const std::string usage = CaptureUsage();
+    for (const char* word :
+         {"--output-dir DIR", "--input FILE", "fixed:PREFIX", "png|jpg|bmp", "--jobs N",
+          "--skip-existing", "Title (2).png", "3 when some failed"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
+    }
+}
+
 TEST(ParseCaptureArguments, ReadsABatch) {
     const CaptureArguments plain = ParseCaptureArguments({"http://a/", "--output-dir", "out"});
     EXPECT_TRUE(plain.IsBatch());
