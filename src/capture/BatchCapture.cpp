@@ -84,8 +84,10 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
       jobs_(arguments.jobs > 0 ? arguments.jobs : DefaultJobs()),
       progress_(::isatty(STDERR_FILENO) == 1 && &err == &std::cerr),
       names_(arguments.format, [this](const std::string& fileName) {
+          // A folder that cannot be looked into would take every name; its write then fails
+          // with the reason instead.
           std::error_code error;
-          return std::filesystem::exists(folder_ + fileName, error) || error;
+          return std::filesystem::exists(folder_ + fileName, error);
       }) {}
 
 BatchCapture::~BatchCapture() {
