@@ -10,7 +10,8 @@
 namespace orbisk::capture {
 
 // `orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS] [--verbose]
-// [--user NAME [--password-file FILE | --password PASSWORD]] [--ignore-certificate-errors]`.
+// [--user NAME [--password-file FILE | --password PASSWORD]] [--ignore-certificate-errors]`, and
+// the batch with --output-dir (BatchCapture).
 
 // The words after --capture, with the password of --user read from its file or from
 // ORBISK_PASSWORD (which is then taken out of the environment); a usage mistake is explained on
@@ -33,7 +34,8 @@ void SilenceEngineReports();
 // format, end the run before the page is loaded or drawn. Returns the exit status: 0 once the
 // file is complete, 1 when the page cannot be loaded (or does not finish loading in time),
 // captured or written; failures are explained on err. Should the run still go on a minute past
-// the time limit, a watchdog ends the process with status 1.
+// the time limit, a watchdog ends the process with status 1. A batch's arguments run the batch
+// instead (RunBatchCapture).
 int RunCaptureCommand(const CaptureArguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace orbisk::capture

@@ -15,11 +15,12 @@ struct ProgramOutcome {
     std::string err;
 };
 
-// Runs the orbisk executable of the including test target (ORBISK_EXECUTABLE) with no display.
-// This process's event loop keeps turning meanwhile, so a loopback server of the test can answer;
-// a run still going after hangMs is killed.
+// Runs the orbisk executable of the including test target (ORBISK_EXECUTABLE) with no display,
+// standardInput on its standard input. This process's event loop keeps turning meanwhile, so a
+// loopback server of the test can answer; a run still going after hangMs is killed.
 inline ProgramOutcome RunWithoutDisplay(const QStringList& arguments,
-                                        const QProcessEnvironment& extra = {}, int hangMs = 60000) {
+                                        const QProcessEnvironment& extra = {}, int hangMs = 60000,
+                                        const QByteArray& standardInput = {}) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
@@ -31,6 +32,8 @@ inline ProgramOutcome RunWithoutDisplay(const QStringList& arguments,
     QObject::connect(&program, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(hangMs, &program, &QProcess::kill);
     program.start(ORBISK_EXECUTABLE, arguments);
+    program.write(standardInput);
+    program.closeWriteChannel();
     loop.exec();
     const bool exited =
         program.state() == QProcess::NotRunning && program.exitStatus() == QProcess::NormalExit;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <string_view>
 
 namespace orbisk::capture {
 
@@ -13,6 +14,23 @@ namespace {
 constexpr int32_t kMinWidth = 100;
 constexpr int32_t kMaxWidth = 20000;
 constexpr double kMaxTimeoutSeconds = 86400;
+constexpr int32_t kMaxJobs = 64;
+constexpr std::string_view kFixedNaming = "fixed:";
+
+std::optional<CaptureFormat> FormatNamed(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name == "png") {
+        return CaptureFormat::Png;
+    }
+    if (name == "jpg" || name == "jpeg") {
+        return CaptureFormat::Jpeg;
+    }
+    if (name == "bmp") {
+        return CaptureFormat::Bmp;
+    }
+    return std::nullopt;
+}
 
 CaptureFormat FormatOf(const std::string& path) {
     const size_t dot = path.find_last_of('.');
@@ -21,18 +39,37 @@ CaptureFormat FormatOf(const std::string& path) {
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
         ext = path.substr(dot + 1);
     }
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == "png") {
-        return CaptureFormat::Png;
-    }
-    if (ext == "jpg" || ext == "jpeg") {
-        return CaptureFormat::Jpeg;
-    }
-    if (ext == "bmp") {
-        return CaptureFormat::Bmp;
+    if (const auto format = FormatNamed(ext)) {
+        return *format;
     }
     throw CaptureUsageError("the output file must end in .png, .jpg, .jpeg or .bmp: " + path);
+}
+
+CaptureFormat ParseFormat(const std::string& text) {
+    if (const auto format = FormatNamed(text)) {
+        return *format;
+    }
+    throw CaptureUsageError("--format needs png, jpg or bmp: " + text);
+}
+
+int32_t ParseJobs(const std::string& text) {
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > kMaxJobs) {
+        throw CaptureUsageError("--jobs needs a whole number of pages from 1 to 64");
+    }
+    return value;
+}
+
+std::optional<std::string> ParseNaming(const std::string& text) {
+    if (text == "title") {
+        return std::nullopt;
+    }
+    if (text.starts_with(kFixedNaming)) {
+        return text.substr(kFixedNaming.size());
+    }
+    throw CaptureUsageError("--name needs title or fixed:PREFIX: " + text);
 }
 
 int32_t ParseWidth(const std::string& text) {
@@ -59,7 +96,14 @@ double ParseTimeout(const std::string& text) {
 
 bool TakesValue(const std::string& option) {
     return option == "--output" || option == "--width" || option == "--timeout" ||
-           option == "--user" || option == "--password" || option == "--password-file";
+           option == "--user" || option == "--password" || option == "--password-file" ||
+           option == "--output-dir" || option == "--input" || option == "--name" ||
+           option == "--format" || option == "--jobs";
+}
+
+bool IsBatchOption(const std::string& option) {
+    return option == "--input" || option == "--name" || option == "--format" ||
+           option == "--jobs" || option == "--skip-existing";
 }
 
 void SetValue(CaptureArguments& result, const std::string& option, const std::string& value) {
@@ -76,8 +120,24 @@ void SetValue(CaptureArguments& result, const std::string& option, const std::st
         result.user = value;
     } else if (option == "--password") {
         result.password = value;
-    } else {
+    } else if (option == "--password-file") {
         result.passwordFile = value;
+    } else if (option == "--output-dir") {
+        if (value.empty()) {
+            throw CaptureUsageError("--output-dir needs a folder");
+        }
+        result.outputDir = value;
+    } else if (option == "--input") {
+        if (value.empty()) {
+            throw CaptureUsageError("--input needs a file, or - for standard input");
+        }
+        result.input = value;
+    } else if (option == "--name") {
+        result.fixedPrefix = ParseNaming(value);
+    } else if (option == "--format") {
+        result.format = ParseFormat(value);
+    } else {
+        result.jobs = ParseJobs(value);
     }
 }
 
@@ -91,13 +151,45 @@ void CheckLogin(const CaptureArguments& result) {
     }
 }
 
+void CheckBatch(const CaptureArguments& result, bool haveOutput) {
+    if (haveOutput) {
+        throw CaptureUsageError(
+            "give --output FILE for one page or --output-dir DIR for several, not both");
+    }
+    if (result.addresses.empty() && result.input.empty()) {
+        throw CaptureUsageError("give the addresses of the pages to capture, or --input FILE");
+    }
+}
+
+void CheckSingle(CaptureArguments& result, bool haveOutput, const std::string& batchOption) {
+    if (!batchOption.empty()) {
+        throw CaptureUsageError(batchOption + " is for a batch written with --output-dir DIR");
+    }
+    if (result.addresses.size() > 1) {
+        throw CaptureUsageError("give one address to capture, or several with --output-dir DIR");
+    }
+    if (result.addresses.empty()) {
+        throw CaptureUsageError("give the address of the page to capture");
+    }
+    if (!haveOutput || result.output.empty()) {
+        throw CaptureUsageError("give the output file with --output FILE");
+    }
+    result.address = result.addresses.front();
+    result.addresses.clear();
+    result.format = FormatOf(result.output);
+}
+
 }  // namespace
 
 CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
     CaptureArguments result;
     bool haveOutput = false;
+    std::string batchOption;  // the first option that only a batch takes
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (IsBatchOption(arg) && batchOption.empty()) {
+            batchOption = arg;
+        }
         if (TakesValue(arg)) {
             if (i + 1 >= args.size()) {
                 throw CaptureUsageError(arg + " needs a value");
@@ -108,23 +200,21 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
             result.verbose = true;
         } else if (arg == "--ignore-certificate-errors") {
             result.ignoreCertificateErrors = true;
+        } else if (arg == "--skip-existing") {
+            result.skipExisting = true;
         } else if (arg.starts_with("--")) {
             // What follows an equals sign may be a password.
             throw CaptureUsageError("unknown option " + arg.substr(0, arg.find('=')));
-        } else if (result.address.empty()) {
-            result.address = arg;
         } else {
-            throw CaptureUsageError("give one address to capture");
+            result.addresses.push_back(arg);
         }
     }
-    if (result.address.empty()) {
-        throw CaptureUsageError("give the address of the page to capture");
-    }
-    if (!haveOutput || result.output.empty()) {
-        throw CaptureUsageError("give the output file with --output FILE");
+    if (result.IsBatch()) {
+        CheckBatch(result, haveOutput);
+    } else {
+        CheckSingle(result, haveOutput, batchOption);
     }
     CheckLogin(result);
-    result.format = FormatOf(result.output);
     return result;
 }
 
@@ -156,6 +246,9 @@ std::string CaptureUsage() {
     return "Usage: orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS]\n"
            "                        [--verbose] [--user NAME [--password-file FILE]]\n"
            "                        [--ignore-certificate-errors]\n"
+           "       orbisk --capture [ADDRESS...] [--input FILE] --output-dir DIR\n"
+           "                        [--name title|fixed:PREFIX] [--format png|jpg|bmp]\n"
+           "                        [--jobs N] [--skip-existing] [other options as above]\n"
            "Loads ADDRESS (a web address or a local file) without a display, captures the whole\n"
            "page and writes it to FILE; the format follows FILE's extension: .png (256 colours),\n"
            ".jpg or .jpeg (quality 60), .bmp (32 bits per pixel).\n"
@@ -180,7 +273,25 @@ std::string CaptureUsage() {
            "server sent it, and the status is reported on standard error.\n"
            "Exits with 0 once FILE is complete, 1 when the page cannot be loaded (or does not\n"
            "finish loading in time), captured or written (FILE is then left untouched), 2 for a\n"
-           "usage error.\n";
+           "usage error.\n"
+           "\n"
+           "A batch captures every ADDRESS and every line of --input FILE (- for standard input;\n"
+           "blank lines and lines starting with # are skipped) into DIR, in one browser engine:\n"
+           "  --name title       name each file after its page's title, as the window does\n"
+           "                     (the default); a title left empty names it by its address\n"
+           "  --name fixed:PREFIX\n"
+           "                     name each file PREFIX followed by the date and time\n"
+           "  --format png|jpg|bmp  the files' format (default png)\n"
+           "  --jobs N           pages loaded and captured at once, 1 to 64 (default: one per\n"
+           "                     processor core)\n"
+           "  --skip-existing    skip an address that an earlier batch wrote into DIR and whose\n"
+           "                     file is still there, so that an interrupted batch resumes\n"
+           "A name already taken gets a number: \"Title (2).png\"; no file is overwritten. DIR\n"
+           "keeps the addresses written, with their files, in DIR/.orbisk-batch. --timeout\n"
+           "applies to each page. Each page gets one line of JSON on standard output (address,\n"
+           "file, width, height, bytes, seconds, http_status, warnings, error); a summary\n"
+           "follows on standard error. Exits with 0 when every page was written (or skipped),\n"
+           "3 when some failed, 2 for a usage error.\n";
 }
 
 }  // namespace orbisk::capture

@@ -12,11 +12,19 @@ namespace orbisk::capture {
 
 // `orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS] [--verbose]
 // [--user NAME [--password PASSWORD | --password-file FILE]] [--ignore-certificate-errors]`,
-// the words after --capture.
+// the words after --capture; or a batch, `orbisk --capture [ADDRESS...] [--input FILE]
+// --output-dir DIR [--name title|fixed:PREFIX] [--format png|jpg|bmp] [--jobs N]
+// [--skip-existing]` with the same other options.
 struct CaptureArguments {
-    std::string address;
+    std::string address;  // the one page of a single capture
     std::string output;
     CaptureFormat format = CaptureFormat::Png;
+    std::vector<std::string> addresses;  // a batch's pages given on the command line
+    std::string input;      // a batch's list of addresses, "-" for standard input; none when empty
+    std::string outputDir;  // where a batch writes; a single capture when empty
+    std::optional<std::string> fixedPrefix;  // a batch names by prefix and time, not by title
+    int32_t jobs = 0;                        // a batch's pages at once; 0 for one per core
+    bool skipExisting = false;
     int32_t width = 1024;
     double timeoutSeconds = 120;  // how long the page may take to load
     bool verbose = false;         // let the engine's own reports through to standard error
@@ -24,6 +32,8 @@ struct CaptureArguments {
     std::optional<std::string> password;
     std::string passwordFile;  // where the password is read from, when not given itself
     bool ignoreCertificateErrors = false;
+
+    bool IsBatch() const { return !outputDir.empty(); }
 };
 
 // A usage mistake; the message says what is wrong.
@@ -33,7 +43,9 @@ struct CaptureUsageError : std::runtime_error {
 
 // Raises CaptureUsageError for missing or unknown words, a width outside 100..20,000, a timeout
 // that is not a number of seconds above 0 and at most a day, an output whose extension is not
-// .png, .jpg, .jpeg or .bmp, and a password without a user or given twice.
+// .png, .jpg, .jpeg or .bmp, and a password without a user or given twice. A batch (--output-dir)
+// needs an address or --input, --jobs from 1 to 64, and --name as title or fixed:PREFIX; its
+// options are refused without --output-dir, and --output with it.
 CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args);
 
 // Completes the password of a login given with --user: read from the first line of the

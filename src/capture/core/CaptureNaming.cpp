@@ -152,4 +152,14 @@ CaptureName NameCapture(const CaptureSettings& settings, std::string_view title,
     return result;
 }
 
+std::string BatchCaptureName(const std::optional<std::string>& fixedPrefix, std::string_view title,
+                             std::string_view address, const std::tm& localTime,
+                             CaptureFormat format) {
+    CaptureSettings settings;
+    settings.naming = fixedPrefix ? NamingMode::FixedPrefix : NamingMode::Site;
+    settings.prefix = SanitizeTitle(fixedPrefix.value_or(""));
+    settings.format = format;
+    return NameCapture(settings, title.empty() ? address : title, localTime, {}).name;
+}
+
 }  // namespace orbisk::capture

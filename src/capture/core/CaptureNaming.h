@@ -60,4 +60,12 @@ using AskForName = std::function<std::optional<std::string>(const std::string& s
 CaptureName NameCapture(const CaptureSettings& settings, std::string_view title,
                         const std::tm& localTime, const AskForName& ask);
 
+// The name, without extension, of a capture that a batch writes into its folder: as NameCapture
+// names it from the title (the address standing in for a page without one), or from
+// fixedPrefix + time when given. The prefix is cleaned as titles are, so that the name never
+// holds a path separator and never names a hidden file, whatever the words it came from.
+std::string BatchCaptureName(const std::optional<std::string>& fixedPrefix, std::string_view title,
+                             std::string_view address, const std::tm& localTime,
+                             CaptureFormat format);
+
 }  // namespace orbisk::capture

@@ -6,8 +6,9 @@
 
 namespace orbisk::capture {
 
-Watchdog::Watchdog(std::chrono::milliseconds limit, std::string message)
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::string message, int exitStatus)
     : message_(std::move(message)),
+      exitStatus_(exitStatus),
       thread_(&Watchdog::Watch, this, std::chrono::steady_clock::now() + limit) {}
 
 Watchdog::~Watchdog() {
@@ -28,7 +29,7 @@ void Watchdog::Watch(std::chrono::steady_clock::time_point deadline) {
     const ssize_t written = ::write(STDERR_FILENO, message_.data(), message_.size());
     static_cast<void>(written);
     files::TemporaryFiles::UnlinkAll();
-    ::_exit(1);
+    ::_exit(exitStatus_);
 }
 
 }  // namespace orbisk::capture

@@ -139,6 +139,49 @@ TEST(CaptureUsage, TellsTheLoginAndCertificateOptions) {
     }
 }
 
+TEST(CaptureUsage, TellsTheBatchOptionsAndExitStatuses) {
+    const std::string usage = CaptureUsage();
+    for (const char* word :
+         {"--output-dir DIR", "--input FILE", "fixed:PREFIX", "png|jpg|bmp", "--jobs N",
+          "--skip-existing", "Title (2).png", "3 when some failed"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
+    }
+}
+
+TEST(ParseCaptureArguments, ReadsABatch) {
+    const CaptureArguments plain = ParseCaptureArguments({"http://a/", "--output-dir", "out"});
+    EXPECT_TRUE(plain.IsBatch());
+    EXPECT_EQ(plain.addresses, std::vector<std::string>{"http://a/"});
+    EXPECT_EQ(plain.outputDir, "out");
+    EXPECT_EQ(plain.format, CaptureFormat::Png);
+    EXPECT_FALSE(plain.fixedPrefix);
+    EXPECT_EQ(plain.jobs, 0);
+    EXPECT_FALSE(plain.skipExisting);
+    EXPECT_TRUE(plain.input.empty());
+
+    const CaptureArguments full = ParseCaptureArguments(
+        {"http://a/", "http://b/", "--input", "-", "--output-dir", "out", "--name", "fixed:news-",
+         "--format", "JPG", "--jobs", "8", "--skip-existing", "--timeout", "5"});
+    EXPECT_EQ(full.addresses, (std::vector<std::string>{"http://a/", "http://b/"}));
+    EXPECT_EQ(full.input, "-");
+    EXPECT_EQ(full.fixedPrefix, "news-");
+    EXPECT_EQ(full.format, CaptureFormat::Jpeg);
+    EXPECT_EQ(full.jobs, 8);
+    EXPECT_TRUE(full.skipExisting);
+    EXPECT_EQ(full.timeoutSeconds, 5);
+
+    const CaptureArguments listed =
+        ParseCaptureArguments({"--input", "list.txt", "--output-dir", "out", "--name", "title"});
+    EXPECT_TRUE(listed.addresses.empty());
+    EXPECT_FALSE(listed.fixedPrefix);
+    EXPECT_EQ(ParseCaptureArguments({"a", "--output-dir", "o", "--format", "bmp"}).format,
+              CaptureFormat::Bmp);
+
+    const CaptureArguments single = ParseCaptureArguments({"http://a/", "--output", "o.png"});
+    EXPECT_FALSE(single.IsBatch());
+    EXPECT_EQ(single.address, "http://a/");
+}
+
 TEST(ParseCaptureArguments, RefusesUsageMistakes) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -157,6 +200,19 @@ TEST(ParseCaptureArguments, RefusesUsageMistakes) {
         {"a", "--output", "o.png", "--password-file", "f"},
         {"a", "--output", "o.png", "--user", "u", "--password", "pw", "--password-file", "f"},
         {"a", "--output", "o.png", "--user", ""},
+        {"--output-dir", "out"},
+        {"a", "--output-dir", ""},
+        {"a", "--output-dir", "out", "--output", "o.png"},
+        {"a", "--output-dir", "out", "--input", ""},
+        {"a", "--output-dir", "out", "--jobs", "0"},
+        {"a", "--output-dir", "out", "--jobs", "65"},
+        {"a", "--output-dir", "out", "--jobs", "2x"},
+        {"a", "--output-dir", "out", "--format", "gif"},
+        {"a", "--output-dir", "out", "--name", "site"},
+        {"a", "--output-dir", "out", "--password", "pw"},
+        {"a", "--output", "o.png", "--skip-existing"},
+        {"a", "--output", "o.png", "--jobs", "2"},
+        {"--input", "list.txt", "--output", "o.png"},
     };
     for (const auto& args : cases) {
         std::string joined;

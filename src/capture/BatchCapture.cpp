@@ -1,0 +1,313 @@
+#include "BatchCapture.h"
+
+#include <unistd.h>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "CapturedPage.h"
+#include "HeadlessPage.h"
+#include "capture/core/CaptureError.h"
+#include "capture/core/CaptureNaming.h"
+#include "capture/core/CaptureWriter.h"
+#include "capture/core/Watchdog.h"
+
+namespace orbisk::capture {
+
+namespace {
+
+constexpr char kPrefix[] = "orbisk --capture: ";
+constexpr int kMaxJobs = 64;
+constexpr int kUsageStatus = 2;
+// How long the capture of a page that has loaded may take before the watchdog ends the batch, as
+// a single capture may go on a minute past its time limit.
+constexpr std::chrono::seconds kCaptureLimit{60};
+
+int DefaultJobs() {
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxJobs);
+}
+
+std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// The notes the page's answers wrote, one warning each, without the command's prefix.
+std::vector<std::string> NoteLines(const std::string& notes) {
+    std::vector<std::string> lines;
+    std::istringstream in(notes);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(kPrefix)) {
+            line.erase(0, sizeof kPrefix - 1);
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A page of the batch from its load until its file is written. The notes outlive the page that
+// writes them.
+struct BatchCapture::Job {
+    std::ostringstream notes;
+    std::unique_ptr<HeadlessPage> page;
+    QElapsedTimer clock;
+    PageReport report;
+};
+
+struct BatchCapture::Written {
+    std::string error;  // empty once the file is complete
+    int64_t bytes = -1;
+};
+
+BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder,
+                           AddressList& addresses, BatchRecord& record, std::ostream& out,
+                           std::ostream& err)
+    : arguments_(arguments),
+      folder_(std::move(folder)),
+      addresses_(addresses),
+      record_(record),
+      out_(out),
+      err_(err),
+      jobs_(arguments.jobs > 0 ? arguments.jobs : DefaultJobs()),
+      progress_(::isatty(STDERR_FILENO) == 1 && &err == &std::cerr),
+      names_(arguments.format, [this](const std::string& fileName) {
+          // A folder that cannot be looked into would take every name; its write then fails
+          // with the reason instead.
+          std::error_code error;
+          return std::filesystem::exists(folder_ + fileName, error);
+      }) {}
+
+BatchCapture::~BatchCapture() {
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+int BatchCapture::Run() {
+    clock_.start();
+    Fill();
+    if (!running_.empty()) {
+        loop_.exec();
+    }
+    if (progress_) {
+        err_ << "\r\033[K";
+    }
+    err_ << kPrefix << tally_.Summary(double(clock_.elapsed()) / 1000) << "\n" << std::flush;
+    return tally_.ExitStatus();
+}
+
+void BatchCapture::Fill() {
+    while (!listEnded_ && int(running_.size()) < jobs_) {
+        if (const std::optional<std::string> address = addresses_.Next()) {
+            Begin(*address);
+        } else {
+            listEnded_ = true;
+        }
+    }
+}
+
+void BatchCapture::Begin(const std::string& address) {
+    PageReport report;
+    report.address = HeadlessPage::Shown(address);
+    if (arguments_.skipExisting) {
+        if (const auto fileName = record_.WrittenFile(report.address)) {
+            report.outcome = BatchTally::Outcome::Skipped;
+            report.file = folder_ + *fileName;
+            Report(std::move(report));
+            return;
+        }
+    }
+    if (std::string refusal = HeadlessPage::Refusal(address); !refusal.empty()) {
+        report.error = std::move(refusal);
+        Report(std::move(report));
+        return;
+    }
+    auto job = std::make_unique<Job>();
+    job->report = std::move(report);
+    job->clock.start();
+    job->page = std::make_unique<HeadlessPage>(&profile_, arguments_, job->notes);
+    Job* started = job.get();
+    // Queued, so that the page is never deleted, nor another captured, inside its own signal.
+    connect(
+        started->page.get(), &HeadlessPage::LoadEnded, this,
+        [this, started] { LoadEnded(started); }, Qt::QueuedConnection);
+    running_.push_back(std::move(job));
+    started->page->Load(address);
+    ShowProgress();
+}
+
+void BatchCapture::LoadEnded(Job* job) {
+    if (std::string failure = job->page->LoadFailure(); !failure.empty()) {
+        job->report.error = std::move(failure);
+        Finish(job);
+        return;
+    }
+    job->report.httpStatus = job->page->HttpStatus();
+    if (const std::string note = job->page->HttpStatusNote(); !note.empty()) {
+        job->report.warnings.push_back(note);
+    }
+    loaded_.push_back(job);
+    CaptureLoadedPages();
+}
+
+void BatchCapture::CaptureLoadedPages() {
+    // A capture turns the event loop while it waits on the engine; a page that loads meanwhile
+    // waits for it, as a second capture would have to end before the first could go on.
+    if (capturing_) {
+        return;
+    }
+    capturing_ = true;
+    while (!loaded_.empty()) {
+        Job* job = loaded_.front();
+        loaded_.pop_front();
+        CaptureJob(job);
+    }
+    capturing_ = false;
+}
+
+void BatchCapture::CaptureJob(Job* job) {
+    HeadlessPage::Shot shot;
+    try {
+        const Watchdog watchdog(kCaptureLimit,
+                                kPrefix + job->report.address + " was not captured within " +
+                                    std::to_string(kCaptureLimit.count()) +
+                                    " seconds after it loaded; giving up the batch\n",
+                                BatchTally::kSomeFailed);
+        shot = job->page->Capture(arguments_.format);
+    } catch (const CaptureError& e) {
+        job->report.error = e.English();
+    } catch (const std::exception& e) {
+        job->report.error = e.what();
+    }
+    for (std::string& note : NoteLines(job->notes.str())) {
+        job->report.warnings.push_back(std::move(note));
+    }
+    if (!job->report.error.empty()) {
+        Finish(job);
+        return;
+    }
+    if (const std::string note = HeadlessPage::ImagesNote(shot.images); !note.empty()) {
+        job->report.warnings.push_back(note);
+    }
+    const std::string title = job->page->Title().toStdString();
+    job->page.reset();
+    job->report.width = shot.page.Image().width();
+    job->report.height = shot.page.Image().height();
+    const std::string fileName = names_.Hold(BatchCaptureName(
+        arguments_.fixedPrefix, title, job->report.address, LocalTimeNow(), arguments_.format));
+    StartWriting(job, std::make_shared<CapturedPage>(std::move(shot.page)), fileName);
+}
+
+void BatchCapture::StartWriting(Job* job, std::shared_ptr<CapturedPage> page,
+                                const std::string& fileName) {
+    const std::string path = folder_ + fileName;
+    const CaptureFormat format = arguments_.format;
+    QThreadPool::globalInstance()->start(
+        [this, job, page = std::move(page), path, fileName, format]() mutable {
+            Written written;
+            try {
+                WriteCaptureFile(page->AsBitmap(), format, path);
+                std::error_code error;
+                const auto bytes = std::filesystem::file_size(path, error);
+                written.bytes = error ? -1 : int64_t(bytes);
+            } catch (const std::exception& e) {
+                written.error = e.what();
+            }
+            // The pixels go as soon as they are written, not when the batch hears of it.
+            page.reset();
+            QMetaObject::invokeMethod(
+                this,
+                [this, job, written, fileName] {
+                    names_.Release(fileName);
+                    WritingEnded(job, written, fileName);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void BatchCapture::WritingEnded(Job* job, const Written& written, const std::string& fileName) {
+    if (!written.error.empty()) {
+        job->report.error = written.error;
+    } else {
+        record_.Add(fileName, job->report.address);
+        job->report.outcome = BatchTally::Outcome::Written;
+        job->report.file = folder_ + fileName;
+        job->report.bytes = written.bytes;
+    }
+    Finish(job);
+}
+
+void BatchCapture::Report(PageReport report) {
+    out_ << report.JsonText() << std::flush;
+    tally_.Count(report.outcome);
+    ShowProgress();
+}
+
+void BatchCapture::Finish(Job* job) {
+    PageReport report = std::move(job->report);
+    report.seconds = double(job->clock.elapsed()) / 1000;
+    running_.remove_if([job](const std::unique_ptr<Job>& running) { return running.get() == job; });
+    Report(std::move(report));
+    Fill();
+    if (listEnded_ && running_.empty()) {
+        loop_.quit();
+    }
+}
+
+void BatchCapture::ShowProgress() {
+    if (progress_) {
+        err_ << "\r\033[K" << kPrefix << tally_.Progress(int(running_.size())) << std::flush;
+    }
+}
+
+int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
+    std::string folder = arguments.outputDir;
+    if (!folder.ends_with('/')) {
+        folder += '/';
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        err << kPrefix << "cannot make the folder " << arguments.outputDir << " ("
+            << error.message() << ")\n";
+        return kUsageStatus;
+    }
+    std::ifstream file;
+    std::istream* list = nullptr;
+    if (arguments.input == "-") {
+        list = &std::cin;
+    } else if (!arguments.input.empty()) {
+        file.open(arguments.input);
+        if (!file) {
+            err << kPrefix << "cannot read the address list " << arguments.input << "\n";
+            return kUsageStatus;
+        }
+        list = &file;
+    }
+    std::unique_ptr<BatchRecord> record;
+    try {
+        record = std::make_unique<BatchRecord>(folder);
+    } catch (const std::exception& e) {
+        err << kPrefix << e.what() << "\n";
+        return kUsageStatus;
+    }
+    if (arguments.skipExisting) {
+        record->ReadEarlierBatches();
+    }
+    AddressList addresses(arguments.addresses, list);
+    BatchCapture batch(arguments, folder, addresses, *record, out, err);
+    return batch.Run();
+}
+
+}  // namespace orbisk::capture

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QWebEngineProfile>
+#include <deque>
+#include <list>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "capture/core/AddressList.h"
+#include "capture/core/BatchRecord.h"
+#include "capture/core/BatchTally.h"
+#include "capture/core/CaptureArguments.h"
+#include "capture/core/PageReport.h"
+#include "capture/core/UniqueCaptureNames.h"
+
+namespace orbisk::capture {
+
+class CapturedPage;
+
+// A batch (`orbisk --capture ... --output-dir DIR`) in one browser engine: up to --jobs pages at
+// a time are loaded, captured and written, each page in a view of its own. Loading runs side by
+// side; the pages that have loaded are captured one after the other, as a capture waits on the
+// engine inside the event loop; each file is written on a worker thread while the next page
+// is captured. A page holds its place from its load until its file is written, so that at most
+// --jobs pages and captures are held whatever the list's length, and addresses are read only as
+// places come free. A page that fails, or does not load within --timeout, is reported and the
+// others go on.
+class BatchCapture : public QObject {
+    Q_OBJECT
+public:
+    // folder ends with "/". addresses, record, out and err must outlive the batch.
+    BatchCapture(const CaptureArguments& arguments, std::string folder, AddressList& addresses,
+                 BatchRecord& record, std::ostream& out, std::ostream& err);
+    ~BatchCapture() override;
+
+    // Returns once every address has been reported: one JSON line each on out, the summary on
+    // err (with a progress line while it runs when err is a terminal). The exit status: 0 when
+    // every page was written or skipped, 3 when some failed.
+    int Run();
+
+private:
+    struct Job;
+    struct Written;
+
+    void Fill();
+    void Begin(const std::string& address);
+    void LoadEnded(Job* job);
+    void CaptureLoadedPages();
+    void CaptureJob(Job* job);
+    void StartWriting(Job* job, std::shared_ptr<CapturedPage> page, const std::string& fileName);
+    void WritingEnded(Job* job, const Written& written, const std::string& fileName);
+    void Report(PageReport report);
+    // Reports the page and gives its place to the next address.
+    void Finish(Job* job);
+    void ShowProgress();
+
+    const CaptureArguments& arguments_;
+    std::string folder_;
+    AddressList& addresses_;
+    BatchRecord& record_;
+    std::ostream& out_;
+    std::ostream& err_;
+    const int jobs_;
+    const bool progress_;
+    QWebEngineProfile profile_;
+    UniqueCaptureNames names_;
+    BatchTally tally_;
+    std::list<std::unique_ptr<Job>> running_;
+    std::deque<Job*> loaded_;  // waiting to be captured, in the order they loaded
+    bool capturing_ = false;
+    bool listEnded_ = false;
+    QEventLoop loop_;
+    QElapsedTimer clock_;
+};
+
+// Runs a batch: makes the output folder when it is missing, opens the address list and the
+// folder's record (on --skip-existing reading what earlier batches wrote), then the batch.
+// Returns its exit status, or 2 with the reason on err when the list cannot be read or the folder
+// cannot be written.
+int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace orbisk::capture

@@ -1,0 +1,140 @@
+#include "HeadlessPage.h"
+
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <chrono>
+#include <cmath>
+#include <sstream>
+
+#include "BrowserView.h"
+#include "PageScript.h"
+#include "UnattendedAnswers.h"
+#include "capture/core/CaptureWriter.h"
+#include "capture/core/HttpStatus.h"
+
+namespace orbisk::capture {
+
+namespace {
+
+constexpr int kViewHeight = 768;
+
+}  // namespace
+
+HeadlessPage::HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& arguments,
+                           std::ostream& notes)
+    : arguments_(arguments),
+      web_(new BrowserView(profile, QString(), &window_, BrowserView::Attendance::Unattended)),
+      answers_(std::make_unique<UnattendedAnswers>(*web_->Page(), arguments, notes)) {
+    auto* layout = new QVBoxLayout(&window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(web_);
+    window_.resize(arguments.width, kViewHeight);
+    window_.show();
+    connect(web_->Page(), &QWebEnginePage::loadingChanged, this, &HeadlessPage::LoadingChanged);
+    timeLimit_.setSingleShot(true);
+    connect(&timeLimit_, &QTimer::timeout, this, [this] { End(Outcome::TimedOut); });
+}
+
+HeadlessPage::~HeadlessPage() = default;
+
+std::string HeadlessPage::Shown(const std::string& address) {
+    const QUrl url(QString::fromStdString(address));
+    return url.password().isEmpty() ? address : url.toString(QUrl::RemovePassword).toStdString();
+}
+
+std::string HeadlessPage::Refusal(const std::string& address) {
+    if (QUrl::fromUserInput(QString::fromStdString(address)).scheme() == "javascript") {
+        return Shown(address) + " is a script, not a page to capture";
+    }
+    return {};
+}
+
+void HeadlessPage::Load(const std::string& address) {
+    address_ = address;
+    timeLimit_.start(std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));
+    web_->Navigate(QString::fromStdString(address));
+}
+
+void HeadlessPage::LoadingChanged(const QWebEngineLoadingInfo& info) {
+    if (ended_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        return;
+    }
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        End(Outcome::Loaded);
+    } else if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+        // The engine counts an error status as a failed load, but the page the server sent with
+        // it is there and is what the user asked to see.
+        httpStatus_ = info.errorCode();
+        End(Outcome::Loaded);
+    } else {
+        reason_ = info.errorString();
+        End(Outcome::Failed);
+    }
+}
+
+void HeadlessPage::End(Outcome outcome) {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    outcome_ = outcome;
+    timeLimit_.stop();
+    emit LoadEnded();
+}
+
+std::string HeadlessPage::LoadFailure() const {
+    switch (outcome_) {
+        case Outcome::Loaded:
+            if (httpStatus_ == 401 && !answers_->LoginFailure().isEmpty()) {
+                return answers_->LoginFailure().toStdString();
+            }
+            return {};
+        case Outcome::Failed:
+            return "cannot load " + Shown(address_) +
+                   (reason_.isEmpty() ? "" : " (" + reason_.toStdString() + ")");
+        case Outcome::Loading:
+        case Outcome::TimedOut: {
+            std::ostringstream text;
+            text << Shown(address_) << " did not finish loading in " << arguments_.timeoutSeconds
+                 << " seconds";
+            return text.str();
+        }
+    }
+    return {};
+}
+
+std::string HeadlessPage::HttpStatusNote() const {
+    if (httpStatus_ == 0) {
+        return {};
+    }
+    return Shown(address_) + " answered with HTTP status " + HttpStatusText(httpStatus_);
+}
+
+HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {
+    browser::PageScript(web_->Page())
+        .Await(browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js"));
+    WholePageCapture capture(*web_);
+    capture.SetSizeLimit(
+        [format](int width, int height) { return FormatSizeError(format, width, height); });
+    Shot shot;
+    shot.page = capture.CaptureWholePage();
+    shot.images = capture.Images();
+    return shot;
+}
+
+std::string HeadlessPage::ImagesNote(const WholePageCapture::ImageLoad& images) {
+    if (images.unfinished == 0) {
+        return {};
+    }
+    return "some images did not load within " +
+           std::to_string(WholePageCapture::kDeferredContentMs / 1000) +
+           " seconds: " + std::to_string(images.unfinished) + " of " + std::to_string(images.total);
+}
+
+QString HeadlessPage::Title() const {
+    return web_->Page()->title();
+}
+
+}  // namespace orbisk::capture

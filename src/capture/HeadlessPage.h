@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "CapturedPage.h"
+#include "WholePageCapture.h"
+#include "capture/core/CaptureArguments.h"
+
+class BrowserView;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+
+namespace orbisk::capture {
+
+class UnattendedAnswers;
+
+// One page loaded and captured with nobody watching, in a browser control and window of its own
+// (offscreen without a display), the view --width wide. The page's dialogs, logins and
+// certificate errors are answered as the arguments say and told on notes, one line each.
+class HeadlessPage : public QObject {
+    Q_OBJECT
+public:
+    // arguments and notes must outlive the page.
+    HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& arguments,
+                 std::ostream& notes);
+    ~HeadlessPage() override;
+
+    // The address as messages show it: without a password it may carry.
+    static std::string Shown(const std::string& address);
+    // Why address is not a page to capture (a javascript: address); empty when it may be loaded.
+    static std::string Refusal(const std::string& address);
+
+    // Starts loading address; LoadEnded follows once the page has loaded, has failed, or has not
+    // finished loading within --timeout.
+    void Load(const std::string& address);
+    bool LoadHasEnded() const { return ended_; }
+
+    // Why the page that was loaded cannot be captured, as the user reads it; empty when it can.
+    std::string LoadFailure() const;
+    // The HTTP error status the server answered with; 0 for none. The page it sent is captured.
+    int HttpStatus() const { return httpStatus_; }
+    std::string HttpStatusNote() const;
+
+    struct Shot {
+        CapturedPage page;
+        WholePageCapture::ImageLoad images;
+    };
+    // Waits for the loaded document to be complete and captures it whole. Raises CaptureError
+    // (with its English message) for a page over the format's size limits or one the engine does
+    // not draw, std::runtime_error when the page does not answer.
+    Shot Capture(CaptureFormat format);
+    // What the user reads about images still loading when the capture stopped waiting; empty
+    // when every image had arrived.
+    static std::string ImagesNote(const WholePageCapture::ImageLoad& images);
+
+    QString Title() const;
+
+signals:
+    void LoadEnded();
+
+private:
+    enum class Outcome { Loading, Loaded, Failed, TimedOut };
+
+    void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void End(Outcome outcome);
+
+    const CaptureArguments& arguments_;
+    QWidget window_;
+    BrowserView* web_;
+    std::unique_ptr<UnattendedAnswers> answers_;
+    QTimer timeLimit_;
+    std::string address_;
+    Outcome outcome_ = Outcome::Loading;
+    bool ended_ = false;
+    int httpStatus_ = 0;
+    QString reason_;  // the engine's words for a failure
+};
+
+}  // namespace orbisk::capture

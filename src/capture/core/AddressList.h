@@ -1,0 +1,28 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbisk::capture {
+
+// The addresses of a batch: those of the command line, then the lines of the list, which is read
+// one line at a time as addresses are asked for, so that a list of any length takes no memory.
+// Blanks around an address, a line's carriage return, blank lines and lines whose first
+// non-blank character is # are skipped.
+class AddressList {
+public:
+    // list may be null for none; it must outlive the address list.
+    AddressList(std::vector<std::string> addresses, std::istream* list);
+
+    // nullopt once every address has been given.
+    std::optional<std::string> Next();
+
+private:
+    std::vector<std::string> addresses_;
+    size_t given_ = 0;
+    std::istream* list_;
+};
+
+}  // namespace orbisk::capture

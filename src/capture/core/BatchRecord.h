@@ -1,0 +1,37 @@
+#pragma once
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace orbisk::capture {
+
+// What the batches written into one folder have written there, kept in the folder's
+// .orbisk-batch file: one line per page written, its file name, a tab and its address. It lets a
+// batch resume: an address is done when its file is still in the folder. A line that names no
+// plain file of the folder (a path, a hidden name) is ignored, so that an edited record cannot
+// point a batch elsewhere.
+class BatchRecord {
+public:
+    static constexpr char kFileName[] = ".orbisk-batch";
+
+    // folder ends with "/". Raises std::runtime_error naming the record when it cannot be
+    // opened for adding lines.
+    explicit BatchRecord(const std::string& folder);
+
+    // Reads what earlier batches wrote; a missing record is an empty one.
+    void ReadEarlierBatches();
+    // The file that an earlier batch wrote for address and that is still in the folder.
+    std::optional<std::string> WrittenFile(const std::string& address) const;
+    // Adds the line at once, so that a batch interrupted later still knows it. An address with a
+    // line break is not recorded.
+    void Add(const std::string& fileName, const std::string& address);
+
+private:
+    std::string folder_;
+    std::map<std::string, std::string> earlier_;  // address to file name
+    std::ofstream record_;
+};
+
+}  // namespace orbisk::capture

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HttpServer.h"
+#include "ProgramRun.h"
+#include "TempDir.h"
+#include "imaging/Bitmap.h"
+
+// Runs `orbisk --capture ... --output-dir DIR` as a user would, with no display, on pages from
+// the test's loopback server, and holds each file the batch wrote against the capture of the
+// same page by a run of its own.
+namespace orbisk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kHangMs = 120000;
+
+std::string Html(const std::string& title, const std::string& colour, int height) {
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title +
+           "</title><style>body{margin:0}</style></head><body><div style=\"height:" +
+           std::to_string(height) + "px;background:" + colour + "\">" + title +
+           " 日本語</div><div style=\"height:500px;background:#202020\"></div></body></html>";
+}
+
+ProgramOutcome Capture(const std::vector<std::string>& args, const std::string& input = {}) {
+    QStringList arguments{"--capture"};
+    for (const auto& arg : args) {
+        arguments << QString::fromStdString(arg);
+    }
+    return RunWithoutDisplay(arguments, {}, kHangMs, QByteArray::fromStdString(input));
+}
+
+// An address on loopback where nothing listens: the port was free a moment ago.
+std::string ClosedPortUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+// Each line of standard output as a JSON object, by its address; a line that is not one fails.
+std::map<std::string, QJsonObject> ReportLines(const std::string& out) {
+    std::map<std::string, QJsonObject> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        QJsonParseError error;
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+        EXPECT_TRUE(document.isObject()) << line;
+        const std::string address = document.object()["address"].toString().toStdString();
+        EXPECT_FALSE(lines.contains(address)) << "reported twice: " << line;
+        lines[address] = document.object();
+    }
+    return lines;
+}
+
+std::string Text(const QJsonObject& line, const char* key) {
+    return line[key].toString().toStdString();
+}
+
+// Every pixel of a BMP file, row after row.
+std::vector<uint8_t> Pixels(const std::string& path, int* width, int* height) {
+    imaging::Bitmap bitmap;
+    std::ifstream in(path, std::ios::binary);
+    bitmap.LoadFromStream(in);
+    *width = bitmap.Width();
+    *height = bitmap.Height();
+    std::vector<uint8_t> pixels(size_t(bitmap.Width()) * bitmap.Height() * 3);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        bitmap.ReadRowAsBgr(y, &pixels[size_t(y) * bitmap.Width() * 3]);
+    }
+    return pixels;
+}
+
+class HeadlessBatch : public testing::Test {
+protected:
+    HeadlessBatch() {
+        server_.ServeHtml("/alpha.html", QByteArray::fromStdString(Html("Alpha", "#c03030", 3000)));
+        server_.ServeHtml("/same1.html", QByteArray::fromStdString(Html("Same", "#30c030", 2000)));
+        server_.ServeHtml("/same2.html", QByteArray::fromStdString(Html("Same", "#3030c0", 2600)));
+        HttpServer::Response gone(QByteArray::fromStdString(Html("Gone", "#c0c030", 900)));
+        gone.status = 404;
+        server_.Serve("/gone.html", gone);
+        HttpServer::Response hang(QByteArray::fromStdString(Html("Hang", "#000000", 900)));
+        hang.delayMs = 600000;
+        server_.Serve("/hang.html", hang);
+    }
+
+    std::string Url(const char* path) const { return server_.Url(path).toStdString(); }
+
+    // The page captured alone, as `orbisk --capture ADDRESS --output FILE` writes it.
+    std::string SingleCapture(const std::string& address, const std::string& name) {
+        const std::string path = dir_.File(name);
+        const ProgramOutcome single = Capture({address, "--output", path});
+        EXPECT_EQ(single.status, 0) << single.err;
+        return path;
+    }
+
+    std::string List(const std::vector<std::string>& lines) {
+        const std::string path = dir_.File("list.txt");
+        std::string text;
+        for (const auto& line : lines) {
+            text += line + "\n";
+        }
+        WriteBytes(path, text);
+        return path;
+    }
+
+    TempDir dir_;
+    HttpServer server_;
+};
+
+void ExpectSamePixels(const std::string& batchFile, const std::string& singleFile) {
+    int batchWidth = 0, batchHeight = 0, singleWidth = 0, singleHeight = 0;
+    const std::vector<uint8_t> batch = Pixels(batchFile, &batchWidth, &batchHeight);
+    const std::vector<uint8_t> single = Pixels(singleFile, &singleWidth, &singleHeight);
+    EXPECT_GT(batchWidth, 0) << batchFile;
+    EXPECT_EQ(batchWidth, singleWidth) << batchFile;
+    EXPECT_EQ(batchHeight, singleHeight) << batchFile;
+    EXPECT_TRUE(batch == single) << batchFile << " differs from " << singleFile;
+}
+
+TEST_F(HeadlessBatch, WritesEveryPageItCanAndReportsEachOnALineOfJson) {
+    const std::string out = dir_.File("out");
+    fs::create_directory(out);
+    // A file of an earlier day that the batch's names must go around.
+    WriteBytes(out + "/Alpha.bmp", "earlier");
+    const std::string unreachable = ClosedPortUrl();
+    const std::string list =
+        List({"# the morning's pages", "", Url("/alpha.html"), "  " + Url("/same1.html"),
+              Url("/same2.html"), Url("/gone.html"), unreachable, Url("/hang.html")});
+
+    const ProgramOutcome batch = Capture(
+        {"--input", list, "--output-dir", out, "--format", "bmp", "--jobs", "3", "--timeout", "4"});
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    EXPECT_NE(batch.err.find("4 pages written, 0 skipped, 2 failed"), std::string::npos)
+        << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    ASSERT_EQ(lines.size(), 6u) << batch.out;
+
+    const struct {
+        std::string address;
+        std::string file;  // in the output folder; empty for one of the two same titles
+        std::string single;
+        int height;
+    } written[] = {
+        {Url("/alpha.html"), "Alpha (2).bmp", "alpha.bmp", 3500},
+        {Url("/same1.html"), "", "same1.bmp", 2500},
+        {Url("/same2.html"), "", "same2.bmp", 3100},
+        {Url("/gone.html"), "Gone.bmp", "gone.bmp", 1400},
+    };
+    std::vector<std::string> sameFiles;
+    for (const auto& page : written) {
+        SCOPED_TRACE(page.address);
+        const QJsonObject& line = lines[page.address];
+        EXPECT_EQ(Text(line, "status"), "written");
+        EXPECT_TRUE(line["error"].isNull());
+        EXPECT_EQ(line["width"].toInt(), 1024);
+        EXPECT_EQ(line["height"].toInt(), page.height);
+        const std::string file = Text(line, "file");
+        EXPECT_EQ(fs::path(file).parent_path(), fs::path(out));
+        if (!page.file.empty()) {
+            EXPECT_EQ(fs::path(file).filename(), page.file);
+        } else {
+            sameFiles.push_back(fs::path(file).filename());
+        }
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_EQ(line["bytes"].toInteger(), qint64(fs::file_size(file)));
+        ExpectSamePixels(file, SingleCapture(page.address, page.single));
+    }
+    std::sort(sameFiles.begin(), sameFiles.end());
+    EXPECT_EQ(sameFiles, (std::vector<std::string>{"Same (2).bmp", "Same.bmp"}));
+    EXPECT_EQ(ReadBytes(out + "/Alpha.bmp"), "earlier");
+
+    const QJsonObject& gone = lines[Url("/gone.html")];
+    EXPECT_EQ(gone["http_status"].toInt(), 404);
+    EXPECT_NE(gone["warnings"].toArray().at(0).toString().toStdString().find("404 Not Found"),
+              std::string::npos);
+    for (const auto& [address, message] : std::vector<std::pair<std::string, std::string>>{
+             {unreachable, "cannot load " + unreachable},
+             {Url("/hang.html"), "did not finish loading in 4 seconds"}}) {
+        SCOPED_TRACE(address);
+        const QJsonObject& line = lines[address];
+        EXPECT_EQ(Text(line, "status"), "failed");
+        EXPECT_TRUE(line["file"].isNull());
+        EXPECT_NE(Text(line, "error").find(message), std::string::npos) << Text(line, "error");
+    }
+    // Only the files written and the record: nothing half-written is left.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 6);
+}
+
+TEST_F(HeadlessBatch, ResumesWithoutLoadingWhatIsAlreadyWritten) {
+    const std::string out = dir_.File("out");
+    const std::vector<std::string> first = {
+        Url("/alpha.html"), Url("/same1.html"), "--output-dir", out, "--name", "fixed:../day-"};
+    const ProgramOutcome run = Capture(first);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::map<std::string, std::string> files;
+    for (const auto& [address, line] : ReportLines(run.out)) {
+        files[address] = Text(line, "file");
+        EXPECT_EQ(fs::path(files[address]).parent_path(), fs::path(out));
+        EXPECT_TRUE(fs::path(files[address]).filename().string().starts_with("_day-"))
+            << files[address];
+        EXPECT_EQ(fs::path(files[address]).extension(), ".png");
+    }
+    ASSERT_EQ(files.size(), 2u) << run.out;
+    EXPECT_NE(files[Url("/alpha.html")], files[Url("/same1.html")]);
+
+    // As if the batch had been interrupted before the second page's file was written.
+    fs::remove(files[Url("/same1.html")]);
+    const int alphaLoads = server_.RequestCount("/alpha.html");
+    const ProgramOutcome resumed =
+        Capture({Url("/alpha.html"), "--input", "-", "--output-dir", out, "--skip-existing",
+                 "--name", "fixed:../day-"},
+                Url("/same1.html") + "\n# added since\n" + Url("/same2.html") + "\n");
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("2 pages written, 1 skipped, 0 failed"), std::string::npos)
+        << resumed.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(resumed.out);
+    ASSERT_EQ(lines.size(), 3u) << resumed.out;
+    EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "skipped");
+    EXPECT_EQ(Text(lines[Url("/alpha.html")], "file"), files[Url("/alpha.html")]);
+    EXPECT_EQ(server_.RequestCount("/alpha.html"), alphaLoads);
+    for (const char* path : {"/same1.html", "/same2.html"}) {
+        EXPECT_EQ(Text(lines[Url(path)], "status"), "written") << path;
+        EXPECT_TRUE(fs::exists(Text(lines[Url(path)], "file"))) << path;
+    }
+}
+
+TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{Url("/alpha.html"), "--output-dir", dir_.File("out"), "--output", dir_.File("a.png")},
+         "not both"},
+        {{Url("/alpha.html"), "--output-dir", dir_.File("out"), "--jobs", "0"}, "--jobs needs"},
+        {{"--output-dir", dir_.File("out")}, "give the addresses"},
+        {{"--input", dir_.File("no-list.txt"), "--output-dir", dir_.File("out")},
+         "cannot read the address list"},
+        {{Url("/alpha.html"), "--output-dir", "/proc/orbisk-out"}, "cannot make the folder"},
+    };
+    for (const auto& c : cases) {
+        const ProgramOutcome outcome = Capture(c.args);
+        EXPECT_EQ(outcome.status, 2) << c.message << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+    }
+    EXPECT_EQ(server_.RequestCount("/alpha.html"), 0);
+}
+
+}  // namespace
+}  // namespace orbisk::test

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <set>
+#include <string>
+
+#include "capture/core/CaptureNaming.h"
+#include "capture/core/UniqueCaptureNames.h"
+
+namespace orbisk::capture {
+namespace {
+
+std::tm At(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+TEST(BatchCaptureName, NamesByTitleOrPrefixNeverOutsideTheFolder) {
+    const std::tm time = At(2026, 12, 14, 9, 5, 7);
+    const struct {
+        std::optional<std::string> prefix;
+        const char* title;
+        const char* address;
+        const char* name;
+    } cases[] = {
+        {std::nullopt, "Front page: news", "http://x/", "Front page_ news"},
+        {std::nullopt, "../../etc/passwd", "http://x/", "_.._etc_passwd"},
+        {std::nullopt, "..", "http://x/", "20261214-090507"},
+        {std::nullopt, "", "http://x/a?b", "http___x_a_b"},
+        {std::string("daily-"), "ignored", "http://x/", "daily-20261214-090507"},
+        {std::string("../up/"), "ignored", "http://x/", "_up_20261214-090507"},
+        {std::string(""), "ignored", "http://x/", "20261214-090507"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BatchCaptureName(c.prefix, c.title, c.address, time, CaptureFormat::Png), c.name)
+            << c.title << " " << c.prefix.value_or("(title)");
+    }
+}
+
+TEST(UniqueCaptureNames, NumbersANameTakenOnDiskOrHeldByAnotherCapture) {
+    std::set<std::string> onDisk = {"Home.png", "Home (2).png"};
+    UniqueCaptureNames names(
+        CaptureFormat::Png, [&](const std::string& fileName) { return onDisk.contains(fileName); });
+    EXPECT_EQ(names.Hold("News"), "News.png");
+    EXPECT_EQ(names.Hold("News"), "News (2).png");
+    EXPECT_EQ(names.Hold("Home"), "Home (3).png");
+    names.Release("News.png");
+    EXPECT_EQ(names.Hold("News"), "News.png");
+    // Written, a file is on disk; released, its name stays taken there.
+    onDisk.insert("News (2).png");
+    names.Release("News (2).png");
+    EXPECT_EQ(names.Hold("News"), "News (3).png");
+}
+
+TEST(UniqueCaptureNames, KeepsTheNumberWithinTheLongestFileName) {
+    const std::string longest(251, 'a');  // with ".bmp", 255 bytes
+    const std::string japanese = std::string(3, 'b') + [] {
+        std::string text;
+        for (int i = 0; i < 84; ++i) {
+            text += "表";  // 3 bytes each: 255 bytes in all
+        }
+        return text;
+    }();
+    std::set<std::string> onDisk = {longest + ".bmp", japanese.substr(0, 249) + ".bmp"};
+    UniqueCaptureNames names(
+        CaptureFormat::Bmp, [&](const std::string& fileName) { return onDisk.contains(fileName); });
+    const std::string numbered = names.Hold(longest);
+    EXPECT_EQ(numbered, std::string(247, 'a') + " (2).bmp");
+    EXPECT_LE(numbered.size(), kMaxFileNameBytes);
+    const std::string cut = names.Hold(japanese);
+    // Cut between two characters: 3 + 3 * 81 bytes of the title, then the number.
+    EXPECT_EQ(cut, japanese.substr(0, 246) + " (2).bmp");
+}
+
+}  // namespace
+}  // namespace orbisk::capture
