@@ -91,8 +91,10 @@ void SetPixels(benchmark::State& state, int64_t pixels) {
 
 // The argument is the thread count, 0 one per core.
 void BM_Count(benchmark::State& state) {
+    // The page is made before the clock starts.
+    const Bitmap& page = Page();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CountColorCells(Page(), static_cast<unsigned>(state.range(0))));
+        benchmark::DoNotOptimize(CountColorCells(page, static_cast<unsigned>(state.range(0))));
     }
     SetPixels(state, int64_t{kWidth} * kHeight);
 }
@@ -171,7 +173,7 @@ void BM_DeflateThreaded(benchmark::State& state) {
         compressed = 0;
         ParallelDeflate deflater(
             zlib ? DeflateLibrary::Zlib : DeflateLibrary::Libdeflate, 9, threads,
-            zlib ? kPngDeflateChunkSize : kPngLibdeflateChunkSize,
+            kPngDeflateChunkSize,
             [&compressed](std::span<const uint8_t> piece) { compressed += piece.size(); });
         for (size_t at = 0; at < rows.size(); at += kWidth + 1) {
             deflater.Write({&rows[at], kWidth + 1});

@@ -151,11 +151,10 @@ void PngEncoder::WriteImageData(const IndexedImage& image) {
     if (settings_.Deflater == DeflateLibrary::Libdeflate) {
         // libdeflate compresses whole buffers only; chunks keep the memory bounded even on one
         // thread.
-        DeflateOnThreads(image, DeflateLibrary::Libdeflate, level, threads,
-                         kPngLibdeflateChunkSize);
+        DeflateOnThreads(image, DeflateLibrary::Libdeflate, level, threads);
     } else if (threads > 1 && rowBytes > kPngDeflateChunkSize) {
         // Threads pay off only from the second chunk on; one chunk stays one plain zlib stream.
-        DeflateOnThreads(image, DeflateLibrary::Zlib, level, threads, kPngDeflateChunkSize);
+        DeflateOnThreads(image, DeflateLibrary::Zlib, level, threads);
     } else {
         DeflateOnOneThread(image, level);
     }
@@ -202,8 +201,8 @@ void PngEncoder::DeflateOnOneThread(const IndexedImage& image, int level) {
 }
 
 void PngEncoder::DeflateOnThreads(const IndexedImage& image, DeflateLibrary library, int level,
-                                  unsigned threads, size_t chunkSize) {
-    ParallelDeflate deflater(library, level, threads, chunkSize,
+                                  unsigned threads) {
+    ParallelDeflate deflater(library, level, threads, kPngDeflateChunkSize,
                              [this](std::span<const uint8_t> piece) { AppendIdat(piece); });
     FilterRows(image, [&deflater](std::span<const uint8_t> row) { deflater.Write(row); });
     deflater.Finish();

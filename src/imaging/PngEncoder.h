@@ -38,7 +38,7 @@ private:
                     const std::function<void(std::span<const uint8_t>)>& consume);
     void DeflateOnOneThread(const IndexedImage& image, int level);
     void DeflateOnThreads(const IndexedImage& image, DeflateLibrary library, int level,
-                          unsigned threads, size_t chunkSize);
+                          unsigned threads);
     void Deflate(std::span<const uint8_t> row, int flush);
     void AppendIdat(std::span<const uint8_t> compressed);
     void WriteIdat(size_t length);
@@ -58,10 +58,10 @@ private:
 };
 
 // Rows of filtered bytes deflated as one piece on each thread; the last piece may be shorter.
-// zlib's pieces start from the previous piece's bytes; libdeflate's start afresh, so they are
-// longer to lose less at the seams.
+// libdeflate's pieces start afresh, without the previous piece's bytes: on page-like images
+// that costs about half a percent of the file at this size, and longer pieces would hold more
+// memory in flight.
 inline constexpr size_t kPngDeflateChunkSize = 262144;
-inline constexpr size_t kPngLibdeflateChunkSize = 1048576;
 
 // The number of deflate threads the settings ask for: Threads, or one per core when it is 0.
 unsigned PngDeflateThreads(const PngOptions& settings);

@@ -95,7 +95,6 @@ TEST(ParallelDeflate, InflatesToTheInputWithItsAdlerAndZlibsHeader) {
         {"chunks shorter than the dictionary", 200000, 5000, 3, 4097},
         {"writes larger than a chunk", 300000, 65536, 2, 100000},
         {"the writer's chunk size", 1500000, 262144, 4, 1201},
-        {"libdeflate's chunk size", 3500000, 1048576, 2, 1201},
     };
     for (const Case& c : cases) {
         for (const auto& [library, level] : LibrariesAndLevels()) {

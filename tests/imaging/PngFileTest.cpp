@@ -352,14 +352,13 @@ TEST(PngFile, ThreadedWriterInflatesToTheSingleThreadedRows) {
         int32_t width;
         int32_t height;
     };
-    // The reference is zlib on one thread. Chunks of 262,144 bytes (zlib) and 1,048,576 bytes
-    // (libdeflate): 1,001-byte rows put the seams inside rows.
+    // The reference is zlib on one thread. 262,144 bytes a deflate chunk: 1,001-byte rows put
+    // the seams inside rows.
     const Case cases[] = {
         {"one row", 700, 1},
         {"fewer rows than a chunk", 300, 200},
         {"one row wider than a chunk", 600000, 1},
         {"chunk seams inside rows", 1000, 600},
-        {"libdeflate's chunk seams inside rows", 1000, 2200},
         {"tall and narrow", 15, 100000},
     };
     for (const Case& c : cases) {
