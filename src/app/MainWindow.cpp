@@ -56,7 +56,7 @@ MainWindow::MainWindow(orbisk::settings::SettingsStore store, QWidget* parent)
       proxySwitch_(new ProxySwitch(profile_, this)) {
     setWindowTitle("Orbisk");
     // Browser windows show the application's icon in their system menu.
-    QApplication::setWindowIcon(ToolbarIcons::ApplicationIcon(style()));
+    QApplication::setWindowIcon(ToolbarIcons::ApplicationIcon());
     setWindowIcon(QApplication::windowIcon());
     setGeometry(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
     CreateMenus();

@@ -7,6 +7,7 @@
 #include "BrowserEngineSetup.h"
 #include "HeadlessCapture.h"
 #include "IniLocations.h"
+#include "JapaneseLanguage.h"
 #include "MainWindow.h"
 #include "SettingsDialog.h"
 #include "SettingsStore.h"
@@ -71,8 +72,10 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     PrepareBrowserEngine();
+    PrepareJapaneseEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orbisk");
+    InstallJapaneseTranslations(app);
     QApplication::setFont(InterfaceFont());
 
     MainWindow frame(OpenIniStore());
