@@ -64,6 +64,7 @@ MainWindow::MainWindow(orbisk::settings::SettingsStore store, QWidget* parent)
     CreateClientArea();
     CreateFormatMenu();
     ConnectCommands();
+    AssignKeys();
 
     if (!QFileInfo::exists(QString::fromStdString(store_.Path()))) {
         QRect centred(0, 0, kDesignWidth, kDesignHeight);
@@ -104,6 +105,7 @@ void MainWindow::CreateMenus() {
     FrameActions& a = actions_;
     a.fileMenu = menuBar()->addMenu("ファイル(&F)");
     a.openFile = AddCommand(a.fileMenu, "開く(&O)...");
+    a.find = AddCommand(a.fileMenu, "ページ内を検索(&F)...");
     a.capture = AddCommand(a.fileMenu, "画面キャプチャ(&C)", false);
     a.fileMenu->addSeparator();
     a.printAsImage = AddCommand(a.fileMenu, "印刷(画像方式)(&P)", false);
@@ -232,6 +234,7 @@ void MainWindow::ConnectCommands() {
     connect(a.printAsImage, &QAction::triggered, pages_, &PageCommands::PrintAsImage);
     connect(a.printAsWebPage, &QAction::triggered, pages_, &PageCommands::PrintAsWebPage);
     connect(a.closeWindow, &QAction::triggered, this, &MainWindow::CloseActiveWindow);
+    connect(a.find, &QAction::triggered, this, &MainWindow::FindInActivePage);
     connect(a.exit, &QAction::triggered, this, &MainWindow::close);
     connect(a.favorites, &QAction::triggered, favorites_, &FavoritesPanel::Toggle);
     connect(a.width800, &QAction::triggered, this, [this] { SetOuterWidth(800); });
@@ -257,6 +260,24 @@ void MainWindow::ConnectCommands() {
     connect(tabs_, &WindowTabs::DocumentCompleted, this, &MainWindow::EnablePageCommands);
     connect(tabs_, &WindowTabs::LastWindowClosed, this,
             [this] { OpenAddress(BrowserView::BlankPage()); });
+}
+
+// The keys a desktop browser answers to. A toolbar command's keys work while the page has the
+// keyboard, as the toolbar is part of the frame; the address box's command sits on the frame.
+void MainWindow::AssignKeys() {
+    FrameActions& a = actions_;
+    a.refresh->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    a.stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    a.back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    a.forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    a.closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    a.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    a.find->setIcon(icons_.Icon(ToolbarIcons::Find));
+    a.find->setIconVisibleInMenu(false);
+    a.selectAddress = new QAction("アドレスを選択", this);
+    a.selectAddress->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)});
+    addAction(a.selectAddress);
+    connect(a.selectAddress, &QAction::triggered, this, &MainWindow::SelectAddress);
 }
 
 void MainWindow::RestorePlacement() {
@@ -369,6 +390,16 @@ void MainWindow::StopLoading() {
 void MainWindow::CloseActiveWindow() {
     if (BrowserWindow* window = tabs_->ActiveWindow())
         window->close();
+}
+
+void MainWindow::FindInActivePage() {
+    if (BrowserWindow* window = tabs_->ActiveWindow())
+        window->OpenFindBar();
+}
+
+void MainWindow::SelectAddress() {
+    addressBox_->setFocus(Qt::ShortcutFocusReason);
+    addressBox_->selectAll();
 }
 
 void MainWindow::ShowAbout() {
