@@ -14,6 +14,7 @@
 #include "StartUp.h"
 #include "TemporaryFiles.h"
 #include "TerminationSignals.h"
+#include "Version.h"
 #include "capture/core/CaptureArguments.h"
 #include "imaging/ConvertCommand.h"
 
@@ -23,6 +24,8 @@ constexpr char kUsage[] =
     "Usage: orbisk [ADDRESS]\n"
     "  Opens ADDRESS (a web address or a local file) in the first browser window,\n"
     "  or the home page without one.\n"
+    "Usage: orbisk --version\n"
+    "  Prints the version.\n"
     "Environment:\n"
     "  ORBISK_INI   path of the settings file to use instead of Orbisk.ini\n";
 
@@ -64,6 +67,10 @@ int main(int argc, char* argv[]) {
         PrepareBrowserEngine();
         QApplication app(argc, argv);
         return orbisk::capture::RunCaptureCommand(*arguments, std::cout, std::cerr);
+    }
+    if (first == "--version") {
+        std::cout << "orbisk " << kOrbiskVersion << "\n";
+        return 0;
     }
     if (first == "--help" || first == "-h") {
         std::cout << kUsage << "\n"
