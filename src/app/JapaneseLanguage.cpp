@@ -4,9 +4,11 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "EngineMenuTranslator.h"
+
 void PrepareJapaneseEngine() {
-    // The engine's menus follow --lang, which picks qtwebengine_locales/ja.pak; the program's
-    // own number and date formats stay the desktop's.
+    // The engine's own texts in pages (form messages, its file button) follow --lang, which picks
+    // qtwebengine_locales/ja.pak; the program's number and date formats stay the desktop's.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--lang"))
         flags += " --lang=ja";
@@ -23,4 +25,5 @@ void InstallJapaneseTranslations(QCoreApplication& application) {
             delete translator;
         }
     }
+    QCoreApplication::installTranslator(new EngineMenuTranslator(&application));
 }
