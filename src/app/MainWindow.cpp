@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
+#include <utility>
+
 #include "BrowserView.h"
 #include "BrowserWindow.h"
 #include "FavoritesPanel.h"
@@ -91,8 +93,10 @@ void MainWindow::ReportUnreadableSettings(const QString& failure) {
 
 MainWindow::~MainWindow() {
     // Pages must go before the profile they use, closed windows awaiting deletion included; the
-    // windows go without their close handling.
+    // windows go without their close handling. The proxy switch's probe page is one too, and as
+    // a child made after the profile it would otherwise outlive it.
     qDeleteAll(findChildren<BrowserWindow*>());
+    delete std::exchange(proxySwitch_, nullptr);
 }
 
 void MainWindow::SetSettingsDialog(SettingsDialog* settings) {
@@ -309,7 +313,7 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::ApplyProxyChoice() {
-    if (!settings_)
+    if (!settings_ || !proxySwitch_)
         return;
     const ProxyChoice choice = settings_->Proxy();
     proxySwitch_->Apply(choice.enabled, choice.address);
