@@ -82,6 +82,8 @@ int main(int argc, char* argv[]) {
     PrepareJapaneseEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orbisk");
+    // Desktops find the entry, and with it the icon, of the windows by this name.
+    QGuiApplication::setDesktopFileName("orbisk");
     InstallJapaneseTranslations(app);
     QApplication::setFont(InterfaceFont());
 
