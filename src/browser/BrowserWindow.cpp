@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 #include "BrowserView.h"
 #include "FindBar.h"
 
@@ -78,8 +80,10 @@ void BrowserWindow::OpenFindBar() {
     findBar_->Open();
 }
 
+// The engine reports 100 while a late part of the page (an image that never comes) still holds the
+// load open; the bar says so only once the load has finished, and then it goes.
 void BrowserWindow::ShowLoadProgress(int percent) {
-    loadProgress_->setValue(percent);
+    loadProgress_->setValue(std::min(percent, 99));
     loadProgress_->show();
 }
 
