@@ -15,6 +15,7 @@ struct FrameActions {
     QuickFormatMenu* formatMenu = nullptr;
 
     QAction* openFile = nullptr;
+    QAction* find = nullptr;
     QAction* capture = nullptr;
     QAction* printAsImage = nullptr;
     QAction* printAsWebPage = nullptr;
@@ -38,4 +39,6 @@ struct FrameActions {
     QAction* stop = nullptr;
     QAction* move = nullptr;
     QAction* hideFavorites = nullptr;
+    // On no menu or button: only its keys reach it.
+    QAction* selectAddress = nullptr;
 };

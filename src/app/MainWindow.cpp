@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
+#include <utility>
+
 #include "BrowserView.h"
 #include "BrowserWindow.h"
 #include "FavoritesPanel.h"
@@ -56,7 +58,7 @@ MainWindow::MainWindow(orbisk::settings::SettingsStore store, QWidget* parent)
       proxySwitch_(new ProxySwitch(profile_, this)) {
     setWindowTitle("Orbisk");
     // Browser windows show the application's icon in their system menu.
-    QApplication::setWindowIcon(ToolbarIcons::ApplicationIcon(style()));
+    QApplication::setWindowIcon(ToolbarIcons::ApplicationIcon());
     setWindowIcon(QApplication::windowIcon());
     setGeometry(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
     CreateMenus();
@@ -64,6 +66,7 @@ MainWindow::MainWindow(orbisk::settings::SettingsStore store, QWidget* parent)
     CreateClientArea();
     CreateFormatMenu();
     ConnectCommands();
+    AssignKeys();
 
     if (!QFileInfo::exists(QString::fromStdString(store_.Path()))) {
         QRect centred(0, 0, kDesignWidth, kDesignHeight);
@@ -90,8 +93,10 @@ void MainWindow::ReportUnreadableSettings(const QString& failure) {
 
 MainWindow::~MainWindow() {
     // Pages must go before the profile they use, closed windows awaiting deletion included; the
-    // windows go without their close handling.
+    // windows go without their close handling. The proxy switch's probe page is one too, and as
+    // a child made after the profile it would otherwise outlive it.
     qDeleteAll(findChildren<BrowserWindow*>());
+    delete std::exchange(proxySwitch_, nullptr);
 }
 
 void MainWindow::SetSettingsDialog(SettingsDialog* settings) {
@@ -104,6 +109,7 @@ void MainWindow::CreateMenus() {
     FrameActions& a = actions_;
     a.fileMenu = menuBar()->addMenu("ファイル(&F)");
     a.openFile = AddCommand(a.fileMenu, "開く(&O)...");
+    a.find = AddCommand(a.fileMenu, "ページ内を検索(&F)...");
     a.capture = AddCommand(a.fileMenu, "画面キャプチャ(&C)", false);
     a.fileMenu->addSeparator();
     a.printAsImage = AddCommand(a.fileMenu, "印刷(画像方式)(&P)", false);
@@ -232,6 +238,7 @@ void MainWindow::ConnectCommands() {
     connect(a.printAsImage, &QAction::triggered, pages_, &PageCommands::PrintAsImage);
     connect(a.printAsWebPage, &QAction::triggered, pages_, &PageCommands::PrintAsWebPage);
     connect(a.closeWindow, &QAction::triggered, this, &MainWindow::CloseActiveWindow);
+    connect(a.find, &QAction::triggered, this, &MainWindow::FindInActivePage);
     connect(a.exit, &QAction::triggered, this, &MainWindow::close);
     connect(a.favorites, &QAction::triggered, favorites_, &FavoritesPanel::Toggle);
     connect(a.width800, &QAction::triggered, this, [this] { SetOuterWidth(800); });
@@ -257,6 +264,24 @@ void MainWindow::ConnectCommands() {
     connect(tabs_, &WindowTabs::DocumentCompleted, this, &MainWindow::EnablePageCommands);
     connect(tabs_, &WindowTabs::LastWindowClosed, this,
             [this] { OpenAddress(BrowserView::BlankPage()); });
+}
+
+// The keys a desktop browser answers to. A toolbar command's keys work while the page has the
+// keyboard, as the toolbar is part of the frame; the address box's command sits on the frame.
+void MainWindow::AssignKeys() {
+    FrameActions& a = actions_;
+    a.refresh->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    a.stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    a.back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    a.forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    a.closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    a.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    a.find->setIcon(icons_.Icon(ToolbarIcons::Find));
+    a.find->setIconVisibleInMenu(false);
+    a.selectAddress = new QAction("アドレスを選択", this);
+    a.selectAddress->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)});
+    addAction(a.selectAddress);
+    connect(a.selectAddress, &QAction::triggered, this, &MainWindow::SelectAddress);
 }
 
 void MainWindow::RestorePlacement() {
@@ -288,7 +313,7 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::ApplyProxyChoice() {
-    if (!settings_)
+    if (!settings_ || !proxySwitch_)
         return;
     const ProxyChoice choice = settings_->Proxy();
     proxySwitch_->Apply(choice.enabled, choice.address);
@@ -369,6 +394,16 @@ void MainWindow::StopLoading() {
 void MainWindow::CloseActiveWindow() {
     if (BrowserWindow* window = tabs_->ActiveWindow())
         window->close();
+}
+
+void MainWindow::FindInActivePage() {
+    if (BrowserWindow* window = tabs_->ActiveWindow())
+        window->OpenFindBar();
+}
+
+void MainWindow::SelectAddress() {
+    addressBox_->setFocus(Qt::ShortcutFocusReason);
+    addressBox_->selectAll();
 }
 
 void MainWindow::ShowAbout() {

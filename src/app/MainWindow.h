@@ -57,6 +57,7 @@ private:
     void CreateClientArea();
     void CreateFormatMenu();
     void ConnectCommands();
+    void AssignKeys();
     void RestorePlacement();
     void ReportUnreadableSettings(const QString& failure);
     void SavePlacement();
@@ -68,6 +69,8 @@ private:
     void Reload();
     void StopLoading();
     void CloseActiveWindow();
+    void FindInActivePage();
+    void SelectAddress();
     void ShowAbout();
     void SetOuterWidth(int outerWidth);
     void OpenLocalFile();

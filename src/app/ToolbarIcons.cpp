@@ -2,7 +2,20 @@
 
 #include <QStyle>
 
+namespace {
+
+// The desktop's own theme may lack these names, or be drawn in SVG that Qt cannot read without a
+// plugin the program does not need; one theme of its own keeps the pictures the same on every
+// desktop and under a bare X server.
+void UseProgramTheme() {
+    QIcon::setThemeName("Adwaita");
+    QIcon::setFallbackThemeName("hicolor");
+}
+
+}  // namespace
+
 ToolbarIcons::ToolbarIcons(const QStyle* style) {
+    UseProgramTheme();
     const struct {
         const char* themeName;
         QStyle::StandardPixmap fallback;
@@ -15,17 +28,21 @@ ToolbarIcons::ToolbarIcons(const QStyle* style) {
         {"camera-photo", QStyle::SP_DesktopIcon},
         {"go-jump", QStyle::SP_CommandLink},
         {"window-close", QStyle::SP_DialogCloseButton},
-        {"bookmarks", QStyle::SP_DirOpenIcon},
+        {"user-bookmarks", QStyle::SP_DirOpenIcon},
         {"document-print-preview", QStyle::SP_FileDialogDetailedView},
         {"document-print", QStyle::SP_FileIcon},
+        {"edit-find", QStyle::SP_FileDialogContentsView},
     };
     for (const auto& picture : pictures) {
         icons_.append(QIcon::fromTheme(picture.themeName, style->standardIcon(picture.fallback)));
     }
 }
 
-QIcon ToolbarIcons::ApplicationIcon(const QStyle* style) {
-    return QIcon::fromTheme("web-browser", style->standardIcon(QStyle::SP_ComputerIcon));
+QIcon ToolbarIcons::ApplicationIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/orbisk/icons/orbisk-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 QIcon ToolbarIcons::SystemIcon(const QStyle* style, int index) {
@@ -36,7 +53,7 @@ QIcon ToolbarIcons::SystemIcon(const QStyle* style, int index) {
             return QIcon::fromTheme("folder-documents",
                                     style->standardIcon(QStyle::SP_DirLinkIcon));
         case 8:
-            return QIcon::fromTheme("bookmarks", style->standardIcon(QStyle::SP_DirOpenIcon));
+            return QIcon::fromTheme("user-bookmarks", style->standardIcon(QStyle::SP_DirOpenIcon));
         default:
             return QIcon::fromTheme("text-html", style->standardIcon(QStyle::SP_FileLinkIcon));
     }

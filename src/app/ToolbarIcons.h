@@ -6,7 +6,7 @@
 class QStyle;
 
 // The pictures of the toolbar, the favorites panel and the window actions, by index: from the
-// desktop's icon theme where it has them, else the style's built-in pictures.
+// Adwaita icon theme that comes with the program's packages, else the style's built-in pictures.
 class ToolbarIcons {
 public:
     enum Index {
@@ -21,12 +21,14 @@ public:
         Favorites = 8,
         PrintWeb = 9,
         PrintImage = 10,
+        Find = 11,
     };
 
     explicit ToolbarIcons(const QStyle* style);
 
     QIcon Icon(Index index) const { return icons_.value(index); }
-    static QIcon ApplicationIcon(const QStyle* style);
+    // Orbisk's own picture, drawn for every size a desktop asks for.
+    static QIcon ApplicationIcon();
     // A picture of the system's small-icon list, as the favorites tree numbers them.
     static QIcon SystemIcon(const QStyle* style, int index);
 

@@ -12,6 +12,11 @@
 
 namespace {
 
+// A long title is cut short so that the other tabs keep their captions, and the Window menu stays
+// a menu rather than a band across the screen; the tab's tooltip keeps the whole title.
+constexpr int kTabCaptionWidth = 200;
+constexpr int kMenuEntryWidth = 400;
+
 // Tab texts treat "&" as a mnemonic; titles are shown as they are.
 QString EscapeMnemonics(QString text) {
     return text.replace('&', "&&");
@@ -132,7 +137,9 @@ void WindowTabs::SetTabCaption(BrowserWindow* window, const QString& title) {
     const int index = TabIndexOf(window);
     if (index < 0)
         return;
-    tabRow_->setTabText(index, EscapeMnemonics(title));
+    const QString caption =
+        tabRow_->fontMetrics().elidedText(title, Qt::ElideRight, kTabCaptionWidth);
+    tabRow_->setTabText(index, EscapeMnemonics(caption));
     tabRow_->setTabToolTip(index, title);
 }
 
@@ -207,8 +214,10 @@ void WindowTabs::RefreshWindowMenu() {
     const BrowserWindow* current = ActiveWindow();
     for (int i = 0; i < windows.size(); ++i) {
         BrowserWindow* window = windows[i];
-        QAction* entry = windowMenu_->addAction(
-            QString("&%1 %2").arg(i + 1).arg(EscapeMnemonics(window->windowTitle())));
+        const QString title = windowMenu_->fontMetrics().elidedText(
+            window->windowTitle(), Qt::ElideRight, kMenuEntryWidth);
+        QAction* entry =
+            windowMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(EscapeMnemonics(title)));
         entry->setCheckable(true);
         entry->setChecked(window == current);
         connect(entry, &QAction::triggered, this,

@@ -7,12 +7,14 @@
 #include "BrowserEngineSetup.h"
 #include "HeadlessCapture.h"
 #include "IniLocations.h"
+#include "JapaneseLanguage.h"
 #include "MainWindow.h"
 #include "SettingsDialog.h"
 #include "SettingsStore.h"
 #include "StartUp.h"
 #include "TemporaryFiles.h"
 #include "TerminationSignals.h"
+#include "Version.h"
 #include "capture/core/CaptureArguments.h"
 #include "imaging/ConvertCommand.h"
 
@@ -22,6 +24,8 @@ constexpr char kUsage[] =
     "Usage: orbisk [ADDRESS]\n"
     "  Opens ADDRESS (a web address or a local file) in the first browser window,\n"
     "  or the home page without one.\n"
+    "Usage: orbisk --version\n"
+    "  Prints the version.\n"
     "Environment:\n"
     "  ORBISK_INI   path of the settings file to use instead of Orbisk.ini\n";
 
@@ -64,6 +68,10 @@ int main(int argc, char* argv[]) {
         QApplication app(argc, argv);
         return orbisk::capture::RunCaptureCommand(*arguments, std::cout, std::cerr);
     }
+    if (first == "--version") {
+        std::cout << "orbisk " << kOrbiskVersion << "\n";
+        return 0;
+    }
     if (first == "--help" || first == "-h") {
         std::cout << kUsage << "\n"
                   << orbisk::imaging::ConvertUsage() << "\n"
@@ -71,8 +79,12 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     PrepareBrowserEngine();
+    PrepareJapaneseEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orbisk");
+    // Desktops find the entry, and with it the icon, of the windows by this name.
+    QGuiApplication::setDesktopFileName("orbisk");
+    InstallJapaneseTranslations(app);
     QApplication::setFont(InterfaceFont());
 
     MainWindow frame(OpenIniStore());

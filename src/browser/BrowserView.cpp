@@ -60,7 +60,14 @@ void BrowserView::ConnectPageEvents() {
     connect(page, &QWebEnginePage::urlChanged, this,
             [this](const QUrl& url) { emit Navigated(url.toString()); });
     connect(page, &QWebEnginePage::linkHovered, this, &BrowserView::StatusTextChanged);
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { busy_ = true; });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        busy_ = true;
+        emit LoadProgressed(0);
+    });
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        if (busy_)
+            emit LoadProgressed(percent);
+    });
     connect(page, &QWebEnginePage::loadFinished, this, [this] {
         busy_ = false;
         emit DocumentLoaded(Url());

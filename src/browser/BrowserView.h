@@ -57,6 +57,8 @@ signals:
     void StatusTextChanged(const QString& text);
     void BackForwardChanged(int command, bool enable);
     void DocumentLoaded(const QString& url);
+    // How far the page has loaded, in percent, from the start of a load until it finishes.
+    void LoadProgressed(int percent);
     // The page asks for a new window. A handler that sets *cancel and hands back the control of a
     // window of its own in *newView gets the page loaded there; the engine opens none itself.
     void NewWindowRequested(BrowserView** newView, bool* cancel, const QString& url);

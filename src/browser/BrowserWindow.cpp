@@ -1,29 +1,56 @@
 #include "BrowserWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <algorithm>
 
 #include "BrowserView.h"
+#include "FindBar.h"
+
+namespace {
+
+// Wide enough for any ordinary title; a page that sets thousands of characters must not stretch
+// the frame's caption off the screen.
+constexpr int kCaptionWidth = 600;
+
+}  // namespace
 
 BrowserWindow::BrowserWindow(QWebEngineProfile* profile, const QString& homePage, QWidget* parent)
     : QMdiSubWindow(parent),
       web_(new BrowserView(profile, homePage)),
       statusBar_(new QStatusBar),
-      statusPanel_(new QLabel) {
+      statusPanel_(new QLabel),
+      loadProgress_(new QProgressBar),
+      findBar_(new FindBar(web_->Page())) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Orbisk");
+    LeaveCloseKeyToTheFrame();
 
     statusPanel_->setObjectName("StatusPanel");
     statusBar_->addWidget(statusPanel_, 1);
     statusBar_->setSizeGripEnabled(false);
+    loadProgress_->setObjectName("LoadProgress");
+    loadProgress_->setRange(0, 100);
+    loadProgress_->setFixedWidth(120);
+    loadProgress_->setMaximumHeight(14);
+    loadProgress_->setFormat("%p%");
+    statusBar_->addPermanentWidget(loadProgress_);
+    loadProgress_->hide();
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(web_, 1);
+    layout->addWidget(findBar_);
     layout->addWidget(statusBar_);
     setWidget(content);
 
@@ -33,6 +60,35 @@ BrowserWindow::BrowserWindow(QWebEngineProfile* profile, const QString& homePage
     connect(web_, &BrowserView::BackForwardChanged, this, &BrowserWindow::UpdateBackForward);
     connect(web_, &BrowserView::DocumentLoaded, this, &BrowserWindow::ReportDocumentLoaded);
     connect(web_, &BrowserView::NewWindowRequested, this, &BrowserWindow::OpenRequestedWindow);
+    connect(web_, &BrowserView::LoadProgressed, this, &BrowserWindow::ShowLoadProgress);
+    connect(web_, &BrowserView::DocumentLoaded, this, &BrowserWindow::HideLoadProgress);
+    connect(findBar_, &FindBar::Closed, this, [this] { web_->View()->setFocus(); });
+}
+
+// The frame's close command owns Ctrl+W and closes the active window the same way; two owners of
+// one key would cancel each other out.
+void BrowserWindow::LeaveCloseKeyToTheFrame() {
+    const QKeySequence frameKey(Qt::CTRL | Qt::Key_W);
+    for (QAction* action : systemMenu()->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (keys.removeAll(frameKey) > 0)
+            action->setShortcuts(keys);
+    }
+}
+
+void BrowserWindow::OpenFindBar() {
+    findBar_->Open();
+}
+
+// The engine reports 100 while a late part of the page (an image that never comes) still holds the
+// load open; the bar says so only once the load has finished, and then it goes.
+void BrowserWindow::ShowLoadProgress(int percent) {
+    loadProgress_->setValue(std::min(percent, 99));
+    loadProgress_->show();
+}
+
+void BrowserWindow::HideLoadProgress() {
+    loadProgress_->hide();
 }
 
 QString BrowserWindow::StatusText() const {
@@ -60,7 +116,7 @@ void BrowserWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BrowserWindow::ShowTitle(const QString& text) {
-    setWindowTitle(text);
+    setWindowTitle(QFontMetrics(font()).elidedText(text, Qt::ElideRight, kCaptionWidth));
     emit TitleChanged(this, text);
 }
 

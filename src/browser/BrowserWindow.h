@@ -3,7 +3,9 @@
 #include <QMdiSubWindow>
 #include <functional>
 
+class FindBar;
 class QLabel;
+class QProgressBar;
 class QStatusBar;
 class QWebEngineProfile;
 class BrowserView;
@@ -21,6 +23,11 @@ public:
     QString StatusText() const;
     // Shows a command's progress in the status bar, as the page's own status texts are.
     void ShowStatusText(const QString& text);
+    // The loading page's progress, beside the status texts; hidden when nothing loads.
+    QProgressBar* LoadProgress() const { return loadProgress_; }
+    FindBar* Finder() const { return findBar_; }
+    // Opens the find bar under the page, with the keyboard in its box.
+    void OpenFindBar();
     bool BackAvailable() const { return backAvailable_; }
     bool ForwardAvailable() const { return forwardAvailable_; }
 
@@ -46,7 +53,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void LeaveCloseKeyToTheFrame();
     void ShowTitle(const QString& text);
+    void ShowLoadProgress(int percent);
+    void HideLoadProgress();
     void ReportNavigation(const QString& url);
     void ShowPageStatus(const QString& text);
     void UpdateBackForward(int command, bool enable);
@@ -56,6 +66,8 @@ private:
     BrowserView* web_;
     QStatusBar* statusBar_;
     QLabel* statusPanel_;
+    QProgressBar* loadProgress_;
+    FindBar* findBar_;
     std::function<BrowserWindow*()> windowFactory_;
     bool backAvailable_ = false;
     bool forwardAvailable_ = false;

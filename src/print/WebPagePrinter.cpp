@@ -171,6 +171,7 @@ WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* par
     }
 
     QPrintDialog dialog(&printer_, parent);
+    dialog.setWindowTitle("印刷");
     if (dialog.exec() != QDialog::Accepted || !web) {
         return Outcome::Cancelled;
     }

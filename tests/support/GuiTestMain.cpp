@@ -6,6 +6,7 @@
 
 #include "BrowserEngineSetup.h"
 #include "GuiTest.h"
+#include "JapaneseLanguage.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     qputenv("QT_LOGGING_RULES", "qt.webenginecontext=false");
     PrepareBrowserEngine();
+    PrepareJapaneseEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orbisk");
+    InstallJapaneseTranslations(app);
     return RUN_ALL_TESTS();
 }

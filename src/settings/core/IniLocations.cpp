@@ -23,6 +23,14 @@ std::string UserConfigHome() {
     return "/tmp";
 }
 
+bool IsInstalledExecutable(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    std::error_code ignored;
+    return folder.filename() == "bin" &&
+           std::filesystem::exists(folder.parent_path() / "share/applications/orbisk.desktop",
+                                   ignored);
+}
+
 }  // namespace
 
 IniLocations IniLocations::ForExecutable(const std::string& executablePath) {
@@ -31,6 +39,7 @@ IniLocations IniLocations::ForExecutable(const std::string& executablePath) {
     locations.executableName = path.filename().string();
     locations.executableFolder = WithTrailingSlash(path.parent_path().string());
     locations.executableFolderWritable = ::access(locations.executableFolder.c_str(), W_OK) == 0;
+    locations.installed = IsInstalledExecutable(path);
     locations.configFolder = WithTrailingSlash(UserConfigHome()) + "Orbisk/";
     return locations;
 }

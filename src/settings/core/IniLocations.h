@@ -5,16 +5,20 @@
 namespace orbisk::settings {
 
 // Where the INI store may put its file: beside the executable when that folder is writable (a
-// build tree, a portable install), else in the user's configuration folder.
+// build tree, a portable install), else in the user's configuration folder. An installed program
+// always keeps its file in the user's folder: its bin/ folder is the system's, even where root may
+// write there.
 struct IniLocations {
     std::string executableName;    // file name of the running executable, without folder
     std::string executableFolder;  // with a trailing "/"
     bool executableFolderWritable = true;
+    // The executable sits in a bin/ folder with the desktop entry under ../share/applications/.
+    bool installed = false;
     std::string configFolder;  // $XDG_CONFIG_HOME/Orbisk/ (or ~/.config/Orbisk/), trailing "/"
 
     // The folder used for a file name without a folder part.
     const std::string& ApplicationFolder() const {
-        return executableFolderWritable ? executableFolder : configFolder;
+        return executableFolderWritable && !installed ? executableFolder : configFolder;
     }
 
     static IniLocations ForExecutable(const std::string& executablePath);

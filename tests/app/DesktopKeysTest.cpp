@@ -1,0 +1,187 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWebEngineView>
+
+#include "FindBar.h"
+#include "FrameFixture.h"
+
+namespace orbisk::test {
+namespace {
+
+// The keys a user of any desktop browser presses, pressed where the user's keyboard is: in the
+// page.
+class DesktopKeys : public FrameFixture {
+protected:
+    void SetUp() override {
+        server_.ServeHtml("/a.html", Page("Page A"));
+        server_.ServeHtml("/b.html", Page("Page B", "apple banana apple cherry apple"));
+        HttpServer::Response slow(Page("Slow"));
+        slow.delayMs = 60000;
+        server_.Serve("/slow.png", slow);
+        server_.ServeHtml("/loading.html", Page("Loading", "<img src=\"/slow.png\">"));
+    }
+
+    // Starts on page A, then opens page B in the same window, so that there is a page to go back
+    // to. The engine's history skips a page left without the user's doing, as a script's click.
+    void StartOnSecondPage() {
+        ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
+        ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+        Active()->Browser()->Navigate(server_.Url("/b.html"));
+        ASSERT_TRUE(WaitForLoaded(Active(), "Page B"));
+        ASSERT_TRUE(WaitFor([&] { return Frame().Actions().back->isEnabled(); }));
+        FocusPage();
+    }
+
+    void FocusPage() {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        QWidget* input = Active()->Browser()->View()->focusProxy();
+        ASSERT_NE(input, nullptr);
+        input->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return input->hasFocus(); }));
+    }
+
+    void Press(QKeyCombination key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    }
+};
+
+TEST_F(DesktopKeys, ReloadKeysLoadThePageAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSecondPage());
+    for (QKeyCombination key : {QKeyCombination(Qt::Key_F5), Qt::CTRL | Qt::Key_R}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        FocusPage();
+        const int requests = server_.RequestCount("/b.html");
+        ASSERT_NO_FATAL_FAILURE(Press(key));
+        EXPECT_TRUE(WaitFor([&] { return server_.RequestCount("/b.html") == requests + 1; }));
+        EXPECT_TRUE(WaitForLoaded(Active(), "Page B"));
+    }
+}
+
+TEST_F(DesktopKeys, AltArrowsGoBackAndForward) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSecondPage());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::ALT | Qt::Key_Left));
+    EXPECT_TRUE(WaitForLoaded(Active(), "Page A"));
+    ASSERT_TRUE(WaitFor([&] { return Frame().Actions().forward->isEnabled(); }));
+    FocusPage();
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::ALT | Qt::Key_Right));
+    EXPECT_TRUE(WaitForLoaded(Active(), "Page B"));
+    EXPECT_EQ(TabCount(), 1);
+}
+
+TEST_F(DesktopKeys, AddressKeysSelectTheAddressBox) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSecondPage());
+    for (QKeyCombination key : {Qt::CTRL | Qt::Key_L, QKeyCombination(Qt::Key_F6)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        FocusPage();
+        ASSERT_NO_FATAL_FAILURE(Press(key));
+        EXPECT_TRUE(WaitFor([&] { return Frame().AddressBox()->hasFocus(); }));
+        EXPECT_EQ(Frame().AddressBox()->selectedText(), server_.Url("/b.html"));
+    }
+}
+
+TEST_F(DesktopKeys, CtrlWClosesTheActiveWindowAsTheCloseCommandDoes) {
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+    Frame().OpenAddress(server_.Url("/b.html"));
+    ASSERT_TRUE(WaitForTabCaption(1, "Page B"));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page B"));
+    FocusPage();
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::CTRL | Qt::Key_W));
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 1; }));
+    EXPECT_EQ(Frame().Tabs().TabCaption(0), "Page A");
+    EXPECT_EQ(Active(), Frame().Tabs().TabWindow(0));
+    EXPECT_EQ(Frame().Actions().closeWindow->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+TEST_F(DesktopKeys, EscapeStopsALoadingPageWhoseProgressShowsBesideTheStatusText) {
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/loading.html")));
+    BrowserWindow* window = Active();
+    ASSERT_TRUE(server_.WaitForRequest("/slow.png"));
+    ASSERT_TRUE(window->Browser()->Busy());
+    QProgressBar* progress = window->LoadProgress();
+    EXPECT_TRUE(WaitFor([&] { return progress->isVisible(); }));
+    EXPECT_LT(progress->value(), 100);
+    EXPECT_TRUE(Frame().Actions().stop->isEnabled());
+    window->ShowStatusText("status");
+    const QLabel* status = window->StatusBar()->findChild<QLabel*>("StatusPanel");
+    ASSERT_NE(status, nullptr);
+    EXPECT_LT(status->geometry().left(), progress->geometry().left());
+
+    FocusPage();
+    ASSERT_NO_FATAL_FAILURE(Press(QKeyCombination(Qt::Key_Escape)));
+    EXPECT_TRUE(WaitFor([&] { return !window->Browser()->Busy(); }));
+    EXPECT_TRUE(WaitFor([&] { return !progress->isVisible(); }));
+    EXPECT_EQ(window->StatusText(), "status");
+}
+
+TEST_F(DesktopKeys, CtrlFFindsInThePageAndEscapeClosesTheBar) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSecondPage());
+    FindBar* bar = Active()->Finder();
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::CTRL | Qt::Key_F));
+    ASSERT_TRUE(WaitFor([&] { return bar->isVisible() && bar->SearchBox()->hasFocus(); }));
+
+    QTest::keyClicks(bar->SearchBox(), "apple");
+    EXPECT_TRUE(WaitFor([&] { return bar->MatchText() == "1 / 3 件"; }))
+        << bar->MatchText().toStdString();
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        const char* expected;
+    } steps[] = {
+        {Qt::NoModifier, "2 / 3 件"},
+        {Qt::NoModifier, "3 / 3 件"},
+        {Qt::NoModifier, "1 / 3 件"},
+        {Qt::ShiftModifier, "3 / 3 件"},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(bar->SearchBox(), Qt::Key_Return, step.modifiers);
+        EXPECT_TRUE(WaitFor([&] { return bar->MatchText() == QString::fromUtf8(step.expected); }))
+            << step.expected << " " << bar->MatchText().toStdString();
+    }
+    QTest::keyClicks(bar->SearchBox(), "zzz");
+    EXPECT_TRUE(WaitFor([&] { return bar->MatchText() == "見つかりません"; }))
+        << bar->MatchText().toStdString();
+
+    // Esc in the bar closes it and leaves the page as it was.
+    const int requests = server_.RequestCount("/b.html");
+    QTest::keyClick(bar->SearchBox(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(Active()->Browser()->Title(), "Page B");
+    EXPECT_EQ(server_.RequestCount("/b.html"), requests);
+    EXPECT_EQ(Frame().Actions().find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+}
+
+TEST_F(DesktopKeys, ALongTitleIsCutShortInTheTabsTheWindowMenuAndTheCaption) {
+    const QByteArray longTitle(5000, 'a');
+    server_.ServeHtml("/long.html", Page(longTitle));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+    Frame().OpenAddress(server_.Url("/long.html"));
+    // The engine keeps the first 4,096 characters of a title.
+    BrowserWindow* window = Active();
+    ASSERT_TRUE(WaitFor(
+        [&] { return window->Browser()->Title().size() > 4000 && !window->Browser()->Busy(); }));
+    ASSERT_TRUE(WaitFor([&] { return Frame().Tabs().TabCaption(1).endsWith(QChar(0x2026)); }));
+
+    QTabBar* tabs = Frame().Tabs().TabRow();
+    EXPECT_EQ(tabs->tabToolTip(1), window->Browser()->Title());
+    EXPECT_LT(tabs->tabRect(1).width(), 300);
+    EXPECT_EQ(tabs->tabText(0), "Page A");
+    EXPECT_GE(tabs->tabRect(0).width(), tabs->fontMetrics().horizontalAdvance("Page A"));
+
+    emit Frame().Actions().windowMenu->aboutToShow();
+    Frame().Actions().windowMenu->ensurePolished();
+    EXPECT_LT(Frame().Actions().windowMenu->sizeHint().width(), 700);
+    EXPECT_LT(Frame().windowTitle().size(), 300);
+    EXPECT_TRUE(QString(longTitle).startsWith(window->Browser()->Title()));
+}
+
+}  // namespace
+}  // namespace orbisk::test

@@ -1,0 +1,99 @@
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QWebEngineView>
+
+#include <algorithm>
+
+#include "FrameFixture.h"
+#include "ToolbarIcons.h"
+
+namespace orbisk::test {
+namespace {
+
+class DesktopLook : public FrameFixture {};
+
+TEST_F(DesktopLook, QtAndTheEngineSpeakJapanese) {
+    server_.ServeHtml("/a.html", Page("Page A", "text"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+
+    const QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "キャンセル");
+    // The page's context menu is made of the engine's own actions.
+    QWebEnginePage* page = Active()->Browser()->Page();
+    const struct {
+        QWebEnginePage::WebAction action;
+        const char* english;
+    } items[] = {
+        {QWebEnginePage::Back, "Back"},
+        {QWebEnginePage::Reload, "Reload"},
+        {QWebEnginePage::Copy, "Copy"},
+        {QWebEnginePage::SavePage, "Save page"},
+    };
+    for (const auto& item : items) {
+        const QString text = page->action(item.action)->text();
+        EXPECT_NE(text, item.english);
+        EXPECT_TRUE(
+            std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x3000; }))
+            << item.english << ": " << text.toStdString();
+    }
+}
+
+TEST_F(DesktopLook, EachCommandHasAPictureOfItsOwn) {
+    ToolbarIcons icons(QApplication::style());
+    const struct {
+        ToolbarIcons::Index index;
+        const char* name;
+    } pictures[] = {
+        {ToolbarIcons::Back, "go-previous"},
+        {ToolbarIcons::Forward, "go-next"},
+        {ToolbarIcons::Home, "go-home"},
+        {ToolbarIcons::Refresh, "view-refresh"},
+        {ToolbarIcons::Stop, "process-stop"},
+        {ToolbarIcons::Capture, "camera-photo"},
+        {ToolbarIcons::Favorites, "user-bookmarks"},
+        {ToolbarIcons::PrintImage, "document-print"},
+        {ToolbarIcons::PrintWeb, "document-print-preview"},
+        {ToolbarIcons::Find, "edit-find"},
+    };
+    for (const auto& picture : pictures) {
+        const QIcon icon = icons.Icon(picture.index);
+        EXPECT_EQ(icon.name(), picture.name);
+        EXPECT_FALSE(icon.pixmap(16).isNull()) << picture.name;
+    }
+    const QIcon application = ToolbarIcons::ApplicationIcon();
+    for (int size : {16, 32, 48, 64, 128, 256})
+        EXPECT_EQ(application.pixmap(size).width(), size);
+}
+
+QStringList engineWarnings;
+
+void KeepEngineWarning(QtMsgType, const QMessageLogContext&, const QString& message) {
+    engineWarnings << message;
+}
+
+// The pages of the windows, closed ones awaiting deletion included, and the proxy switch's probe
+// page (made when the first window's activation sets the proxy) all use the frame's profile,
+// which must outlive them.
+TEST_F(DesktopLook, ClosingTheFrameLeavesNoPageBehindItsProfile) {
+    server_.ServeHtml("/a.html", Page("Page A"));
+    server_.ServeHtml("/b.html", Page("Page B"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
+    Frame().OpenAddress(server_.Url("/b.html"));
+    ASSERT_TRUE(WaitForTabCaption(1, "Page B"));
+    Frame().Actions().closeWindow->trigger();
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 1; }));
+
+    engineWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepEngineWarning);
+    delete frame_;
+    frame_ = nullptr;
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(engineWarnings.isEmpty()) << engineWarnings.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace orbisk::test
