@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,15 +38,6 @@ ProgramOutcome Capture(const std::vector<std::string>& args, const std::string& 
         arguments << QString::fromStdString(arg);
     }
     return RunWithoutDisplay(arguments, {}, kHangMs, QByteArray::fromStdString(input));
-}
-
-// An address on loopback where nothing listens: the port was free a moment ago.
-std::string ClosedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
 // Each line of standard output as a JSON object, by its address; a line that is not one fails.

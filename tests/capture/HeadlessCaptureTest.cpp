@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -69,15 +68,6 @@ std::string Quoted(const std::string& word) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
-}
-
-// An address on loopback where nothing listens: the port was free a moment ago.
-std::string ClosedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
 // The pixel at x, y of a BMP file, as 0xRRGGBB.

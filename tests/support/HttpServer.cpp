@@ -148,3 +148,11 @@ QByteArray HttpServer::Reply(const QString& path, const QByteArray& request, int
         reply += name + ": " + value + "\r\n";
     return reply + "\r\n" + route->body;
 }
+
+std::string ClosedPortUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <memory>
+#include <string>
 
 // A small HTTP/1.0 server on a free loopback port, serving fixed responses by path, for tests
 // that load pages in the real browser engine.
@@ -64,3 +65,6 @@ private:
     QHash<QString, int> dropped_;
     QStringList log_;
 };
+
+// An address on loopback where nothing listens: the port was free a moment ago.
+std::string ClosedPortUrl();

@@ -4,22 +4,14 @@
 #include <set>
 #include <string>
 
+#include "CalendarTime.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/UniqueCaptureNames.h"
 
 namespace orbisk::capture {
 namespace {
 
-std::tm At(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
+using test::At;
 
 TEST(BatchCaptureName, NamesByTitleOrPrefixNeverOutsideTheFolder) {
     const std::tm time = At(2026, 12, 14, 9, 5, 7);
