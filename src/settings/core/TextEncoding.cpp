@@ -109,7 +109,12 @@ std::string Cp932ToUtf8(std::string_view bytes) {
 std::optional<std::string> Utf8ToCp932(std::string_view text) {
     if (!IsValidUtf8(text))
         return std::nullopt;
-    return Convert(text, "UTF-8", "CP932", false);
+    std::optional<std::string> encoded = Convert(text, "UTF-8", "CP932", false);
+    // Some characters go into Shift-JIS only as a look-alike (U+00A3 POUND SIGN as the
+    // full-width pound sign) and would read back as another character: such text is refused.
+    if (encoded && Cp932ToUtf8(*encoded) != text)
+        return std::nullopt;
+    return encoded;
 }
 
 IniEncoding DetectIniEncoding(std::string_view bytes) {

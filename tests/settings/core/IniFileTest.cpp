@@ -222,6 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Utf16LittleEndianWithoutMark", Utf16(kUtf16Sample, false, false), "2"},
         RefusedCase{"Utf16BigEndian", Utf16(kUtf16Sample, true, true), "2"},
         RefusedCase{"TextShiftJisCannotHold", "[A]\r\nb=\x8E\xCA\r\n", "\U0001F600"},
+        // Shift-JIS holds the pound sign only as the full-width one, which would read back.
+        RefusedCase{"TextShiftJisHoldsOnlyAsALookAlike", "[A]\r\nb=\x8E\xCA\r\n", "\u00A3 5"},
         // Without its last Shift-JIS line the file would be valid UTF-8, and "a" would read as é.
         RefusedCase{"ShiftJisThatWouldReadAsUtf8", "[A]\r\na=\xC3\xA9\r\nb=\x8E\xCA\r\n", "x"}),
     [](const auto& info) { return std::string(info.param.name); });
