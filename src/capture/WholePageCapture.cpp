@@ -10,7 +10,6 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -260,20 +259,16 @@ void WholePageCapture::EndDrawing() {
 void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, int viewHeight,
                                 const BandRequest& band, const BandRequest* next) {
     WaitUntilDrawn(band);
-    const QImage grab = GrabShowingMarker(QSize(cssWidth_, viewHeight), band.colour,
-                                          next ? &next->argument : nullptr);
-
     const qreal ratio = page.devicePixelRatio();
     const int firstRow = int(std::lround(tile.top * ratio));
     const int lastRow = std::min(int(std::lround((tile.top + tile.height) * ratio)), page.height());
-    const int bytes = std::min(page.bytesPerLine(), grab.bytesPerLine());
-    if (grab.height() < lastRow - firstRow || grab.width() < page.width()) {
-        throw CaptureError("ページの描画を取得できませんでした。",
-                           "The drawing of the page could not be taken.");
-    }
-    for (int y = firstRow; y < lastRow; ++y) {
-        std::memcpy(page.scanLine(y), grab.constScanLine(y - firstRow), size_t(bytes));
-    }
+    // The view draws straight into the page's own rows for this band: no copy of a band-sized
+    // picture in between.
+    QImage rows(page.scanLine(firstRow), page.width(), lastRow - firstRow, page.bytesPerLine(),
+                page.format());
+    rows.setDevicePixelRatio(ratio);
+    DrawShowingMarker(rows, QSize(cssWidth_, viewHeight), band.colour,
+                      next ? &next->argument : nullptr);
 }
 
 void WholePageCapture::WaitUntilDrawn(const BandRequest& band) {
@@ -286,9 +281,13 @@ void WholePageCapture::WaitUntilDrawn(const BandRequest& band) {
     }
 }
 
-QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour,
-                                           const QJsonObject* nextBand) {
+void WholePageCapture::DrawShowingMarker(QImage& rows, const QSize& viewSize, quint32 colour,
+                                         const QJsonObject* nextBand) {
     const QDeadlineTimer deadline(kGrabTimeoutMs);
+    const QRect band(QPoint(0, 0), rows.deviceIndependentSize().toSize());
+    // The marker's corner alone is cheap to grab; the whole band is drawn only once it shows.
+    const QRect corner(viewSize.width() - kMarkerSize, viewSize.height() - kMarkerSize, kMarkerSize,
+                       kMarkerSize);
     for (;;) {
         if (!web_) {
             throw CaptureError("キャプチャ中にページが閉じられました。",
@@ -296,24 +295,20 @@ QImage WholePageCapture::GrabShowingMarker(const QSize& viewSize, quint32 colour
         }
         QWebEngineView* view = web_->View();
         drawingViewSize_ = view->size();
-        // The marker's corner alone is cheap to grab; the whole view only once it shows.
-        const QRect corner(viewSize.width() - kMarkerSize, viewSize.height() - kMarkerSize,
-                           kMarkerSize, kMarkerSize);
+        if (view->width() < band.width() || view->height() < band.height()) {
+            throw CaptureError("ページの描画を取得できませんでした。",
+                               "The drawing of the page could not be taken.");
+        }
         if (ShowsMarker(view->grab(corner).toImage(), colour)) {
-            // The engine draws the next band while this one is copied: its frame can only
-            // reach the view once the event loop runs again, after the grab.
+            // The engine draws the next band while this one is taken: its frame can only reach
+            // the view once the event loop runs again.
             if (nextBand) {
                 browser::PageScript(web_->Page()).Start(CaptureScript("ShowBand.js"), *nextBand);
                 nextBand = nullptr;
             }
-            QImage grab = view->grab(QRect(QPoint(0, 0), viewSize)).toImage();
-            if (grab.format() != QImage::Format_RGB32 &&
-                grab.format() != QImage::Format_ARGB32_Premultiplied &&
-                grab.format() != QImage::Format_ARGB32) {
-                grab.convertTo(QImage::Format_RGB32);
-            }
-            if (ShowsMarker(grab, colour)) {
-                return grab;
+            view->render(&rows, QPoint(), QRegion(band));
+            if (ShowsMarker(view->grab(corner).toImage(), colour)) {
+                return;
             }
         }
         // The view can only show something new once the engine has drawn another frame.

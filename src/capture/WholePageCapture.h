@@ -72,7 +72,8 @@ private:
     void DrawTile(QImage& page, const CaptureTile& tile, int viewHeight, const BandRequest& band,
                   const BandRequest* next);
     void WaitUntilDrawn(const BandRequest& band);
-    QImage GrabShowingMarker(const QSize& viewSize, quint32 colour, const QJsonObject* nextBand);
+    void DrawShowingMarker(QImage& rows, const QSize& viewSize, quint32 colour,
+                           const QJsonObject* nextBand);
     void EndDrawing();
     void Report(const QString& text);
 
