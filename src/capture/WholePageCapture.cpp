@@ -26,6 +26,7 @@ namespace {
 constexpr int kExtraRows = 30;
 constexpr int kMarkerSize = 16;
 constexpr int kGrabTimeoutMs = 15000;
+constexpr int kDeferredContentViewMs = 3000;
 // The page's answer may come a little after its own wait for deferred content has ended.
 constexpr int kDeferredContentAnswerMs = WholePageCapture::kDeferredContentMs + 5000;
 
@@ -172,10 +173,16 @@ CapturedPage WholePageCapture::CaptureWholePage() {
     } catch (...) {
         if (viewDetached_) {
             try {
-                EndDrawing();
-                PutViewBack();
+                if (styleChanged_) {
+                    EndDrawing();
+                }
             } catch (const std::exception&) {
                 // Best effort: the capture's own error is the one the user must read.
+            }
+            try {
+                PutViewBack();
+            } catch (const std::exception&) {
+                // As above.
             }
         }
         try {
@@ -201,6 +208,20 @@ QSize WholePageCapture::ChangePageStyle() {
 }
 
 void WholePageCapture::LoadDeferredContent() {
+    QWebEngineView* view = web_->View();
+    const qreal ratio = view->devicePixelRatioF();
+    const int rows = int(DeferredContentRowsFor(int(std::lround(view->width() * ratio))) / ratio);
+    const QVariantMap position =
+        browser::PageScript(web_->Page()).Run(CaptureScript("ScrollPosition.js")).toMap();
+    const bool taller = rows > view->height() && position.value("scrolls").toBool();
+    if (taller) {
+        // The scroll then covers more of the page at each step. Should the engine not take the
+        // size (a window being closed), the page scrolls in the steps of the size it has.
+        DetachView(QSize(view->width(), rows));
+        browser::PageScript(web_->Page())
+            .TryAwait(CaptureScript("ViewportSize.js"), SizeArgument(view->size()),
+                      kDeferredContentViewMs);
+    }
     loadingChanged_ = true;
     const QVariantMap answer =
         browser::PageScript(web_->Page())
@@ -208,6 +229,12 @@ void WholePageCapture::LoadDeferredContent() {
                    QJsonObject{{"timeoutMs", kDeferredContentMs}}, kDeferredContentAnswerMs)
             .toMap();
     images_ = {answer.value("total").toInt(), answer.value("unfinished").toInt()};
+    if (taller) {
+        PutViewBack();
+        // The taller view could not scroll as far down as the page may have been.
+        browser::PageScript(web_->Page())
+            .Run(CaptureScript("ScrollTo.js"), QJsonObject::fromVariantMap(position));
+    }
 }
 
 void WholePageCapture::RestorePageStyle() {
@@ -224,11 +251,15 @@ void WholePageCapture::RestorePageStyle() {
     }
 }
 
-void WholePageCapture::EnlargeView(const QSize& size) {
+void WholePageCapture::DetachView(const QSize& size) {
     QWebEngineView* view = web_->View();
     web_->layout()->removeWidget(view);
     viewDetached_ = true;
     view->setGeometry(QRect(QPoint(0, 0), size));
+}
+
+void WholePageCapture::EnlargeView(const QSize& size) {
+    DetachView(size);
     browser::PageScript(web_->Page()).Await(CaptureScript("ViewportSize.js"), SizeArgument(size));
 }
 

@@ -67,6 +67,7 @@ public:
 private:
     void LoadDeferredContent();
     QSize ChangePageStyle();
+    void DetachView(const QSize& size);
     void EnlargeView(const QSize& size);
     void PutViewBack();
     void DrawTile(QImage& page, const CaptureTile& tile, int viewHeight, const BandRequest& band,

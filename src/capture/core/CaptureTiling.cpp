@@ -9,6 +9,7 @@ namespace {
 constexpr int32_t kMaxTileRows = 8000;
 constexpr int32_t kMinTileRows = 256;
 constexpr int64_t kTilePixels = 10'000'000;
+constexpr int64_t kDeferredContentPixels = 4'000'000;
 
 std::string WithSeparators(int64_t value) {
     const std::string digits = std::to_string(value);
@@ -52,6 +53,11 @@ std::optional<CaptureError> CaptureSizeError(int64_t width, int64_t height,
 
 int32_t TileHeightFor(int32_t width) {
     const int64_t rows = kTilePixels / std::max<int64_t>(width, 1);
+    return static_cast<int32_t>(std::clamp<int64_t>(rows, kMinTileRows, kMaxTileRows));
+}
+
+int32_t DeferredContentRowsFor(int32_t width) {
+    const int64_t rows = kDeferredContentPixels / std::max<int64_t>(width, 1);
     return static_cast<int32_t>(std::clamp<int64_t>(rows, kMinTileRows, kMaxTileRows));
 }
 

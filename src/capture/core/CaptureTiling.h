@@ -31,6 +31,11 @@ struct CaptureTile {
 // million pixels, so the engine's drawing stays small and its tile memory suffices.
 int32_t TileHeightFor(int32_t width);
 
+// Rows of the view while the page is scrolled through for the content it loads only when it is
+// seen: about four million pixels, several screens at each step for the cost of one frame, yet
+// within the engine's drawing of one band.
+int32_t DeferredContentRowsFor(int32_t width);
+
 // Bands of tileHeight rows from the top (the last may be shorter); one band when the page fits.
 std::vector<CaptureTile> PlanTiles(int32_t height, int32_t tileHeight);
 

@@ -48,5 +48,14 @@ TEST(TileHeightFor, KeepsBandsNearTenMillionPixels) {
     EXPECT_EQ(TileHeightFor(100000), 256);
 }
 
+TEST(DeferredContentRowsFor, KeepsTheScrolledViewNearFourMillionPixelsWithinABand) {
+    EXPECT_EQ(DeferredContentRowsFor(1200), 3333);
+    EXPECT_EQ(DeferredContentRowsFor(400), 8000);
+    EXPECT_EQ(DeferredContentRowsFor(20000), 256);
+    for (const int32_t width : {1, 320, 1200, 1920, 4000, 20000}) {
+        EXPECT_LE(DeferredContentRowsFor(width), TileHeightFor(width)) << width;
+    }
+}
+
 }  // namespace
 }  // namespace orbisk::capture
