@@ -10,6 +10,7 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -17,6 +18,7 @@
 #include "PageScript.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureTiling.h"
+#include "capture/core/PageMemory.h"
 
 namespace orbisk::capture {
 
@@ -51,6 +53,23 @@ bool ShowsMarker(const QImage& grab, QRgb colour) {
     return std::abs(qRed(seen) - qRed(colour)) <= 2 &&
            std::abs(qGreen(seen) - qGreen(colour)) <= 2 &&
            std::abs(qBlue(seen) - qBlue(colour)) <= 2;
+}
+
+// The picture the whole page is drawn into, null when there is no memory for it.
+QImage PageImage(int width, int height) {
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    std::unique_ptr<PageMemory> memory = PageMemory::Allocate(size_t(bytesPerLine) * height);
+    if (!memory) {
+        return {};
+    }
+    QImage image(
+        memory->Data(), width, height, bytesPerLine, QImage::Format_RGB32,
+        [](void* owner) { delete static_cast<PageMemory*>(owner); }, memory.get());
+    if (!image.isNull()) {
+        // The picture frees the memory with its last copy.
+        memory.release();
+    }
+    return image;
 }
 
 quint32 NextMarkerSerial() {
@@ -136,7 +155,7 @@ CapturedPage WholePageCapture::CaptureWholePage() {
         if (const auto error = sizeLimit_ ? sizeLimit_(width, height) : std::nullopt) {
             throw *error;
         }
-        QImage page(width, height, QImage::Format_RGB32);
+        QImage page = PageImage(width, height);
         if (page.isNull()) {
             throw CaptureError("メモリが足りないため、このページをキャプチャできません。",
                                "There is not enough memory to capture this page.");
