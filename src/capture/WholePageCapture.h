@@ -19,13 +19,15 @@ namespace orbisk::capture {
 // Captures the whole document shown in a browser control into one bitmap. The page's scroll bars
 // and body and root borders are switched off, the document's full scroll size is measured, the
 // engine's view is taken out of its layout and enlarged (30 pixels taller than the document, the
-// extra rows carrying a marker that proves the engine has drawn the new frame), and grabbed in
-// device pixels. Tall pages are drawn band by band, the document shifted up under the view by
-// a transform of its body, so that elements fixed to the window appear once.
+// extra rows carrying a marker that proves the engine has drawn the new frame), and drawn into
+// the picture's own rows in device pixels. Tall pages are drawn band by band, the document
+// shifted up under the view by a transform of its body, so that elements fixed to the window
+// appear once.
 //
 // Before it is measured, the page is made to load the images and frames it leaves for when they
-// are scrolled into view, and they are waited for, at most kDeferredContentMs in all; the capture
-// then goes on with what has arrived and Images() says how much had not.
+// are scrolled into view (scrolled through in a view several screens tall, then put back), and
+// they are waited for, at most kDeferredContentMs in all; the capture then goes on with what has
+// arrived and Images() says how much had not.
 //
 // RestorePageStyle puts back the inline values the page had, its lazy loading and its scroll
 // position. A failing capture restores everything itself; an object destroyed with the style
