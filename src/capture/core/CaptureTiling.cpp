@@ -11,6 +11,12 @@ constexpr int32_t kMinTileRows = 256;
 constexpr int64_t kTilePixels = 10'000'000;
 constexpr int64_t kDeferredContentPixels = 4'000'000;
 
+// Rows of this width that hold about so many pixels, within the rows the engine draws at once.
+int32_t RowsHolding(int64_t pixels, int32_t width) {
+    const int64_t rows = pixels / std::max<int64_t>(width, 1);
+    return static_cast<int32_t>(std::clamp<int64_t>(rows, kMinTileRows, kMaxTileRows));
+}
+
 std::string WithSeparators(int64_t value) {
     const std::string digits = std::to_string(value);
     const size_t sign = value < 0 ? 1 : 0;
@@ -52,13 +58,11 @@ std::optional<CaptureError> CaptureSizeError(int64_t width, int64_t height,
 }
 
 int32_t TileHeightFor(int32_t width) {
-    const int64_t rows = kTilePixels / std::max<int64_t>(width, 1);
-    return static_cast<int32_t>(std::clamp<int64_t>(rows, kMinTileRows, kMaxTileRows));
+    return RowsHolding(kTilePixels, width);
 }
 
 int32_t DeferredContentRowsFor(int32_t width) {
-    const int64_t rows = kDeferredContentPixels / std::max<int64_t>(width, 1);
-    return static_cast<int32_t>(std::clamp<int64_t>(rows, kMinTileRows, kMaxTileRows));
+    return RowsHolding(kDeferredContentPixels, width);
 }
 
 std::vector<CaptureTile> PlanTiles(int32_t height, int32_t tileHeight) {
