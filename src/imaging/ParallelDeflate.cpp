@@ -1,5 +1,6 @@
 #include "ParallelDeflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -130,8 +131,8 @@ void ParallelDeflate::Work(unsigned worker) {
             library_ == DeflateLibrary::Libdeflate
                 ? compressors_[worker]->Compress(job->input, job->last, job->output)
                 : DeflateChunk(level_, job->dictionary, job->input, job->last, job->output);
-        const unsigned long adler = adler32(adler32(0, nullptr, 0), job->input.data(),
-                                            static_cast<uInt>(job->input.size()));
+        // libdeflate's checksum is zlib's, several times faster.
+        const unsigned long adler = libdeflate_adler32(1, job->input.data(), job->input.size());
         {
             std::lock_guard lock(mutex_);
             job->failed = !ok;

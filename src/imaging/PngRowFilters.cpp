@@ -58,9 +58,23 @@ void FilterRow(PngFilter filter, std::span<const uint8_t> raw, std::span<const u
 }
 
 int64_t RowScore(std::span<const uint8_t> filtered, int bitsPerPixel) {
-    std::array<uint32_t, 256> counts{};
-    for (const uint8_t b : filtered) {
-        ++counts[b];
+    // Four tallies, so that a run of one byte value does not wait on its own last increment.
+    std::array<std::array<uint32_t, 256>, 4> tallies{};
+    const uint8_t* bytes = filtered.data();
+    const size_t n = filtered.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++tallies[0][bytes[i]];
+        ++tallies[1][bytes[i + 1]];
+        ++tallies[2][bytes[i + 2]];
+        ++tallies[3][bytes[i + 3]];
+    }
+    for (; i < n; ++i) {
+        ++tallies[0][bytes[i]];
+    }
+    std::array<uint32_t, 256> counts;
+    for (size_t v = 0; v < counts.size(); ++v) {
+        counts[v] = tallies[0][v] + tallies[1][v] + tallies[2][v] + tallies[3][v];
     }
     uint64_t distinct = 0;
     uint64_t c1 = 0;

@@ -45,6 +45,54 @@ void ForEachPixel(const Bitmap& bitmap, int32_t y, Visit visit) {
     }
 }
 
+// Calls visit(length, blue, green, red) for each run of equal pixels in row y. A page's rows are
+// mostly long runs of one colour, each then counted once.
+template <typename Visit>
+void ForEachRun(const Bitmap& bitmap, int32_t y, Visit visit) {
+    const auto width = static_cast<size_t>(bitmap.Width());
+    if (width == 0) {
+        return;
+    }
+    if (bitmap.BitsPerPixel() == 32) {
+        const uint8_t* p = bitmap.ScanLine(y);
+        // The fourth byte is unused.
+        const auto colourAt = [p](size_t x) {
+            const uint8_t* q = p + 4 * x;
+            return uint32_t{q[0]} | (uint32_t{q[1]} << 8) | (uint32_t{q[2]} << 16);
+        };
+        size_t start = 0;
+        uint32_t colour = colourAt(0);
+        for (size_t x = 1; x < width; ++x) {
+            const uint32_t next = colourAt(x);
+            if (next != colour) {
+                visit(x - start, colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16);
+                start = x;
+                colour = next;
+            }
+        }
+        visit(width - start, colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16);
+        return;
+    }
+    size_t length = 0;
+    uint32_t runBlue = 0;
+    uint32_t runGreen = 0;
+    uint32_t runRed = 0;
+    ForEachPixel(bitmap, y, [&](size_t, uint32_t blue, uint32_t green, uint32_t red) {
+        if (length > 0 && blue == runBlue && green == runGreen && red == runRed) {
+            ++length;
+            return;
+        }
+        if (length > 0) {
+            visit(length, runBlue, runGreen, runRed);
+        }
+        length = 1;
+        runBlue = blue;
+        runGreen = green;
+        runRed = red;
+    });
+    visit(length, runBlue, runGreen, runRed);
+}
+
 void CheckTrueColor(const Bitmap& bitmap) {
     const int bits = bitmap.BitsPerPixel();
     if (bits != 16 && bits != 24 && bits != 32) {
@@ -155,12 +203,14 @@ constexpr int32_t kMinRowsPerBand = 256;
 std::vector<ColorCell> CountBand(const Bitmap& bitmap, int32_t first, int32_t last) {
     std::vector<ColorCell> cells(kColorCellCount);
     for (int32_t y = first; y < last; ++y) {
-        ForEachPixel(bitmap, y, [&](size_t, uint32_t blue, uint32_t green, uint32_t red) {
+        ForEachRun(bitmap, y, [&](size_t length, uint32_t blue, uint32_t green, uint32_t red) {
+            // The image's size is checked so that these sums cannot overflow.
+            const auto n = static_cast<uint32_t>(length);
             ColorCell& cell = cells[CellIndex(red, green, blue)];
-            ++cell.count;
-            cell.sumRed += red & 7;
-            cell.sumGreen += green & 3;
-            cell.sumBlue += blue & 7;
+            cell.count += n;
+            cell.sumRed += (red & 7) * n;
+            cell.sumGreen += (green & 3) * n;
+            cell.sumBlue += (blue & 7) * n;
         });
     }
     return cells;

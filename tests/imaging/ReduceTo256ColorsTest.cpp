@@ -222,6 +222,55 @@ TEST(ReduceTo256Colors, ThreadsGiveTheSamePaletteAndIndices) {
     }
 }
 
+// Pages are counted run by run; every depth's count must still be the count of its pixels, with
+// runs that end at a row's end, start a row, or differ only in a 32-bit pixel's unused byte.
+TEST(CountColorCells, RunsCountAsTheirPixels) {
+    std::mt19937 random(99);
+    const int32_t width = 61;
+    const int32_t height = 40;
+    for (const int bits : {16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        Bitmap bitmap(width, height, bits);
+        const size_t step = static_cast<size_t>(bits / 8);
+        for (int32_t y = 0; y < height; ++y) {
+            uint8_t* row = bitmap.ScanLine(y);
+            for (int32_t x = 0; x < width;) {
+                // Few colours in runs of 1 to 70 pixels, longer than the row at times.
+                std::array<uint8_t, 4> pixel{static_cast<uint8_t>(random() % 3 * 100),
+                                             static_cast<uint8_t>(random() % 2 * 255), 7, 0};
+                const int32_t run = static_cast<int32_t>(1 + random() % 70);
+                for (int32_t i = 0; i < run && x < width; ++i, ++x) {
+                    pixel[3] = static_cast<uint8_t>(random());
+                    std::copy_n(pixel.begin(), step, row + static_cast<size_t>(x) * step);
+                }
+            }
+        }
+        std::vector<ColorCell> expected(kColorCellCount);
+        std::vector<uint8_t> bgr(static_cast<size_t>(width) * 3);
+        for (int32_t y = 0; y < height; ++y) {
+            bitmap.ReadRowAsBgr(y, bgr.data());
+            for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
+                const uint32_t blue = bgr[3 * x];
+                const uint32_t green = bgr[3 * x + 1];
+                const uint32_t red = bgr[3 * x + 2];
+                ColorCell& cell = expected[CellIndex(red, green, blue)];
+                ++cell.count;
+                cell.sumRed += red & 7;
+                cell.sumGreen += green & 3;
+                cell.sumBlue += blue & 7;
+            }
+        }
+        const std::vector<ColorCell> counted = CountColorCells(bitmap, 1);
+        ASSERT_EQ(counted.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(counted[i].count, expected[i].count) << "cell " << i;
+            ASSERT_EQ(counted[i].sumRed, expected[i].sumRed) << "cell " << i;
+            ASSERT_EQ(counted[i].sumGreen, expected[i].sumGreen) << "cell " << i;
+            ASSERT_EQ(counted[i].sumBlue, expected[i].sumBlue) << "cell " << i;
+        }
+    }
+}
+
 TEST(ReduceTo256Colors, RefusesAnEmptyImage) {
     const Bitmap empty(0, 5, 24);
     EXPECT_THROW(ReduceTo256Colors(empty), std::invalid_argument);
