@@ -56,5 +56,50 @@ TEST_F(HeadlessLateImages, ArrivedImagesAreInTheFileAndMissingOnesAreCounted) {
     }
 }
 
+// Every screen of this page takes the engine far longer than a display frame to draw. Each step
+// through the page must still wait for its frame: a step that went on without it was never seen
+// by the page's IntersectionObserver, and that screen's image never came.
+TEST_F(HeadlessLateImages, ImagesOnScreensThatDrawSlowlyAreInTheFile) {
+    using Lazy = LazyImagesPage;
+    constexpr int kBlocks = 16;
+    QByteArray blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        const QString source = QString("/slow/%1.png").arg(i);
+        server_.Serve(source, HttpServer::Response(Lazy::SolidPng(Lazy::Colour(i)), "image/png"));
+        blocks += "<div class=\"block\"><img data-src=\"" + source.toUtf8() +
+                  "\" width=\"200\" height=\"100\"><div class=\"heavy\"></div></div>";
+    }
+    server_.ServeHtml(
+        "/slow.html",
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Slow</title><style>"
+        "body{margin:0}"
+        ".block{position:relative;height:1450px;padding-top:50px}"
+        "img{display:block}"
+        ".heavy{position:absolute;left:300px;top:200px;width:600px;height:1000px;"
+        "background:linear-gradient(red,blue);filter:blur(40px)}"
+        "</style></head><body>" +
+            blocks +
+            "<script>"
+            "const observer = new IntersectionObserver(entries => {"
+            "  for (const entry of entries) {"
+            "    if (entry.isIntersecting) {"
+            "      entry.target.src = entry.target.dataset.src;"
+            "      observer.unobserve(entry.target);"
+            "    }"
+            "  }"
+            "});"
+            "document.querySelectorAll('img').forEach(i => observer.observe(i));"
+            "</script></body></html>");
+    const QString file = QString::fromStdString(dir_.File("slow.bmp"));
+    const ProgramOutcome outcome =
+        Run({server_.Url("/slow.html"), "--output", file, "--width", "1000"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const QImage written(file);
+    ASSERT_EQ(written.height(), kBlocks * 1500);
+    for (int i = 0; i < kBlocks; ++i) {
+        EXPECT_EQ(written.pixel(100, i * 1500 + 100), Lazy::Colour(i)) << "image " << i;
+    }
+}
+
 }  // namespace
 }  // namespace orbisk::test

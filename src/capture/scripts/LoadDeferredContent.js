@@ -28,9 +28,12 @@ async limits => {
         }
     };
 
-    // A frame of the engine, or a short while when the page is not being drawn.
+    // A frame of the engine, however long it takes to draw: a step that went on before its frame
+    // would never be seen by the page's observers. A hidden page is not drawn; a short while
+    // stands in for its frames.
     const nextFrame = () => new Promise(resolve => {
-        const timer = setTimeout(resolve, 100);
+        const wait = document.visibilityState === 'hidden' ? 100 : Math.max(0, timeLeft());
+        const timer = setTimeout(resolve, wait);
         requestAnimationFrame(() => {
             clearTimeout(timer);
             resolve();
