@@ -66,7 +66,7 @@ TEST_F(HeadlessLateImages, ImagesOnScreensThatDrawSlowlyAreInTheFile) {
     for (int i = 0; i < kBlocks; ++i) {
         const QString source = QString("/slow/%1.png").arg(i);
         server_.Serve(source, HttpServer::Response(Lazy::SolidPng(Lazy::Colour(i)), "image/png"));
-        blocks += "<div class=\"block\"><img data-src=\"" + source.toUtf8() +
+        blocks += "<div class=\"block\"><img class=\"observed\" data-src=\"" + source.toUtf8() +
                   "\" width=\"200\" height=\"100\"><div class=\"heavy\"></div></div>";
     }
     server_.ServeHtml(
@@ -78,18 +78,7 @@ TEST_F(HeadlessLateImages, ImagesOnScreensThatDrawSlowlyAreInTheFile) {
         ".heavy{position:absolute;left:300px;top:200px;width:600px;height:1000px;"
         "background:linear-gradient(red,blue);filter:blur(40px)}"
         "</style></head><body>" +
-            blocks +
-            "<script>"
-            "const observer = new IntersectionObserver(entries => {"
-            "  for (const entry of entries) {"
-            "    if (entry.isIntersecting) {"
-            "      entry.target.src = entry.target.dataset.src;"
-            "      observer.unobserve(entry.target);"
-            "    }"
-            "  }"
-            "});"
-            "document.querySelectorAll('img').forEach(i => observer.observe(i));"
-            "</script></body></html>");
+            blocks + Lazy::kObserverScript + "</body></html>");
     const QString file = QString::fromStdString(dir_.File("slow.bmp"));
     const ProgramOutcome outcome =
         Run({server_.Url("/slow.html"), "--output", file, "--width", "1000"});

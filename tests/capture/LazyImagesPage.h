@@ -29,6 +29,21 @@ struct LazyImagesPage {
         "Array.from(document.querySelectorAll('img, iframe'), e => e.getAttribute('loading'))"
         ".join()";
 
+    // Gives each image of class "observed" its data-src once an IntersectionObserver sees it, as
+    // pages that load their images late do.
+    static constexpr const char* kObserverScript =
+        "<script>"
+        "const observer = new IntersectionObserver(entries => {"
+        "  for (const entry of entries) {"
+        "    if (entry.isIntersecting) {"
+        "      entry.target.src = entry.target.dataset.src;"
+        "      observer.unobserve(entry.target);"
+        "    }"
+        "  }"
+        "});"
+        "document.querySelectorAll('img.observed').forEach(i => observer.observe(i));"
+        "</script>";
+
     static QRgb Colour(int image) {
         return qRgb((image * 67 + 30) % 256, (image * 29 + 200) % 256, (image * 151 + 90) % 256);
     }
@@ -79,22 +94,10 @@ struct LazyImagesPage {
                   QByteArray::number(kImageHeight) +
                   "\" style=\"display:block;border:0\"></iframe></div>";
         blocks += "<img loading=\"lazy\" src=\"" + prefix.toUtf8() + "/missing.png\">";
-        server.ServeHtml(
-            path,
-            "<!doctype html><html><head><meta charset=\"utf-8\"><title>Lazy</title>"
-            "<style>body{margin:0}</style></head><body>" +
-                blocks +
-                "<script>"
-                "const observer = new IntersectionObserver(entries => {"
-                "  for (const entry of entries) {"
-                "    if (entry.isIntersecting) {"
-                "      entry.target.src = entry.target.dataset.src;"
-                "      observer.unobserve(entry.target);"
-                "    }"
-                "  }"
-                "});"
-                "document.querySelectorAll('img.observed').forEach(i => observer.observe(i));"
-                "</script></body></html>");
+        server.ServeHtml(path,
+                         "<!doctype html><html><head><meta charset=\"utf-8\"><title>Lazy</title>"
+                         "<style>body{margin:0}</style></head><body>" +
+                             blocks + kObserverScript + "</body></html>");
     }
 };
 
