@@ -116,6 +116,7 @@ HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {
     browser::PageScript(web_->Page())
         .Await(browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js"));
     WholePageCapture capture(*web_);
+    capture.LeavePageDrawn();
     capture.SetSizeLimit(
         [format](int width, int height) { return FormatSizeError(format, width, height); });
     Shot shot;

@@ -185,8 +185,12 @@ CapturedPage WholePageCapture::CaptureWholePage() {
                 band = *next;
             }
         }
-        EndDrawing();
-        PutViewBack();
+        if (leavePageDrawn_) {
+            viewDetached_ = styleChanged_ = loadingChanged_ = false;
+        } else {
+            EndDrawing();
+            PutViewBack();
+        }
         Report(QString());
         return CapturedPage(std::move(page));
     } catch (...) {

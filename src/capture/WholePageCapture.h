@@ -45,6 +45,9 @@ public:
     explicit WholePageCapture(BrowserView& web, StatusText status = {});
     // A limit of the caller's own, checked with the others once the page is measured.
     void SetSizeLimit(SizeLimit limit) { sizeLimit_ = std::move(limit); }
+    // For a page that is closed once it is captured: a capture that succeeds leaves the view
+    // enlarged and the page as it was drawn, which spares the engine another frame.
+    void LeavePageDrawn() { leavePageDrawn_ = true; }
     ~WholePageCapture();
     WholePageCapture(const WholePageCapture&) = delete;
     WholePageCapture& operator=(const WholePageCapture&) = delete;
@@ -87,6 +90,7 @@ private:
     bool styleChanged_ = false;
     bool loadingChanged_ = false;
     bool viewDetached_ = false;
+    bool leavePageDrawn_ = false;
     int cssWidth_ = 0;
     QSize drawingViewSize_;
     ImageLoad images_;
