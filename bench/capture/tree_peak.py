@@ -2,7 +2,13 @@
 """Runs a command and prints its wall time and the peak memory of its whole process tree (the
 sum of every descendant's proportional set size, sampled every 50 ms).
 
-    tree_peak.py COMMAND...    prints "SECONDS MEGABYTES EXIT_STATUS"
+    tree_peak.py COMMAND...               prints "SECONDS MEGABYTES EXIT_STATUS"
+    tree_peak.py --time-only COMMAND...   prints "SECONDS - EXIT_STATUS"
+
+Sampling is not free: reading smaps_rollup walks the page tables of every process in the tree,
+so a browser engine with many processes and large reservations is slowed by a few tenths of a
+second while a single-process peer barely notices. Time a run with --time-only and take the
+memory from a run of its own.
 """
 import os
 import subprocess
@@ -45,9 +51,15 @@ def pss_kb(pid):
     return 0
 
 
-def main(command):
+def main(arguments):
+    time_only = arguments[:1] == ["--time-only"]
+    command = arguments[1:] if time_only else arguments
     start = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if time_only:
+        process.wait()
+        print(f"{time.monotonic() - start:.2f} - {process.returncode}")
+        return
     peak = 0
     while process.poll() is None:
         peak = max(peak, sum(pss_kb(pid) for pid in tree(process.pid)))
