@@ -75,7 +75,8 @@ void PageCommands::PrintAsImage() {
         return;
     }
     capture.RestorePageStyle();
-    ShowStatusText(QString());
+    ShowStatusText(
+        QString::fromStdString(orbisk::capture::UnfinishedContentStatus(capture.Unfinished())));
     imagePrinter_->Print(page.AsBitmap(), title, address, settings_ && settings_->SharpenOnPrint(),
                          dialogParent_);
 }

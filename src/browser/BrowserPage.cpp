@@ -1,9 +1,32 @@
 #include "BrowserPage.h"
 
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include "PageScript.h"
+
 namespace orbisk::browser {
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent) {}
+    : QWebEnginePage(profile, parent) {
+    QWebEngineScript guard;
+    guard.setName("orbisk-resize-guard");
+    guard.setSourceCode(PageScript::Resource(":/orbisk/browser/ResizeGuard.js"));
+    guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    guard.setWorldId(QWebEngineScript::MainWorld);
+    guard.setRunsOnSubFrames(false);
+    scripts().insert(guard);
+}
+
+void BrowserPage::HoldViewport() {
+    PageScript(this, PageScript::World::Page)
+        .Run(PageScript::Resource(":/orbisk/browser/HoldViewport.js"));
+}
+
+void BrowserPage::ReleaseViewport() {
+    PageScript(this, PageScript::World::Page)
+        .Run(PageScript::Resource(":/orbisk/browser/ReleaseViewport.js"));
+}
 
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
                                            const QString& message, int lineNumber,

@@ -24,6 +24,12 @@ public:
     // DialogAnswered.
     void AnswerDialogsUnattended() { unattended_ = true; }
 
+    // While the view is taken out of its window and enlarged (to draw the whole page), the
+    // page's scripts go on seeing the window's size and hear of no resize. Both raise
+    // std::runtime_error when the page does not answer.
+    void HoldViewport();
+    void ReleaseViewport();
+
 signals:
     void ScriptReported(const QString& message);
     void DialogAnswered(orbisk::browser::BrowserPage::Dialog dialog, const QString& message,

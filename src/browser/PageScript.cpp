@@ -87,6 +87,10 @@ BrowserPage* PageScript::LivePage() const {
     return page_;
 }
 
+quint32 PageScript::WorldId() const {
+    return world_ == World::Page ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
+}
+
 QVariant PageScript::Run(const QString& function, const QJsonValue& argument, int timeoutMs) {
     return RunText(CallText(function, argument), timeoutMs);
 }
@@ -94,7 +98,7 @@ QVariant PageScript::Run(const QString& function, const QJsonValue& argument, in
 QVariant PageScript::RunText(const QString& script, int timeoutMs) {
     BrowserPage* page = LivePage();
     auto answer = std::make_shared<ScriptAnswer>();
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+    page->runJavaScript(script, WorldId(),
                         [answer](const QVariant& value) { answer->Give(value); });
     WaitForAnswer(*answer, page, timeoutMs);
     LivePage();
@@ -105,7 +109,7 @@ QVariant PageScript::RunText(const QString& script, int timeoutMs) {
 }
 
 void PageScript::Start(const QString& function, const QJsonValue& argument) {
-    LivePage()->runJavaScript(CallText(function, argument), QWebEngineScript::ApplicationWorld);
+    LivePage()->runJavaScript(CallText(function, argument), WorldId());
 }
 
 QVariant PageScript::Await(const QString& function, const QJsonValue& argument, int timeoutMs) {

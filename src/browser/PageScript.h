@@ -11,7 +11,8 @@
 namespace orbisk::browser {
 
 // Runs the program's scripts in a page, in a world of the program's own (the page's scripts
-// cannot see or change its variables, while the document is shared), and waits for them on a
+// cannot see or change its variables, while the document is shared) unless asked to run in the
+// page's own world, and waits for them on a
 // nested event loop that holds back the user's input. A script is the text of a function
 // expression, called with one argument that reaches it as JSON, so that no value is ever written
 // into script text. Every wait is bounded: a page that stops answering, or that goes away, raises
@@ -20,7 +21,12 @@ class PageScript {
 public:
     static constexpr int kTimeoutMs = 15000;
 
-    explicit PageScript(BrowserPage* page) : page_(page) {}
+    // Where a script runs: the program's world, or the page's own, where what it changes is what
+    // the page's scripts see.
+    enum class World { Program, Page };
+
+    explicit PageScript(BrowserPage* page, World world = World::Program)
+        : page_(page), world_(world) {}
 
     // The script compiled in as the Qt resource at path, read once for the run.
     static const QString& Resource(const QString& path);
@@ -42,7 +48,10 @@ private:
     BrowserPage* LivePage() const;
     QVariant RunText(const QString& script, int timeoutMs);
 
+    quint32 WorldId() const;
+
     QPointer<BrowserPage> page_;
+    World world_;
 };
 
 }  // namespace orbisk::browser

@@ -197,7 +197,7 @@ void BatchCapture::CaptureJob(Job* job) {
         Finish(job);
         return;
     }
-    if (const std::string note = HeadlessPage::ImagesNote(shot.images); !note.empty()) {
+    if (const std::string note = HeadlessPage::UnfinishedNote(shot.unfinished); !note.empty()) {
         job->report.warnings.push_back(note);
     }
     const std::string title = job->page->Title().toStdString();

@@ -67,10 +67,8 @@ void CaptureCommand::Run(const CapturePage& page) {
         Output(shot, settings, QString::fromStdString(name.Path(settings.format)));
     }
     capture.RestorePageStyle();
-    if (const WholePageCapture::ImageLoad images = capture.Images(); images.unfinished > 0) {
-        emit StatusText(QString("画像 %1 個のうち %2 個が読み込まれないままキャプチャしました。")
-                            .arg(images.total)
-                            .arg(images.unfinished));
+    if (const std::string status = UnfinishedContentStatus(capture.Unfinished()); !status.empty()) {
+        emit StatusText(QString::fromStdString(status));
     }
 }
 

@@ -47,7 +47,7 @@ int CaptureLoadedPage(HeadlessPage& page, const CaptureArguments& arguments, std
                       std::ostream& err) {
     try {
         const HeadlessPage::Shot shot = page.Capture(arguments.format);
-        if (const std::string note = HeadlessPage::ImagesNote(shot.images); !note.empty()) {
+        if (const std::string note = HeadlessPage::UnfinishedNote(shot.unfinished); !note.empty()) {
             err << kPrefix << note << "\n";
         }
         WriteCaptureFile(shot.page.AsBitmap(), arguments.format, arguments.output);

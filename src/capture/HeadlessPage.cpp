@@ -121,17 +121,12 @@ HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {
         [format](int width, int height) { return FormatSizeError(format, width, height); });
     Shot shot;
     shot.page = capture.CaptureWholePage();
-    shot.images = capture.Images();
+    shot.unfinished = capture.Unfinished();
     return shot;
 }
 
-std::string HeadlessPage::ImagesNote(const WholePageCapture::ImageLoad& images) {
-    if (images.unfinished == 0) {
-        return {};
-    }
-    return "some images did not load within " +
-           std::to_string(WholePageCapture::kDeferredContentMs / 1000) +
-           " seconds: " + std::to_string(images.unfinished) + " of " + std::to_string(images.total);
+std::string HeadlessPage::UnfinishedNote(const UnfinishedContent& content) {
+    return UnfinishedContentNote(content, WholePageCapture::kDeferredContentMs / 1000);
 }
 
 QString HeadlessPage::Title() const {

@@ -49,15 +49,15 @@ public:
 
     struct Shot {
         CapturedPage page;
-        WholePageCapture::ImageLoad images;
+        UnfinishedContent unfinished;
     };
     // Waits for the loaded document to be complete and captures it whole. Raises CaptureError
     // (with its English message) for a page over the format's size limits or one the engine does
     // not draw, std::runtime_error when the page does not answer.
     Shot Capture(CaptureFormat format);
-    // What the user reads about images still loading when the capture stopped waiting; empty
-    // when every image had arrived.
-    static std::string ImagesNote(const WholePageCapture::ImageLoad& images);
+    // What the user reads about what was still loading or animating when the capture stopped
+    // waiting; empty when everything had finished.
+    static std::string UnfinishedNote(const UnfinishedContent& content);
 
     QString Title() const;
 

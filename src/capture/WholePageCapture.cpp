@@ -29,8 +29,16 @@ constexpr int kExtraRows = 30;
 constexpr int kMarkerSize = 16;
 constexpr int kGrabTimeoutMs = 15000;
 constexpr int kDeferredContentViewMs = 3000;
-// The page's answer may come a little after its own wait for deferred content has ended.
-constexpr int kDeferredContentAnswerMs = WholePageCapture::kDeferredContentMs + 5000;
+// The page's answer may come a little after its own wait has ended.
+constexpr int kAnswerGraceMs = 5000;
+constexpr int kDeferredContentAnswerMs = WholePageCapture::kDeferredContentMs + kAnswerGraceMs;
+// Animations set off by the enlarged view get at least this long, whatever the page's images
+// took of the time for deferred content.
+constexpr int kLeastSettlingMs = 1000;
+// Rounds of holding the enlarged page to its layout, and drawings of a page whose size keeps
+// changing, before the capture takes what it has or gives up.
+constexpr int kLayoutRounds = 3;
+constexpr int kDrawingAttempts = 3;
 
 const QString& CaptureScript(const char* name) {
     return browser::PageScript::Resource(QString(":/orbisk/capture/") + name);
@@ -89,14 +97,26 @@ struct WholePageCapture::BandRequest {
 
 namespace {
 
-WholePageCapture::BandRequest RequestBand(int top, bool shifted) {
+WholePageCapture::BandRequest RequestBand(int top, bool shifted, int documentHeight,
+                                          int viewHeight) {
     const quint32 serial = NextMarkerSerial();
     const QRgb colour = MarkerColour(serial);
     return {serial, colour,
             QJsonObject{{"top", shifted ? top : -1},
                         {"colour", QColor(colour).name()},
                         {"token", qint64(serial)},
-                        {"markerSize", kMarkerSize}}};
+                        {"markerSize", kMarkerSize},
+                        {"documentHeight", documentHeight},
+                        {"viewHeight", viewHeight}}};
+}
+
+// The document's size as a script measured it.
+QSize ScriptSize(const QVariantMap& answer) {
+    if (answer.isEmpty()) {
+        throw CaptureError("このページには本文がないため、キャプチャできません。",
+                           "The page has no body to capture.");
+    }
+    return QSize(answer.value("width").toInt(), answer.value("height").toInt());
 }
 
 QJsonObject SizeArgument(const QSize& size) {
@@ -122,7 +142,7 @@ WholePageCapture::~WholePageCapture() {
         if (viewDetached_) {
             PutViewBack();
         }
-        if (styleChanged_ || loadingChanged_) {
+        if (styleChanged_ || loadingChanged_ || viewportHeld_) {
             RestorePageStyle();
         }
     } catch (const std::exception&) {
@@ -143,56 +163,41 @@ CapturedPage WholePageCapture::CaptureWholePage() {
     WaitCursor waitCursor;
     Report("ページをキャプチャしています...");
     try {
+        HoldViewport();
+        const QDeadlineTimer settling(kDeferredContentMs);
         LoadDeferredContent();
-        const QSize document = ChangePageStyle();
-        QWebEngineView* view = web_->View();
-        const qreal ratio = view->devicePixelRatioF();
-        const int width = int(std::lround(document.width() * ratio));
-        const int height = int(std::lround(document.height() * ratio));
-        if (const auto error = CaptureSizeError(width, height)) {
-            throw *error;
-        }
-        if (const auto error = sizeLimit_ ? sizeLimit_(width, height) : std::nullopt) {
-            throw *error;
-        }
-        QImage page = PageImage(width, height);
-        if (page.isNull()) {
-            throw CaptureError("メモリが足りないため、このページをキャプチャできません。",
-                               "There is not enough memory to capture this page.");
-        }
-        page.setDevicePixelRatio(ratio);
-        // Bands are planned in device pixels, the document moved in layout pixels.
-        const std::vector<CaptureTile> tiles =
-            PlanTiles(document.height(), std::max(1, int(TileHeightFor(width) / ratio)));
-        const bool shifted = tiles.size() > 1;
-        const int viewHeight = (shifted ? tiles.front().height : document.height()) + kExtraRows;
-        cssWidth_ = document.width();
-        EnlargeView(QSize(document.width(), viewHeight));
-        BandRequest band = RequestBand(tiles.front().top, shifted);
-        browser::PageScript(web_->Page()).Run(CaptureScript("ShowBand.js"), band.argument);
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            if (shifted) {
-                Report(QString("ページをキャプチャしています... (%1/%2)")
-                           .arg(i + 1)
-                           .arg(tiles.size()));
+        FinishAnimations(settling);
+        QSize document = ChangePageStyle();
+        for (int attempt = 1;; ++attempt) {
+            document = EnlargeKeepingLayout(document);
+            if (attempt == 1) {
+                // Reveals the enlarged view set off run to their end before they are drawn.
+                FinishAnimations(settling);
             }
-            std::optional<BandRequest> next;
-            if (i + 1 < tiles.size()) {
-                next = RequestBand(tiles[i + 1].top, shifted);
+            QImage page = DrawPage(document);
+            const QSize drawn = document;
+            if (MeasureDocument(drawn) == drawn) {
+                if (leavePageDrawn_) {
+                    viewDetached_ = styleChanged_ = loadingChanged_ = viewportHeld_ = false;
+                } else {
+                    EndDrawing();
+                    PutViewBack();
+                }
+                Report(QString());
+                return CapturedPage(std::move(page));
             }
-            DrawTile(page, tiles[i], viewHeight, band, next ? &*next : nullptr);
-            if (next) {
-                band = *next;
+            if (attempt == kDrawingAttempts) {
+                throw CaptureError(
+                    "ページの高さがキャプチャ中に変わり続けたため、キャプチャできませんでした。",
+                    "The page kept changing its size while it was drawn, so it could not be "
+                    "captured whole.");
             }
-        }
-        if (leavePageDrawn_) {
-            viewDetached_ = styleChanged_ = loadingChanged_ = false;
-        } else {
+            // The page grew or shrank while it was drawn: its layout is noted again at the
+            // window's size and drawn as it is now.
             EndDrawing();
             PutViewBack();
+            document = ChangePageStyle();
         }
-        Report(QString());
-        return CapturedPage(std::move(page));
     } catch (...) {
         if (viewDetached_) {
             try {
@@ -218,16 +223,100 @@ CapturedPage WholePageCapture::CaptureWholePage() {
     }
 }
 
-QSize WholePageCapture::ChangePageStyle() {
-    const QVariantMap answer =
-        browser::PageScript(web_->Page()).Run(CaptureScript("ChangePageStyle.js")).toMap();
-    if (answer.isEmpty()) {
-        throw CaptureError("このページには本文がないため、キャプチャできません。",
-                           "The page has no body to capture.");
+QImage WholePageCapture::DrawPage(const QSize& document) {
+    QWebEngineView* view = web_->View();
+    const qreal ratio = view->devicePixelRatioF();
+    const int width = int(std::lround(document.width() * ratio));
+    const int height = int(std::lround(document.height() * ratio));
+    if (const auto error = CaptureSizeError(width, height)) {
+        throw *error;
     }
-    savedStyle_ = QJsonDocument::fromJson(answer.value("saved").toString().toUtf8()).object();
+    if (const auto error = sizeLimit_ ? sizeLimit_(width, height) : std::nullopt) {
+        throw *error;
+    }
+    QImage page = PageImage(width, height);
+    if (page.isNull()) {
+        throw CaptureError("メモリが足りないため、このページをキャプチャできません。",
+                           "There is not enough memory to capture this page.");
+    }
+    page.setDevicePixelRatio(ratio);
+    const std::vector<CaptureTile> tiles = PlanBands(document);
+    const bool shifted = tiles.size() > 1;
+    const QSize viewSize = ViewSizeFor(document);
+    EnlargeView(viewSize);
+    BandRequest band =
+        RequestBand(tiles.front().top, shifted, document.height(), viewSize.height());
+    browser::PageScript(web_->Page()).Run(CaptureScript("ShowBand.js"), band.argument);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (shifted) {
+            Report(QString("ページをキャプチャしています... (%1/%2)").arg(i + 1).arg(tiles.size()));
+        }
+        std::optional<BandRequest> next;
+        if (i + 1 < tiles.size()) {
+            next = RequestBand(tiles[i + 1].top, shifted, document.height(), viewSize.height());
+        }
+        DrawTile(page, tiles[i], viewSize, band, next ? &*next : nullptr);
+        if (next) {
+            band = *next;
+        }
+    }
+    return page;
+}
+
+std::vector<CaptureTile> WholePageCapture::PlanBands(const QSize& document) const {
+    const qreal ratio = web_->View()->devicePixelRatioF();
+    const int width = int(std::lround(document.width() * ratio));
+    // Bands are planned in device pixels, the page scrolled in layout pixels.
+    return PlanTiles(document.height(), std::max(1, int(TileHeightFor(width) / ratio)));
+}
+
+QSize WholePageCapture::ViewSizeFor(const QSize& document) const {
+    const std::vector<CaptureTile> tiles = PlanBands(document);
+    const int rows = tiles.size() > 1 ? tiles.front().height : document.height();
+    return QSize(document.width(), rows + kExtraRows);
+}
+
+QSize WholePageCapture::EnlargeKeepingLayout(QSize document) {
+    for (int round = 0; round < kLayoutRounds; ++round) {
+        EnlargeView(ViewSizeFor(document));
+        const QSize held =
+            ScriptSize(browser::PageScript(web_->Page())
+                           .Run(CaptureScript("KeepLayout.js"), SizeArgument(document))
+                           .toMap());
+        if (held == document) {
+            break;
+        }
+        document = held;
+    }
+    return document;
+}
+
+QSize WholePageCapture::MeasureDocument(const QSize& drawn) {
+    return ScriptSize(browser::PageScript(web_->Page())
+                          .Run(CaptureScript("MeasureDocument.js"), SizeArgument(drawn))
+                          .toMap());
+}
+
+void WholePageCapture::HoldViewport() {
+    viewportHeld_ = true;
+    web_->Page()->HoldViewport();
+}
+
+void WholePageCapture::FinishAnimations(const QDeadlineTimer& settling) {
+    const int timeoutMs = int(std::max<qint64>(settling.remainingTime(), kLeastSettlingMs));
+    const QVariantMap answer =
+        browser::PageScript(web_->Page())
+            .Await(CaptureScript("FinishAnimations.js"), QJsonObject{{"timeoutMs", timeoutMs}},
+                   timeoutMs + kAnswerGraceMs)
+            .toMap();
+    content_.animations = answer.value("animations").toInt();
+    content_.fonts = !answer.value("fonts", true).toBool();
+}
+
+QSize WholePageCapture::ChangePageStyle() {
     styleChanged_ = true;
-    return QSize(answer.value("width").toInt(), answer.value("height").toInt());
+    return ScriptSize(
+        browser::PageScript(web_->Page()).Run(CaptureScript("ChangePageStyle.js")).toMap());
 }
 
 void WholePageCapture::LoadDeferredContent() {
@@ -251,7 +340,8 @@ void WholePageCapture::LoadDeferredContent() {
             .Await(CaptureScript("LoadDeferredContent.js"),
                    QJsonObject{{"timeoutMs", kDeferredContentMs}}, kDeferredContentAnswerMs)
             .toMap();
-    images_ = {answer.value("total").toInt(), answer.value("unfinished").toInt()};
+    content_.imagesTotal = answer.value("total").toInt();
+    content_.images = answer.value("unfinished").toInt();
     if (taller) {
         PutViewBack();
         // The taller view could not scroll as far down as the page may have been.
@@ -266,11 +356,15 @@ void WholePageCapture::RestorePageStyle() {
     }
     if (styleChanged_) {
         styleChanged_ = false;
-        browser::PageScript(web_->Page()).Run(CaptureScript("RestorePageStyle.js"), savedStyle_);
+        browser::PageScript(web_->Page()).Run(CaptureScript("RestorePageStyle.js"));
     }
     if (loadingChanged_) {
         loadingChanged_ = false;
         browser::PageScript(web_->Page()).Run(CaptureScript("RestoreLoading.js"));
+    }
+    if (viewportHeld_) {
+        viewportHeld_ = false;
+        web_->Page()->ReleaseViewport();
     }
 }
 
@@ -306,11 +400,10 @@ void WholePageCapture::PutViewBack() {
 }
 
 void WholePageCapture::EndDrawing() {
-    browser::PageScript(web_ ? web_->Page() : nullptr)
-        .Run(CaptureScript("EndDrawing.js"), savedStyle_);
+    browser::PageScript(web_ ? web_->Page() : nullptr).Run(CaptureScript("EndDrawing.js"));
 }
 
-void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, int viewHeight,
+void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
                                 const BandRequest& band, const BandRequest* next) {
     WaitUntilDrawn(band);
     const qreal ratio = page.devicePixelRatio();
@@ -321,8 +414,7 @@ void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, int viewH
     QImage rows(page.scanLine(firstRow), page.width(), lastRow - firstRow, page.bytesPerLine(),
                 page.format());
     rows.setDevicePixelRatio(ratio);
-    DrawShowingMarker(rows, QSize(cssWidth_, viewHeight), band.colour,
-                      next ? &next->argument : nullptr);
+    DrawShowingMarker(rows, viewSize, band.colour, next ? &next->argument : nullptr);
 }
 
 void WholePageCapture::WaitUntilDrawn(const BandRequest& band) {

@@ -6,32 +6,40 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "CapturedPage.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureTiling.h"
+#include "capture/core/UnfinishedContent.h"
 
+class QDeadlineTimer;
 class QImage;
 class BrowserView;
 
 namespace orbisk::capture {
 
-// Captures the whole document shown in a browser control into one bitmap. The page's scroll bars
-// and body and root borders are switched off, the document's full scroll size is measured, the
-// engine's view is taken out of its layout and enlarged (30 pixels taller than the document, the
-// extra rows carrying a marker that proves the engine has drawn the new frame), and drawn into
-// the picture's own rows in device pixels. Tall pages are drawn band by band, the document
-// shifted up under the view by a transform of its body, so that elements fixed to the window
-// appear once.
+// Captures the whole document shown in a browser control into one bitmap, laid out as it is in
+// the window. The engine's view is taken out of its layout and enlarged (30 pixels taller than
+// what it draws, the extra rows carrying a marker that proves the engine has drawn the new
+// frame) and drawn into the picture's own rows in device pixels; tall pages band by band, the
+// page scrolled under the view.
+//
+// The page keeps the layout it has in the window: while the view is enlarged its scripts see the
+// window's size and hear no resize, and the elements the enlarged view resized (lengths in vh,
+// boxes as tall as the window) are held to the size they had. Scrolling and borders are switched
+// off, a page that scrolls one large element instead of itself (an application's shell) has
+// that element opened out, and elements fixed to the window or sticky are shown once, where they
+// stand with the page at its top. A page whose size changes while it is drawn is drawn again.
 //
 // Before it is measured, the page is made to load the images and frames it leaves for when they
 // are scrolled into view (scrolled through in a view several screens tall, then put back), and
-// they are waited for, at most kDeferredContentMs in all; the capture then goes on with what has
-// arrived and Images() says how much had not.
+// they, its web fonts and its animations that end are waited for, at most kDeferredContentMs in
+// all; the capture then goes on with what has arrived and Unfinished() says what had not.
 //
-// RestorePageStyle puts back the inline values the page had, its lazy loading and its scroll
-// position. A failing capture restores everything itself; an object destroyed with the style
-// still changed restores it too.
+// RestorePageStyle puts back the inline values the page had, its lazy loading, its scroll
+// positions and its view of the viewport. A failing capture restores everything itself; an
+// object destroyed with the style still changed restores it too.
 class WholePageCapture {
 public:
     struct BandRequest;
@@ -58,25 +66,27 @@ public:
     CapturedPage CaptureWholePage();
     void RestorePageStyle();
 
-    // The page's images and frames, and how many of them were still loading when the capture
-    // stopped waiting for them.
-    struct ImageLoad {
-        int total = 0;
-        int unfinished = 0;
-    };
-    ImageLoad Images() const { return images_; }
+    // What the page was still loading or animating when the capture stopped waiting for it.
+    UnfinishedContent Unfinished() const { return content_; }
 
     // The view's size, in device-independent pixels, while the engine drew the last band.
     QSize DrawingViewSize() const { return drawingViewSize_; }
 
 private:
+    void HoldViewport();
     void LoadDeferredContent();
+    void FinishAnimations(const QDeadlineTimer& settling);
     QSize ChangePageStyle();
+    QSize EnlargeKeepingLayout(QSize document);
+    QSize MeasureDocument(const QSize& drawn);
+    std::vector<CaptureTile> PlanBands(const QSize& document) const;
+    QSize ViewSizeFor(const QSize& document) const;
+    QImage DrawPage(const QSize& document);
     void DetachView(const QSize& size);
     void EnlargeView(const QSize& size);
     void PutViewBack();
-    void DrawTile(QImage& page, const CaptureTile& tile, int viewHeight, const BandRequest& band,
-                  const BandRequest* next);
+    void DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
+                  const BandRequest& band, const BandRequest* next);
     void WaitUntilDrawn(const BandRequest& band);
     void DrawShowingMarker(QImage& rows, const QSize& viewSize, quint32 colour,
                            const QJsonObject* nextBand);
@@ -86,14 +96,13 @@ private:
     QPointer<BrowserView> web_;
     StatusText status_;
     SizeLimit sizeLimit_;
-    QJsonObject savedStyle_;
     bool styleChanged_ = false;
+    bool viewportHeld_ = false;
     bool loadingChanged_ = false;
     bool viewDetached_ = false;
     bool leavePageDrawn_ = false;
-    int cssWidth_ = 0;
     QSize drawingViewSize_;
-    ImageLoad images_;
+    UnfinishedContent content_;
 };
 
 }  // namespace orbisk::capture

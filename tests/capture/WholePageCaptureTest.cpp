@@ -75,16 +75,17 @@ TEST_F(WholePage, PageWiderAndTallerThanTheWindowGivesItsFullScrollSize) {
                  "background:#ff0000\"></div></div>")));
     WholePageCapture capture(Browser());
     const CapturedPage page = Capture(capture);
-    // The body's 8 px margins are part of the document on every side.
-    ASSERT_EQ(page.Image().width(), 2016);
+    // As the window scrolls it: the body's margins above, below and on the left; on the right
+    // the wide block overflows the window-wide body, which has no margin past it.
+    ASSERT_EQ(page.Image().width(), 2008);
     ASSERT_EQ(page.Image().height(), 3016);
-    EXPECT_EQ(capture.DrawingViewSize(), QSize(2016, 3016 + 30));
+    EXPECT_EQ(capture.DrawingViewSize(), QSize(2008, 3016 + 30));
     const QImage& image = page.Image();
     EXPECT_EQ(image.pixel(3, 3), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(8 + 25, 8 + 25), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(1000, 1500), qRgb(0, 255, 0));
-    EXPECT_EQ(image.pixel(2016 - 8 - 25, 3016 - 8 - 25), qRgb(255, 0, 0));
-    EXPECT_EQ(image.pixel(2016 - 3, 3016 - 3), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(2008 - 25, 3016 - 8 - 25), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(2008 - 3, 3016 - 3), qRgb(255, 255, 255));
     EXPECT_TRUE(ViewFillsItsControl());
     capture.RestorePageStyle();
 }
@@ -135,11 +136,12 @@ TEST_F(WholePage, RestoresTheInlineStylesAndTheScrollPosition) {
     WholePageCapture capture(Browser());
     const CapturedPage page = Capture(capture);
     EXPECT_EQ(page.Image().size(), QSize(3000, 5000));
+    // The root holds the window's overflow, so the body keeps its own and lays out as before.
     EXPECT_EQ(Script("[document.body.style.overflow, document.body.style.borderStyle, "
                      "document.documentElement.style.overflow, "
                      "document.documentElement.style.borderStyle]")
                   .toStringList(),
-              (QStringList{"hidden", "none", "hidden", "none"}));
+              (QStringList{"visible", "none", "hidden", "none"}));
     EXPECT_FALSE(Script("!!document.getElementById('orbisk-capture-marker')").toBool());
 
     capture.RestorePageStyle();
@@ -165,8 +167,8 @@ TEST_F(WholePage, LateImagesAreAllInTheCaptureAndThePageIsPutBack) {
             << "image " << i;
     }
     // The broken image is as finished as the others.
-    EXPECT_EQ(capture.Images().total, Lazy::kImagesAndFrames);
-    EXPECT_EQ(capture.Images().unfinished, 0);
+    EXPECT_EQ(capture.Unfinished().imagesTotal, Lazy::kImagesAndFrames);
+    EXPECT_EQ(capture.Unfinished().images, 0);
 
     capture.RestorePageStyle();
     EXPECT_EQ(Script(Lazy::kLoadingAttributes).toString(), before);

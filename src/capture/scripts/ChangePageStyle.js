@@ -1,38 +1,193 @@
-// Saves the inline values the capture changes (as longhands with their priority, so that a
-// shorthand or !important comes back exactly) and the scroll position, switches off scrolling
-// and borders in the usual order and measures the document: the larger of the root element's
-// scroll size and the body's content with the space around it. With overflow hidden on both the
-// body clips what lies beyond its own box, so the view must give the body room for its whole
-// scroll size plus its margins and the root's padding on each side.
+// Lays the page out for its capture, at the window's size and scrolled to the top, and measures
+// it. Every inline value the capture changes is kept (as a longhand with its priority) for
+// RestorePageStyle; the state lives in this world's window.orbiskCapture, shared with the
+// capture's later scripts.
+//
+// - Scrolling and borders are switched off. The window's overflow is hidden where the page has
+//   it: on the body when the root leaves its overflow to the body, else on the root, so that the
+//   body never becomes a box of its own and keeps its margins collapsing as in the window.
+// - A page that does not scroll itself but scrolls one element covering most of the window (an
+//   application's shell) has that element opened out to its whole content: it and the boxes
+//   around it grow by what it held out of sight.
+// - Elements fixed to the window are placed where they stand with the page at its top, and
+//   sticky ones where they stand in the page, so that the capture shows each once.
+// - The size of every element is noted, so that KeepLayout can hold the page to this layout
+//   once the view is enlarged. Run again, it notes the layout anew: the page changed.
 () => {
     const body = document.body;
     const root = body && body.parentElement;
     if (!body || !root)
         return null;
-    const names = [
-        'overflow-x', 'overflow-y', 'border-top-style', 'border-right-style', 'border-bottom-style',
-        'border-left-style', 'transform'
-    ];
-    const save = el =>
-        names.map(n => [n, el.style.getPropertyValue(n), el.style.getPropertyPriority(n)]);
-    const saved = {body: save(body), root: save(root), x: window.scrollX, y: window.scrollY};
-    body.style.overflow = 'hidden';
-    body.style.borderStyle = 'none';
-    root.style.overflow = 'hidden';
-    root.style.borderStyle = 'none';
-    window.scrollTo(0, 0);
-    const doc = document.documentElement;
-    const box = body.getBoundingClientRect();
-    const bodyStyle = getComputedStyle(body);
-    const rootStyle = getComputedStyle(root);
-    const px = value => parseFloat(value) || 0;
-    const bodyWidth =
-        box.left + body.scrollWidth + px(bodyStyle.marginRight) + px(rootStyle.paddingRight);
-    const bodyHeight =
-        box.top + body.scrollHeight + px(bodyStyle.marginBottom) + px(rootStyle.paddingBottom);
-    return {
-        saved: JSON.stringify(saved),
-        width: Math.ceil(Math.max(bodyWidth, doc.scrollWidth)),
-        height: Math.ceil(Math.max(bodyHeight, doc.scrollHeight))
+    if (window.orbiskCapture)
+        return window.orbiskCapture.note();
+
+    const state = window.orbiskCapture = {
+        changed: new Map(),
+        scrolled: [],
+        x: window.scrollX,
+        y: window.scrollY,
     };
+    // Sets inline values, keeping the ones they replace in saved (a map of element to longhands).
+    const setter = saved => (element, values) => {
+        let kept = saved.get(element);
+        if (!kept)
+            saved.set(element, kept = []);
+        for (const name in values) {
+            if (!kept.some(([keptName]) => keptName === name)) {
+                kept.push([
+                    name, element.style.getPropertyValue(name),
+                    element.style.getPropertyPriority(name)
+                ]);
+            }
+            element.style.setProperty(name, values[name], 'important');
+        }
+    };
+    const putBack = saved => {
+        for (const [element, values] of Array.from(saved).reverse()) {
+            for (const [name, value, priority] of values) {
+                if (value)
+                    element.style.setProperty(name, value, priority);
+                else
+                    element.style.removeProperty(name);
+            }
+        }
+        saved.clear();
+    };
+    state.set = setter(state.changed);
+    // What KeepLayout holds comes apart from the rest, so that the layout can be noted again.
+    state.held = new Map();
+    state.hold = setter(state.held);
+    state.putBack = () => {
+        putBack(state.held);
+        putBack(state.changed);
+    };
+    state.scrollTo = top => window.scrollTo({left: 0, top, behavior: 'instant'});
+    // The document's size: its scroll size, which is never less than the view's. In the enlarged
+    // view a page no larger than the view only shows that it grew, by its root's box going past
+    // the size expected of it.
+    state.measure = expected => {
+        const doc = document.documentElement;
+        const scroller = document.scrollingElement || doc;
+        const width = Math.ceil(Math.max(doc.scrollWidth, scroller.scrollWidth));
+        const height = Math.ceil(Math.max(doc.scrollHeight, scroller.scrollHeight));
+        if (!expected)
+            return {width, height};
+        const box = doc.getBoundingClientRect();
+        const margin = getComputedStyle(doc);
+        const bottom = Math.ceil(box.bottom + window.scrollY + (parseFloat(margin.marginBottom) || 0));
+        const right = Math.ceil(box.right + window.scrollX + (parseFloat(margin.marginRight) || 0));
+        return {
+            width: width > window.innerWidth ? width : Math.max(expected.width, right),
+            height: height > window.innerHeight ? height : Math.max(expected.height, bottom)
+        };
+    };
+    const hidden = {'overflow-x': 'hidden', 'overflow-y': 'hidden'};
+    const rootStyle = getComputedStyle(root);
+    const windowTakesBodys = rootStyle.overflowX === 'visible' && rootStyle.overflowY === 'visible';
+    state.set(windowTakesBodys ? body : root, hidden);
+    const noBorder = {
+        'border-top-style': 'none',
+        'border-right-style': 'none',
+        'border-bottom-style': 'none',
+        'border-left-style': 'none'
+    };
+    state.set(body, noBorder);
+    state.set(root, noBorder);
+    // Snapping would move the bands' scroll positions to the page's snap points.
+    state.set(root, {'scroll-snap-type': 'none'});
+    state.scrollTo(0);
+
+    const viewWidth = window.innerWidth;
+    const viewHeight = window.innerHeight;
+    const pageScrolls = state.measure().height > viewHeight + 1;
+    const fixed = [];
+    const sticky = [];
+    let shell = null;
+    let shellArea = 0;
+    const all = Array.from(document.getElementsByTagName('*'));
+    for (const element of all) {
+        const style = getComputedStyle(element);
+        if (style.position === 'fixed')
+            fixed.push(element);
+        else if (style.position === 'sticky')
+            sticky.push(element);
+        if (!pageScrolls && (style.overflowY === 'auto' || style.overflowY === 'scroll') &&
+            element.scrollHeight > element.clientHeight + 1) {
+            const box = element.getBoundingClientRect();
+            const seen = Math.max(0, Math.min(box.right, viewWidth) - Math.max(box.left, 0)) *
+                Math.max(0, Math.min(box.bottom, viewHeight) - Math.max(box.top, 0));
+            if (seen > shellArea) {
+                shell = element;
+                shellArea = seen;
+            }
+        }
+    }
+
+    const fixedSize = (height) => ({
+        'height': height + 'px',
+        'min-height': '0px',
+        'max-height': 'none',
+        'box-sizing': 'border-box',
+        'flex-grow': '0',
+        'flex-shrink': '0',
+        'flex-basis': 'auto'
+    });
+    if (shell && shellArea >= viewWidth * viewHeight / 2) {
+        state.scrolled.push([shell, shell.scrollTop, shell.scrollLeft]);
+        const around = [];
+        for (let box = shell.parentElement; box; box = box.parentElement)
+            around.push([box, box.getBoundingClientRect().height]);
+        state.set(shell, {'overflow-y': 'hidden'});
+        shell.scrollTop = 0;
+        const hiddenRows = shell.scrollHeight - shell.clientHeight;
+        if (hiddenRows > 0) {
+            state.set(shell, fixedSize(shell.getBoundingClientRect().height + hiddenRows));
+            for (const [box, height] of around) {
+                if (box.getBoundingClientRect().height < height + hiddenRows - 0.5)
+                    state.set(box, fixedSize(height + hiddenRows));
+            }
+        }
+    }
+
+    // One at a time, outer first: placing an element moves those inside it.
+    const place = (element, position) => {
+        if (element.getClientRects().length === 0)
+            return;
+        const box = element.getBoundingClientRect();
+        const values = {position, top: '0px', left: '0px', bottom: 'auto', right: 'auto'};
+        if (position === 'absolute') {
+            Object.assign(values, fixedSize(element.offsetHeight), {
+                'width': element.offsetWidth + 'px',
+                'min-width': '0px',
+                'max-width': 'none'
+            });
+        }
+        state.set(element, values);
+        const moved = element.getBoundingClientRect();
+        state.set(element, {
+            top: (box.top - moved.top) + 'px',
+            left: (box.left - moved.left) + 'px'
+        });
+    };
+    for (const element of fixed)
+        place(element, 'absolute');
+    for (const element of sticky)
+        place(element, 'relative');
+
+    // Notes every element's size at the window's size, anything KeepLayout held let go first.
+    state.note = () => {
+        putBack(state.held);
+        state.scrollTo(0);
+        const elements = Array.from(document.getElementsByTagName('*'));
+        const sizes = new Float64Array(elements.length * 3);
+        elements.forEach((element, i) => {
+            const box = element.getBoundingClientRect();
+            sizes[i * 3] = box.width;
+            sizes[i * 3 + 1] = box.height;
+            sizes[i * 3 + 2] = box.top;
+        });
+        state.layout = {elements, sizes};
+        return state.measure();
+    };
+    return state.note();
 }

@@ -1,13 +1,14 @@
-// Removes the marker and puts the body back where the page had it.
-saved => {
+// Removes the marker and the spacer, gives the page its scroll events back and shows its top.
+() => {
     const marker = document.getElementById('orbisk-capture-marker');
     if (marker)
         marker.remove();
-    const body = document.body;
-    const [, value, priority] = saved.body.find(([name]) => name === 'transform');
-    if (body && value)
-        body.style.setProperty('transform', value, priority);
-    else if (body)
-        body.style.removeProperty('transform');
+    const state = window.orbiskCapture;
+    if (state && state.spacer) {
+        state.spacer.remove();
+        state.spacer = null;
+        state.scrollTo(0);
+        window.removeEventListener('scroll', state.quiet, true);
+    }
     return true;
 }

@@ -1,17 +1,19 @@
-// Puts back the inline values and the scroll position ChangePageStyle saved.
-saved => {
-    const body = document.body;
-    const root = body && body.parentElement;
-    const put = (el, values) => values.forEach(([name, value, priority]) => {
-        if (value)
-            el.style.setProperty(name, value, priority);
-        else
-            el.style.removeProperty(name);
-    });
-    if (body)
-        put(body, saved.body);
-    if (root)
-        put(root, saved.root);
-    window.scrollTo(saved.x, saved.y);
+// Puts back every inline value the capture changed and the scroll positions, last change
+// first.
+() => {
+    const state = window.orbiskCapture;
+    if (!state)
+        return true;
+    delete window.orbiskCapture;
+    if (state.spacer) {
+        state.spacer.remove();
+        window.removeEventListener('scroll', state.quiet, true);
+    }
+    state.putBack();
+    for (const [element, top, left] of state.scrolled) {
+        element.scrollTop = top;
+        element.scrollLeft = left;
+    }
+    window.scrollTo({left: state.x, top: state.y, behavior: 'instant'});
     return true;
 }

@@ -1,8 +1,10 @@
-// Shifts the body up to the band's top (or leaves it where the page put it when top is below
-// zero) and shows the marker in the band's colour. The band's token goes with the promise of its
-// frame, fulfilled once two frames have passed, so that a wait for it cannot take another band's.
+// Scrolls the page to the band's top (or leaves it at the top when top is below zero) and shows
+// the marker in the band's colour. A spacer below the document lets the last band scroll as far
+// as the others, so that every band starts at the view's top row; the page's scroll listeners
+// do not hear of these steps. The band's token goes with the promise of its frame, fulfilled once
+// two frames have passed, so that a wait for it cannot take another band's.
 band => {
-    const body = document.body;
+    const state = window.orbiskCapture;
     let marker = document.getElementById('orbisk-capture-marker');
     if (!marker) {
         marker = document.createElement('div');
@@ -30,8 +32,28 @@ band => {
         document.documentElement.appendChild(marker);
     }
     marker.style.setProperty('background', band.colour, 'important');
-    if (band.top >= 0) {
-        body.style.setProperty('transform', 'translateY(' + (-band.top) + 'px)', 'important');
+    if (band.top >= 0 && state) {
+        if (!state.spacer) {
+            const spacer = state.spacer = document.createElement('div');
+            const look = {
+                position: 'absolute',
+                left: '0',
+                top: band.documentHeight + 'px',
+                width: '1px',
+                height: band.viewHeight + 'px',
+                margin: '0',
+                padding: '0',
+                border: '0',
+                visibility: 'hidden',
+                'pointer-events': 'none'
+            };
+            for (const name in look)
+                spacer.style.setProperty(name, look[name], 'important');
+            document.documentElement.appendChild(spacer);
+            state.quiet = event => event.stopImmediatePropagation();
+            window.addEventListener('scroll', state.quiet, true);
+        }
+        state.scrollTo(band.top);
     }
     window.orbiskFrame = {
         token: band.token,

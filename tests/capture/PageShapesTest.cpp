@@ -1,0 +1,236 @@
+#include <QImage>
+#include <QWebEngineView>
+#include <string>
+#include <vector>
+
+#include "CaptureFixture.h"
+#include "PageShapes.h"
+#include "PixelRuns.h"
+#include "TempDir.h"
+#include "WholePageCapture.h"
+
+// Pages shaped as today's sites are, captured from the window and checked on the picture's
+// pixels against the layout a reader scrolling the window sees.
+namespace orbisk::test {
+namespace {
+
+using capture::CapturedPage;
+using capture::WholePageCapture;
+using namespace shapes;
+
+class PageShapes : public CaptureFixture {
+protected:
+    // The capture's rows down column x.
+    static std::vector<PixelRun> Column(const QImage& image, int x) {
+        return ColumnRuns(image.height(), [&](int y) { return uint32_t(image.pixel(x, y)); });
+    }
+
+    int WindowHeight() { return Script("innerHeight").toInt(); }
+    int ScrollHeight() { return Script("document.documentElement.scrollHeight").toInt(); }
+};
+
+std::string Runs(const std::vector<PixelRun>& runs) {
+    std::string text;
+    for (const PixelRun& run : runs) {
+        text += std::to_string(run.first) + "-" + std::to_string(run.last) + " " + Css(run.colour) +
+                "\n";
+    }
+    return text;
+}
+
+TEST_F(PageShapes, ViewportSizedSectionsKeepTheWindowsHeightAndEveryBlockIsThere) {
+    // 30 blocks make a page of several bands, 2 one that the view takes at once.
+    for (const int blocks : {2, 30}) {
+        SCOPED_TRACE(blocks);
+        const QString path = QString("/landing-%1.html").arg(blocks);
+        ASSERT_NO_FATAL_FAILURE(Load(path, QByteArray::fromStdString(LandingPage(blocks))));
+        const int windowHeight = WindowHeight();
+        const int scrollHeight = ScrollHeight();
+
+        WholePageCapture capture(Browser());
+        const CapturedPage page = capture.CaptureWholePage();
+        const QImage& image = page.Image();
+        EXPECT_EQ(image.height(), scrollHeight);
+        EXPECT_EQ(Runs(Column(image, 100)), Runs(LandingRuns(windowHeight, blocks)));
+        // The page's scripts saw the window's size throughout, and heard of no resize.
+        EXPECT_EQ(Script("+document.documentElement.dataset.tallest").toInt(), windowHeight);
+        EXPECT_EQ(Script("+document.documentElement.dataset.resizes").toInt(), 0);
+
+        capture.RestorePageStyle();
+        EXPECT_EQ(ScrollHeight(), scrollHeight);
+        EXPECT_EQ(Script("[innerHeight, getComputedStyle(document.getElementById('banner'))"
+                         ".position, document.querySelector('.hero').style.cssText]")
+                      .toList(),
+                  (QVariantList{windowHeight, "fixed", ""}));
+    }
+}
+
+TEST_F(PageShapes, APageThatGrowsWhileItIsDrawnIsCapturedWhole) {
+    // The page adds three blocks the second time its last block comes into view: the first is
+    // the scroll for late content, the second the band that draws it.
+    const std::string grow =
+        "<script>let sightings = 0;"
+        "const last = document.querySelectorAll('.block')[19];"
+        "new IntersectionObserver(entries => {"
+        "  if (entries.some(e => e.isIntersecting) && ++sightings === 2) {"
+        "    for (let i = 20; i < 23; ++i) {"
+        "      const block = document.createElement('div');"
+        "      block.style.cssText = 'height:1000px;background:' + colours[i];"
+        "      document.body.appendChild(block);"
+        "    }"
+        "  }"
+        "}).observe(last);</script>";
+    std::string colours = "<script>const colours = [";
+    for (int block = 0; block < 23; ++block) {
+        colours += "'" + Css(BlockColour(block)) + "',";
+    }
+    colours += "];</script>";
+    ASSERT_NO_FATAL_FAILURE(
+        Load("/growing.html", QByteArray::fromStdString(Document("Growing", "body{margin:0}",
+                                                                 Blocks(20) + colours + grow))));
+
+    WholePageCapture capture(Browser());
+    const CapturedPage page = capture.CaptureWholePage();
+    std::vector<PixelRun> expected;
+    for (int block = 0; block < 23; ++block) {
+        AddRun(expected, block * kBlockHeight, (block + 1) * kBlockHeight, BlockColour(block));
+    }
+    EXPECT_EQ(Runs(Column(page.Image(), 10)), Runs(expected));
+    capture.RestorePageStyle();
+}
+
+TEST_F(PageShapes, AnApplicationShellIsOpenedOutWithItsBarOnce) {
+    const std::string bar =
+        "height:" + std::to_string(kHeader) + "px;background:" + Css(kHeaderColour);
+    const struct {
+        const char* name;
+        std::string style;
+        std::string body;
+    } shells[] = {
+        {"fixed bar, main placed under it",
+         "html,body{height:100%;margin:0;overflow:hidden}.bar{position:fixed;top:0;left:0;"
+         "right:0;" +
+             bar + "}main{position:absolute;top:" + std::to_string(kHeader) +
+             "px;bottom:0;left:0;right:0;overflow-y:auto}",
+         "<div class=\"bar\"></div><main>" + Blocks(20) + "</main>"},
+        {"column of a bar and a main that takes the rest",
+         "html,body{height:100%;margin:0}body{display:flex;flex-direction:column;overflow:hidden}"
+         ".bar{flex:none;" +
+             bar + "}main{flex:1;overflow-y:scroll;min-height:0}",
+         "<div class=\"bar\"></div><main>" + Blocks(20) + "</main>"},
+    };
+    int index = 0;
+    for (const auto& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        const QString path = QString("/shell-%1.html").arg(index++);
+        ASSERT_NO_FATAL_FAILURE(
+            Load(path, QByteArray::fromStdString(Document("Shell", shell.style, shell.body))));
+        Script("document.querySelector('main').scrollTop = 1234");
+
+        WholePageCapture capture(Browser());
+        const CapturedPage page = capture.CaptureWholePage();
+        std::vector<PixelRun> expected;
+        AddRun(expected, 0, kHeader, kHeaderColour);
+        for (int block = 0; block < 20; ++block) {
+            AddRun(expected, kHeader + block * kBlockHeight, kHeader + (block + 1) * kBlockHeight,
+                   BlockColour(block));
+        }
+        EXPECT_EQ(Runs(Column(page.Image(), 10)), Runs(expected));
+
+        capture.RestorePageStyle();
+        EXPECT_EQ(Script("[document.querySelector('main').scrollTop, "
+                         "document.querySelector('main').style.cssText, "
+                         "document.body.style.cssText]")
+                      .toList(),
+                  (QVariantList{1234, "", ""}));
+    }
+}
+
+TEST_F(PageShapes, RevealsAndALateWebFontAreCapturedFinished) {
+    // Each block fades and slides in once it is seen, as many landing pages do, taking longer
+    // than the capture's own steps; a line of full blocks is set in a web font that the page asks
+    // for once it has loaded and the server sends late, hidden until it comes.
+    server_.Serve("/late.ttf", [] {
+        HttpServer::Response font(QByteArray::fromStdString(ReadBytes(
+                                      "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")),
+                                  "font/ttf");
+        font.delayMs = 2500;
+        return font;
+    }());
+    const std::string reveal =
+        "<script>"
+        "const face = new FontFace('Late', 'url(/late.ttf)', {display: 'block'});"
+        "document.fonts.add(face);"
+        "addEventListener('load', () => setTimeout(() => face.load()));"
+        "const seen = new IntersectionObserver(entries => entries.forEach(e => {"
+        "  if (e.isIntersecting) { e.target.classList.add('in'); seen.unobserve(e.target); }"
+        "}));"
+        "document.querySelectorAll('.block').forEach(b => seen.observe(b));"
+        "</script>";
+    ASSERT_NO_FATAL_FAILURE(Load(
+        "/reveal.html",
+        QByteArray::fromStdString(Document(
+            "Reveal",
+            "body{margin:0}.line{font:80px/100px Late;color:#000;height:100px}"
+            ".block{opacity:0;transform:translateY(60px);transition:opacity 2.5s,transform 2.5s}"
+            ".block.in{opacity:1;transform:none}",
+            "<div class=\"line\">\u2588\u2588\u2588</div>" + Blocks(12) + reveal))));
+
+    WholePageCapture capture(Browser());
+    const CapturedPage page = capture.CaptureWholePage();
+    const QImage& image = page.Image();
+    std::vector<PixelRun> expected;
+    for (int block = 0; block < 12; ++block) {
+        AddRun(expected, 100 + block * kBlockHeight, 100 + (block + 1) * kBlockHeight,
+               BlockColour(block));
+    }
+    const std::vector<PixelRun> column = Column(image, image.width() - 10);
+    EXPECT_EQ(Runs({column.begin() + 1, column.end()}), Runs(expected));
+    EXPECT_EQ(QColor(image.pixel(20, 50)).name(), "#000000");
+    EXPECT_EQ(capture.Unfinished().animations, 0);
+    EXPECT_FALSE(capture.Unfinished().fonts);
+    capture.RestorePageStyle();
+}
+
+TEST_F(PageShapes, TheBodyMarginAndPlacedElementsStandWhereTheWindowShowsThem) {
+    // The heading's margin collapses with the body's; one element is placed from the bottom of
+    // the first screen, another fixed there.
+    std::string paragraphs;
+    for (int i = 0; i < 200; ++i) {
+        paragraphs += "<p>Paragraph " + std::to_string(i) + "</p>";
+    }
+    ASSERT_NO_FATAL_FAILURE(Load(
+        "/margin.html",
+        QByteArray::fromStdString(Document(
+            "Margin",
+            "#mark{height:20px;background:#0000ff}"
+            "#placed{position:absolute;bottom:0;left:0;width:30px;height:30px;"
+            "background:#ff0000}"
+            "#fixed{position:fixed;bottom:40px;left:0;width:30px;height:20px;background:#00ff00}",
+            "<h1>Heading</h1>" + paragraphs +
+                "<div id=\"mark\"></div><div id=\"placed\"></div><div id=\"fixed\"></div>"))));
+    const int scrollHeight = ScrollHeight();
+    const int mark = Script("document.getElementById('mark').getBoundingClientRect().top").toInt();
+    const int windowHeight = WindowHeight();
+
+    WholePageCapture capture(Browser());
+    const CapturedPage page = capture.CaptureWholePage();
+    const QImage& image = page.Image();
+    EXPECT_EQ(image.height(), scrollHeight);
+    std::vector<PixelRun> expected;
+    AddRun(expected, 0, mark, 0xffffff);
+    AddRun(expected, mark, mark + 20, 0x0000ff);
+    AddRun(expected, mark + 20, scrollHeight, 0xffffff);
+    EXPECT_EQ(Runs(Column(image, 500)), Runs(expected));
+    std::vector<PixelRun> left;
+    AddRun(left, 0, windowHeight - 60, 0xffffff);
+    AddRun(left, windowHeight - 60, windowHeight - 40, 0x00ff00);
+    AddRun(left, windowHeight - 40, windowHeight - 30, 0xffffff);
+    AddRun(left, windowHeight - 30, windowHeight, 0xff0000);
+    AddRun(left, windowHeight, scrollHeight, 0xffffff);
+    EXPECT_EQ(Runs(Column(image, 4)), Runs(left));
+    capture.RestorePageStyle();
+}
+
+}  // namespace
+}  // namespace orbisk::test
