@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "HttpServer.h"
+#include "PageShapes.h"
+#include "PixelRuns.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "imaging/Bitmap.h"
@@ -144,6 +146,32 @@ TEST_F(HeadlessCapture, CapturesTheWholePageWithoutADisplay) {
     const Outcome jpg = Run({url, "--output", dir_.File("page.jpg")});
     ASSERT_EQ(jpg.status, 0) << jpg.err;
     EXPECT_EQ(ReadBytes(dir_.File("page.jpg")).substr(0, 3), "\xFF\xD8\xFF");
+}
+
+// The rows of column x of a BMP file.
+std::vector<PixelRun> BmpColumn(const std::string& path, int x) {
+    imaging::Bitmap bitmap;
+    std::ifstream in(path, std::ios::binary);
+    bitmap.LoadFromStream(in);
+    std::vector<uint8_t> row(size_t(bitmap.Width()) * 3);
+    return ColumnRuns(bitmap.Height(), [&](int y) {
+        bitmap.ReadRowAsBgr(y, row.data());
+        const uint8_t* pixel = &row[size_t(x) * 3];
+        return uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+    });
+}
+
+TEST_F(HeadlessCapture, ViewportSizedSectionsKeepTheViewsHeightAtEveryWidth) {
+    // The headless view is 768 pixels tall whatever the width.
+    const std::string url = "file://" + dir_.File("landing.html");
+    WriteBytes(dir_.File("landing.html"), shapes::LandingPage(30));
+    for (const int width : {800, 1200}) {
+        SCOPED_TRACE(width);
+        const Outcome run =
+            Run({url, "--output", dir_.File("landing.bmp"), "--width", std::to_string(width)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(BmpColumn(dir_.File("landing.bmp"), width / 2), shapes::LandingRuns(768, 30));
+    }
 }
 
 TEST_F(HeadlessCapture, FailuresExitNonZeroWithAMessageAndNoFile) {

@@ -29,15 +29,6 @@ protected:
     int ScrollHeight() { return Script("document.documentElement.scrollHeight").toInt(); }
 };
 
-std::string Runs(const std::vector<PixelRun>& runs) {
-    std::string text;
-    for (const PixelRun& run : runs) {
-        text += std::to_string(run.first) + "-" + std::to_string(run.last) + " " + Css(run.colour) +
-                "\n";
-    }
-    return text;
-}
-
 TEST_F(PageShapes, ViewportSizedSectionsKeepTheWindowsHeightAndEveryBlockIsThere) {
     // 30 blocks make a page of several bands, 2 one that the view takes at once.
     for (const int blocks : {2, 30}) {
@@ -51,7 +42,7 @@ TEST_F(PageShapes, ViewportSizedSectionsKeepTheWindowsHeightAndEveryBlockIsThere
         const CapturedPage page = capture.CaptureWholePage();
         const QImage& image = page.Image();
         EXPECT_EQ(image.height(), scrollHeight);
-        EXPECT_EQ(Runs(Column(image, 100)), Runs(LandingRuns(windowHeight, blocks)));
+        EXPECT_EQ(Column(image, 100), LandingRuns(windowHeight, blocks));
         // The page's scripts saw the window's size throughout, and heard of no resize.
         EXPECT_EQ(Script("+document.documentElement.dataset.tallest").toInt(), windowHeight);
         EXPECT_EQ(Script("+document.documentElement.dataset.resizes").toInt(), 0);
@@ -95,7 +86,7 @@ TEST_F(PageShapes, APageThatGrowsWhileItIsDrawnIsCapturedWhole) {
     for (int block = 0; block < 23; ++block) {
         AddRun(expected, block * kBlockHeight, (block + 1) * kBlockHeight, BlockColour(block));
     }
-    EXPECT_EQ(Runs(Column(page.Image(), 10)), Runs(expected));
+    EXPECT_EQ(Column(page.Image(), 10), expected);
     capture.RestorePageStyle();
 }
 
@@ -135,7 +126,7 @@ TEST_F(PageShapes, AnApplicationShellIsOpenedOutWithItsBarOnce) {
             AddRun(expected, kHeader + block * kBlockHeight, kHeader + (block + 1) * kBlockHeight,
                    BlockColour(block));
         }
-        EXPECT_EQ(Runs(Column(page.Image(), 10)), Runs(expected));
+        EXPECT_EQ(Column(page.Image(), 10), expected);
 
         capture.RestorePageStyle();
         EXPECT_EQ(Script("[document.querySelector('main').scrollTop, "
@@ -185,7 +176,7 @@ TEST_F(PageShapes, RevealsAndALateWebFontAreCapturedFinished) {
                BlockColour(block));
     }
     const std::vector<PixelRun> column = Column(image, image.width() - 10);
-    EXPECT_EQ(Runs({column.begin() + 1, column.end()}), Runs(expected));
+    EXPECT_EQ(std::vector<PixelRun>(column.begin() + 1, column.end()), expected);
     EXPECT_EQ(QColor(image.pixel(20, 50)).name(), "#000000");
     EXPECT_EQ(capture.Unfinished().animations, 0);
     EXPECT_FALSE(capture.Unfinished().fonts);
@@ -221,14 +212,14 @@ TEST_F(PageShapes, TheBodyMarginAndPlacedElementsStandWhereTheWindowShowsThem) {
     AddRun(expected, 0, mark, 0xffffff);
     AddRun(expected, mark, mark + 20, 0x0000ff);
     AddRun(expected, mark + 20, scrollHeight, 0xffffff);
-    EXPECT_EQ(Runs(Column(image, 500)), Runs(expected));
+    EXPECT_EQ(Column(image, 500), expected);
     std::vector<PixelRun> left;
     AddRun(left, 0, windowHeight - 60, 0xffffff);
     AddRun(left, windowHeight - 60, windowHeight - 40, 0x00ff00);
     AddRun(left, windowHeight - 40, windowHeight - 30, 0xffffff);
     AddRun(left, windowHeight - 30, windowHeight, 0xff0000);
     AddRun(left, windowHeight, scrollHeight, 0xffffff);
-    EXPECT_EQ(Runs(Column(image, 4)), Runs(left));
+    EXPECT_EQ(Column(image, 4), left);
     capture.RestorePageStyle();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
 #include <vector>
 
 namespace orbisk::test {
@@ -13,6 +15,13 @@ struct PixelRun {
 
     bool operator==(const PixelRun&) const = default;
 };
+
+// How a failing test shows a run: "first-last #rrggbb".
+inline void PrintTo(const PixelRun& run, std::ostream* out) {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%06x", unsigned(run.colour));
+    *out << run.first << "-" << run.last << " " << colour;
+}
 
 // The runs of a column of `height` rows, read with pixel(y) as 0xRRGGBB.
 template <typename Pixel>
