@@ -37,7 +37,7 @@ constexpr int kDeferredContentAnswerMs = WholePageCapture::kDeferredContentMs + 
 constexpr int kLeastSettlingMs = 1000;
 // Rounds of holding the enlarged page to its layout, and drawings of a page whose size keeps
 // changing, before the capture takes what it has or gives up.
-constexpr int kLayoutRounds = 3;
+constexpr int kLayoutRounds = 4;
 constexpr int kDrawingAttempts = 3;
 
 const QString& CaptureScript(const char* name) {
@@ -164,19 +164,24 @@ CapturedPage WholePageCapture::CaptureWholePage() {
     Report("ページをキャプチャしています...");
     try {
         HoldViewport();
-        const QDeadlineTimer settling(kDeferredContentMs);
+        settling_ = QDeadlineTimer(kDeferredContentMs);
         LoadDeferredContent();
-        FinishAnimations(settling);
+        FinishAnimations();
         QSize document = ChangePageStyle();
         for (int attempt = 1;; ++attempt) {
             document = EnlargeKeepingLayout(document);
-            if (attempt == 1) {
-                // Reveals the enlarged view set off run to their end before they are drawn.
-                FinishAnimations(settling);
-            }
             QImage page = DrawPage(document);
-            const QSize drawn = document;
-            if (MeasureDocument(drawn) == drawn) {
+            const DrawnSize now = MeasureDocument(document);
+            if (now.size.width() == document.width() && now.size.height() < document.height() &&
+                now.boxesKept) {
+                // Only what overflowed the page's boxes moved up (a reveal at the bottom took
+                // back its offset): every row was drawn, and the rows below it are left out.
+                const qreal ratio = page.devicePixelRatio();
+                page = page.copy(0, 0, page.width(), int(std::lround(now.size.height() * ratio)));
+                page.setDevicePixelRatio(ratio);
+                document = now.size;
+            }
+            if (now.size == document) {
                 if (leavePageDrawn_) {
                     viewDetached_ = styleChanged_ = loadingChanged_ = viewportHeld_ = false;
                 } else {
@@ -279,10 +284,17 @@ QSize WholePageCapture::ViewSizeFor(const QSize& document) const {
 QSize WholePageCapture::EnlargeKeepingLayout(QSize document) {
     for (int round = 0; round < kLayoutRounds; ++round) {
         EnlargeView(ViewSizeFor(document));
-        const QSize held =
-            ScriptSize(browser::PageScript(web_->Page())
-                           .Run(CaptureScript("KeepLayout.js"), SizeArgument(document))
-                           .toMap());
+        const QVariantMap answer = browser::PageScript(web_->Page())
+                                       .Run(CaptureScript("KeepLayout.js"), SizeArgument(document))
+                                       .toMap();
+        if (answer.value("noteEvery").toBool()) {
+            // The page's layout follows the view's height: every element is noted at the
+            // window's size, to be held to it.
+            PutViewBack();
+            document = ChangePageStyle(Notes::Every);
+            continue;
+        }
+        const QSize held = ScriptSize(answer);
         if (held == document) {
             break;
         }
@@ -291,10 +303,11 @@ QSize WholePageCapture::EnlargeKeepingLayout(QSize document) {
     return document;
 }
 
-QSize WholePageCapture::MeasureDocument(const QSize& drawn) {
-    return ScriptSize(browser::PageScript(web_->Page())
-                          .Run(CaptureScript("MeasureDocument.js"), SizeArgument(drawn))
-                          .toMap());
+WholePageCapture::DrawnSize WholePageCapture::MeasureDocument(const QSize& drawn) {
+    const QVariantMap answer = browser::PageScript(web_->Page())
+                                   .Run(CaptureScript("MeasureDocument.js"), SizeArgument(drawn))
+                                   .toMap();
+    return {ScriptSize(answer), answer.value("boxesKept").toBool()};
 }
 
 void WholePageCapture::HoldViewport() {
@@ -302,8 +315,8 @@ void WholePageCapture::HoldViewport() {
     web_->Page()->HoldViewport();
 }
 
-void WholePageCapture::FinishAnimations(const QDeadlineTimer& settling) {
-    const int timeoutMs = int(std::max<qint64>(settling.remainingTime(), kLeastSettlingMs));
+void WholePageCapture::FinishAnimations() {
+    const int timeoutMs = int(std::max<qint64>(settling_.remainingTime(), kLeastSettlingMs));
     const QVariantMap answer =
         browser::PageScript(web_->Page())
             .Await(CaptureScript("FinishAnimations.js"), QJsonObject{{"timeoutMs", timeoutMs}},
@@ -313,10 +326,12 @@ void WholePageCapture::FinishAnimations(const QDeadlineTimer& settling) {
     content_.fonts = !answer.value("fonts", true).toBool();
 }
 
-QSize WholePageCapture::ChangePageStyle() {
+QSize WholePageCapture::ChangePageStyle(Notes notes) {
     styleChanged_ = true;
     return ScriptSize(
-        browser::PageScript(web_->Page()).Run(CaptureScript("ChangePageStyle.js")).toMap());
+        browser::PageScript(web_->Page())
+            .Run(CaptureScript("ChangePageStyle.js"), QJsonObject{{"every", notes == Notes::Every}})
+            .toMap());
 }
 
 void WholePageCapture::LoadDeferredContent() {
@@ -405,7 +420,7 @@ void WholePageCapture::EndDrawing() {
 
 void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
                                 const BandRequest& band, const BandRequest* next) {
-    WaitUntilDrawn(band);
+    WaitUntilDrawn(band, tile.top == 0);
     const qreal ratio = page.devicePixelRatio();
     const int firstRow = int(std::lround(tile.top * ratio));
     const int lastRow = std::min(int(std::lround((tile.top + tile.height) * ratio)), page.height());
@@ -417,14 +432,22 @@ void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, const QSi
     DrawShowingMarker(rows, viewSize, band.colour, next ? &next->argument : nullptr);
 }
 
-void WholePageCapture::WaitUntilDrawn(const BandRequest& band) {
+void WholePageCapture::WaitUntilDrawn(const BandRequest& band, bool first) {
+    // Reveals a band sets off run to their end before it is drawn, within what is left of the
+    // time for deferred content; the first band, which the enlarged view may have set off, gets
+    // a little more.
+    const qint64 settleMs =
+        std::max<qint64>(settling_.remainingTime(), first ? kLeastSettlingMs : 0);
     const QVariant drawn =
         browser::PageScript(web_->Page())
-            .Await(CaptureScript("BandDrawn.js"), QJsonObject{{"token", band.argument["token"]}});
-    if (!drawn.toBool()) {
+            .Await(CaptureScript("BandDrawn.js"),
+                   QJsonObject{{"token", band.argument["token"]}, {"settleMs", settleMs}},
+                   int(settleMs) + browser::PageScript::kTimeoutMs);
+    if (drawn.typeId() != QMetaType::QVariantMap) {
         throw CaptureError("ページの描画が終わらないためキャプチャできませんでした。",
                            "The page did not finish drawing, so it could not be captured.");
     }
+    content_.animations = std::max(content_.animations, drawn.toMap().value("animations").toInt());
 }
 
 void WholePageCapture::DrawShowingMarker(QImage& rows, const QSize& viewSize, quint32 colour,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSize>
@@ -13,7 +14,6 @@
 #include "capture/core/CaptureTiling.h"
 #include "capture/core/UnfinishedContent.h"
 
-class QDeadlineTimer;
 class QImage;
 class BrowserView;
 
@@ -75,10 +75,18 @@ public:
 private:
     void HoldViewport();
     void LoadDeferredContent();
-    void FinishAnimations(const QDeadlineTimer& settling);
-    QSize ChangePageStyle();
+    void FinishAnimations();
+    // Which elements' layout ChangePageStyle notes: the few that show whether the page's layout
+    // follows the view's height, or every one, to hold them to it.
+    enum class Notes { Few, Every };
+    QSize ChangePageStyle(Notes notes = Notes::Few);
     QSize EnlargeKeepingLayout(QSize document);
-    QSize MeasureDocument(const QSize& drawn);
+    // The document's size once it was drawn, and whether the root and body kept their sizes.
+    struct DrawnSize {
+        QSize size;
+        bool boxesKept = false;
+    };
+    DrawnSize MeasureDocument(const QSize& drawn);
     std::vector<CaptureTile> PlanBands(const QSize& document) const;
     QSize ViewSizeFor(const QSize& document) const;
     QImage DrawPage(const QSize& document);
@@ -87,7 +95,7 @@ private:
     void PutViewBack();
     void DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
                   const BandRequest& band, const BandRequest* next);
-    void WaitUntilDrawn(const BandRequest& band);
+    void WaitUntilDrawn(const BandRequest& band, bool first);
     void DrawShowingMarker(QImage& rows, const QSize& viewSize, quint32 colour,
                            const QJsonObject* nextBand);
     void EndDrawing();
@@ -103,6 +111,8 @@ private:
     bool leavePageDrawn_ = false;
     QSize drawingViewSize_;
     UnfinishedContent content_;
+    // Ends the time for deferred content, fonts and animations, counted from the capture's start.
+    QDeadlineTimer settling_;
 };
 
 }  // namespace orbisk::capture

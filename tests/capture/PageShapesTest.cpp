@@ -138,9 +138,10 @@ TEST_F(PageShapes, AnApplicationShellIsOpenedOutWithItsBarOnce) {
 }
 
 TEST_F(PageShapes, RevealsAndALateWebFontAreCapturedFinished) {
-    // Each block fades and slides in once it is seen, as many landing pages do, taking longer
-    // than the capture's own steps; a line of full blocks is set in a web font that the page asks
-    // for once it has loaded and the server sends late, hidden until it comes.
+    // Blocks fade and slide in when they are seen, as many landing pages do, taking longer than
+    // the capture's own steps: once, or each time they come into view again (then in every band
+    // as it is drawn). A line of full blocks is set in a web font that the page asks for once it
+    // has loaded and the server sends late, hidden until it comes.
     server_.Serve("/late.ttf", [] {
         HttpServer::Response font(QByteArray::fromStdString(ReadBytes(
                                       "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")),
@@ -148,39 +149,52 @@ TEST_F(PageShapes, RevealsAndALateWebFontAreCapturedFinished) {
         font.delayMs = 2500;
         return font;
     }());
-    const std::string reveal =
-        "<script>"
-        "const face = new FontFace('Late', 'url(/late.ttf)', {display: 'block'});"
-        "document.fonts.add(face);"
-        "addEventListener('load', () => setTimeout(() => face.load()));"
-        "const seen = new IntersectionObserver(entries => entries.forEach(e => {"
-        "  if (e.isIntersecting) { e.target.classList.add('in'); seen.unobserve(e.target); }"
-        "}));"
-        "document.querySelectorAll('.block').forEach(b => seen.observe(b));"
-        "</script>";
-    ASSERT_NO_FATAL_FAILURE(Load(
-        "/reveal.html",
-        QByteArray::fromStdString(Document(
-            "Reveal",
-            "body{margin:0}.line{font:80px/100px Late;color:#000;height:100px}"
-            ".block{opacity:0;transform:translateY(60px);transition:opacity 2.5s,transform 2.5s}"
-            ".block.in{opacity:1;transform:none}",
-            "<div class=\"line\">\u2588\u2588\u2588</div>" + Blocks(12) + reveal))));
+    const struct {
+        const char* name;
+        const char* onSight;
+    } reveals[] = {
+        {"once",
+         "if (e.isIntersecting) { e.target.classList.add('in'); seen.unobserve(e.target); }"},
+        {"each time", "e.target.classList.toggle('in', e.isIntersecting);"},
+    };
+    for (const auto& reveal : reveals) {
+        SCOPED_TRACE(reveal.name);
+        const std::string script =
+            std::string(
+                "<script>"
+                "const face = new FontFace('Late', 'url(/late.ttf)', {display: 'block'});"
+                "document.fonts.add(face);"
+                "addEventListener('load', () => setTimeout(() => face.load()));"
+                "const seen = new IntersectionObserver(entries => entries.forEach(e => {") +
+            reveal.onSight +
+            "}));"
+            "document.querySelectorAll('.block').forEach(b => seen.observe(b));"
+            "</script>";
+        const QString path = QString("/reveal-%1.html").arg(&reveal - reveals);
+        ASSERT_NO_FATAL_FAILURE(Load(
+            path, QByteArray::fromStdString(Document(
+                      "Reveal",
+                      "body{margin:0}.line{font:80px/100px Late;color:#000;height:100px}"
+                      ".block{opacity:0;transform:translateY(60px);"
+                      "transition:opacity 2.5s,transform 2.5s}.block.in{opacity:1;transform:none}",
+                      "<div class=\"line\">\u2588\u2588\u2588</div>" + Blocks(12) + script))));
 
-    WholePageCapture capture(Browser());
-    const CapturedPage page = capture.CaptureWholePage();
-    const QImage& image = page.Image();
-    std::vector<PixelRun> expected;
-    for (int block = 0; block < 12; ++block) {
-        AddRun(expected, 100 + block * kBlockHeight, 100 + (block + 1) * kBlockHeight,
-               BlockColour(block));
+        WholePageCapture capture(Browser());
+        const CapturedPage page = capture.CaptureWholePage();
+        const QImage& image = page.Image();
+        std::vector<PixelRun> expected;
+        for (int block = 0; block < 12; ++block) {
+            AddRun(expected, 100 + block * kBlockHeight, 100 + (block + 1) * kBlockHeight,
+                   BlockColour(block));
+        }
+        const std::vector<PixelRun> column = Column(image, image.width() - 10);
+        ASSERT_FALSE(column.empty());
+        EXPECT_EQ(std::vector<PixelRun>(column.begin() + 1, column.end()), expected);
+        EXPECT_EQ(QColor(image.pixel(20, 50)).name(), "#000000");
+        EXPECT_EQ(capture.Unfinished().animations, 0);
+        EXPECT_FALSE(capture.Unfinished().fonts);
+        capture.RestorePageStyle();
     }
-    const std::vector<PixelRun> column = Column(image, image.width() - 10);
-    EXPECT_EQ(std::vector<PixelRun>(column.begin() + 1, column.end()), expected);
-    EXPECT_EQ(QColor(image.pixel(20, 50)).name(), "#000000");
-    EXPECT_EQ(capture.Unfinished().animations, 0);
-    EXPECT_FALSE(capture.Unfinished().fonts);
-    capture.RestorePageStyle();
 }
 
 TEST_F(PageShapes, TheBodyMarginAndPlacedElementsStandWhereTheWindowShowsThem) {

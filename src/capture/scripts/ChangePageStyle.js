@@ -10,16 +10,18 @@
 //   application's shell) has that element opened out to its whole content: it and the boxes
 //   around it grow by what it held out of sight.
 // - Elements fixed to the window are placed where they stand with the page at its top, and
-//   sticky ones where they stand in the page, so that the capture shows each once.
-// - The size of every element is noted, so that KeepLayout can hold the page to this layout
-//   once the view is enlarged. Run again, it notes the layout anew: the page changed.
-() => {
+//   sticky ones where they stand in the page, so that the capture shows each once. On a page that
+//   scrolls, only the elements its style sheets may place are looked at, which is far quicker
+//   than every element of a long page.
+// - The layout is noted (notes.every: of every element), so that KeepLayout can hold the page to
+//   it once the view is enlarged. Run again, it notes the layout anew.
+notes => {
     const body = document.body;
     const root = body && body.parentElement;
     if (!body || !root)
         return null;
     if (window.orbiskCapture)
-        return window.orbiskCapture.note();
+        return window.orbiskCapture.note(notes.every);
 
     const state = window.orbiskCapture = {
         changed: new Map(),
@@ -61,6 +63,7 @@
         putBack(state.held);
         putBack(state.changed);
     };
+    state.boxSizes = () => [root, body].map(element => element.getBoundingClientRect().height);
     state.scrollTo = top => window.scrollTo({left: 0, top, behavior: 'instant'});
     // The document's size: its scroll size, which is never less than the view's. In the enlarged
     // view a page no larger than the view only shows that it grew, by its root's box going past
@@ -100,17 +103,58 @@
     const viewWidth = window.innerWidth;
     const viewHeight = window.innerHeight;
     const pageScrolls = state.measure().height > viewHeight + 1;
+    // The elements the page's style sheets or inline styles may place; null when a sheet from
+    // another site cannot be read, and every element has to be looked at.
+    const mayBePlaced = () => {
+        const found = new Set();
+        const placing = value => value !== '' && value !== 'static' && value !== 'relative';
+        const scan = rules => {
+            for (const rule of rules) {
+                if (rule.style && rule.selectorText && placing(rule.style.position)) {
+                    try {
+                        for (const element of document.querySelectorAll(rule.selectorText))
+                            found.add(element);
+                    } catch (e) {
+                        // A selector of pseudo-elements: nothing to place.
+                    }
+                }
+                if ((rule.cssRules && !scan(rule.cssRules)) ||
+                    (rule.styleSheet && !scanSheet(rule.styleSheet)))
+                    return false;
+            }
+            return true;
+        };
+        const scanSheet = sheet => {
+            let rules;
+            try {
+                rules = sheet.cssRules;
+            } catch (e) {
+                return false;
+            }
+            return !rules || scan(rules);
+        };
+        const sheets = [...document.styleSheets, ...(document.adoptedStyleSheets || [])];
+        if (!sheets.every(scanSheet))
+            return null;
+        for (const element of document.querySelectorAll('[style*="position"]'))
+            found.add(element);
+        return Array.from(found).sort(
+            (a, b) => a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1);
+    };
     const fixed = [];
     const sticky = [];
+    const placed = [];
     let shell = null;
     let shellArea = 0;
-    const all = Array.from(document.getElementsByTagName('*'));
-    for (const element of all) {
+    const all = pageScrolls ? mayBePlaced() : null;
+    for (const element of all || document.getElementsByTagName('*')) {
         const style = getComputedStyle(element);
         if (style.position === 'fixed')
             fixed.push(element);
         else if (style.position === 'sticky')
             sticky.push(element);
+        else if (style.position === 'absolute')
+            placed.push(element);
         if (!pageScrolls && (style.overflowY === 'auto' || style.overflowY === 'scroll') &&
             element.scrollHeight > element.clientHeight + 1) {
             const box = element.getBoundingClientRect();
@@ -149,36 +193,46 @@
         }
     }
 
-    // One at a time, outer first: placing an element moves those inside it.
-    const place = (element, position) => {
-        if (element.getClientRects().length === 0)
-            return;
-        const box = element.getBoundingClientRect();
-        const values = {position, top: '0px', left: '0px', bottom: 'auto', right: 'auto'};
-        if (position === 'absolute') {
-            Object.assign(values, fixedSize(element.offsetHeight), {
-                'width': element.offsetWidth + 'px',
-                'min-width': '0px',
-                'max-width': 'none'
-            });
-        }
-        state.set(element, values);
-        const moved = element.getBoundingClientRect();
-        state.set(element, {
-            top: (box.top - moved.top) + 'px',
-            left: (box.left - moved.left) + 'px'
+    // Fixed elements become placed and sticky ones relative, first at the offsets 0, then moved by
+    // what that put them off their place. Elements inside another being placed move with it, so
+    // they are placed after it, one at a time; the others together, the page laid out twice.
+    const placing = [...fixed.map(element => [element, 'absolute']),
+                     ...sticky.map(element => [element, 'relative'])]
+                        .filter(([element]) => element.getClientRects().length > 0);
+    const inner = ([element]) => placing.some(([other]) => other !== element && other.contains(element));
+    const place = group => {
+        const places = group.map(([element, position]) => {
+            const values = {position, top: '0px', left: '0px', bottom: 'auto', right: 'auto'};
+            if (position === 'absolute') {
+                Object.assign(values, fixedSize(element.offsetHeight), {
+                    'width': element.offsetWidth + 'px',
+                    'min-width': '0px',
+                    'max-width': 'none'
+                });
+            }
+            return [element, element.getBoundingClientRect(), values];
         });
+        for (const [element, , values] of places)
+            state.set(element, values);
+        const moves = places.map(([element, box]) => {
+            const moved = element.getBoundingClientRect();
+            return [element, {top: (box.top - moved.top) + 'px', left: (box.left - moved.left) + 'px'}];
+        });
+        for (const [element, values] of moves)
+            state.set(element, values);
     };
-    for (const element of fixed)
-        place(element, 'absolute');
-    for (const element of sticky)
-        place(element, 'relative');
+    place(placing.filter(entry => !inner(entry)));
+    for (const entry of placing.filter(inner))
+        place([entry]);
 
-    // Notes every element's size at the window's size, anything KeepLayout held let go first.
-    state.note = () => {
+    // Notes the size and place of elements at the window's size, anything KeepLayout held let go
+    // first: every element, or (the page's own layout being the same at any height in most
+    // pages) only the root, the body and the placed elements, which show whether it is.
+    state.note = every => {
         putBack(state.held);
         state.scrollTo(0);
-        const elements = Array.from(document.getElementsByTagName('*'));
+        const elements = every ? Array.from(document.getElementsByTagName('*')) :
+                                 [root, body, ...placed.filter(element => element.isConnected)];
         const sizes = new Float64Array(elements.length * 3);
         elements.forEach((element, i) => {
             const box = element.getBoundingClientRect();
@@ -186,8 +240,8 @@
             sizes[i * 3 + 1] = box.height;
             sizes[i * 3 + 2] = box.top;
         });
-        state.layout = {elements, sizes};
+        state.layout = {elements, sizes, every};
         return state.measure();
     };
-    return state.note();
+    return state.note(notes.every);
 }

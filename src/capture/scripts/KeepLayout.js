@@ -1,16 +1,32 @@
 // Holds the page, now in the enlarged view, to the layout ChangePageStyle noted at the window's
-// size: an element whose size changed (lengths in vh, percentages of a root as tall as the
-// window) is given the size it had there; once sizes hold, an element placed from the window's
-// bottom edge is moved back to where it stood. Each round reads every element before it changes any, so
-// that the page is laid out once a round. Answers the size of the document so held (the size
-// expected tells a page that fits the view from one that grew), and how many elements had to be
-// held.
+// size. When it noted only a few elements, answers whether the page kept its layout, asking for
+// every element to be noted when it did not. Otherwise an element whose size changed (lengths
+// in vh, percentages of a root as tall as the window) is given the size it had there; once sizes
+// hold, an element placed from the window's bottom edge is moved back to where it stood. Each
+// round reads every element before it changes any, so that the page is laid out once a round.
+// Answers the size of the document so held (the size expected tells a page that fits the view
+// from one that grew), and how many elements had to be held.
 expected => {
     const state = window.orbiskCapture;
     if (!state || !state.layout)
         return null;
     state.scrollTo(0);
-    const {elements, sizes} = state.layout;
+    const {elements, sizes, every} = state.layout;
+    if (!every) {
+        // Only a few elements were noted: any change, and the page is to be noted whole.
+        const same = elements.every((element, i) => {
+            const box = element.getBoundingClientRect();
+            return Math.abs(box.width - sizes[i * 3]) <= 0.5 &&
+                Math.abs(box.height - sizes[i * 3 + 1]) <= 0.5 &&
+                Math.abs(box.top - sizes[i * 3 + 2]) <= 0.5;
+        });
+        const size = state.measure(expected);
+        if (same && size.width === expected.width && size.height === expected.height) {
+            state.boxes = state.boxSizes();
+            return Object.assign(size, {held: 0});
+        }
+        return Object.assign(size, {noteEvery: true});
+    }
     const blockish = style => style.display !== 'inline' && style.display !== 'contents';
     let held = 0;
     for (let round = 0; round < 4; ++round) {
@@ -69,5 +85,6 @@ expected => {
             state.hold(element, values);
         held += changes.length;
     }
+    state.boxes = state.boxSizes();
     return Object.assign(state.measure(expected), {held});
 }
