@@ -110,6 +110,14 @@ WholePageCapture::BandRequest RequestBand(int top, bool shifted, int documentHei
                         {"viewHeight", viewHeight}}};
 }
 
+// The picture's top rows, as many as a page of this height in layout pixels has.
+QImage TopRows(const QImage& page, int height) {
+    const qreal ratio = page.devicePixelRatio();
+    QImage top = page.copy(0, 0, page.width(), int(std::lround(height * ratio)));
+    top.setDevicePixelRatio(ratio);
+    return top;
+}
+
 // The document's size as a script measured it.
 QSize ScriptSize(const QVariantMap& answer) {
     if (answer.isEmpty()) {
@@ -176,19 +184,11 @@ CapturedPage WholePageCapture::CaptureWholePage() {
                 now.boxesKept) {
                 // Only what overflowed the page's boxes moved up (a reveal at the bottom took
                 // back its offset): every row was drawn, and the rows below it are left out.
-                const qreal ratio = page.devicePixelRatio();
-                page = page.copy(0, 0, page.width(), int(std::lround(now.size.height() * ratio)));
-                page.setDevicePixelRatio(ratio);
+                page = TopRows(page, now.size.height());
                 document = now.size;
             }
             if (now.size == document) {
-                if (leavePageDrawn_) {
-                    viewDetached_ = styleChanged_ = loadingChanged_ = viewportHeld_ = false;
-                } else {
-                    EndDrawing();
-                    PutViewBack();
-                }
-                Report(QString());
+                FinishDrawing();
                 return CapturedPage(std::move(page));
             }
             if (attempt == kDrawingAttempts) {
@@ -226,6 +226,16 @@ CapturedPage WholePageCapture::CaptureWholePage() {
         Report(QString());
         throw;
     }
+}
+
+void WholePageCapture::FinishDrawing() {
+    if (leavePageDrawn_) {
+        viewDetached_ = styleChanged_ = loadingChanged_ = viewportHeld_ = false;
+    } else {
+        EndDrawing();
+        PutViewBack();
+    }
+    Report(QString());
 }
 
 QImage WholePageCapture::DrawPage(const QSize& document) {

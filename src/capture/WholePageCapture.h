@@ -90,6 +90,7 @@ private:
     std::vector<CaptureTile> PlanBands(const QSize& document) const;
     QSize ViewSizeFor(const QSize& document) const;
     QImage DrawPage(const QSize& document);
+    void FinishDrawing();
     void DetachView(const QSize& size);
     void EnlargeView(const QSize& size);
     void PutViewBack();

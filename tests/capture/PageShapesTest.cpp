@@ -141,7 +141,8 @@ TEST_F(PageShapes, RevealsAndALateWebFontAreCapturedFinished) {
     // Blocks fade and slide in when they are seen, as many landing pages do, taking longer than
     // the capture's own steps: once, or each time they come into view again (then in every band
     // as it is drawn). A line of full blocks is set in a web font that the page asks for once it
-    // has loaded and the server sends late, hidden until it comes.
+    // has loaded and the server sends late, hidden until it comes: DejaVu Sans Mono, which every
+    // Qt install has (fontconfig's configuration depends on fonts-dejavu-core).
     server_.Serve("/late.ttf", [] {
         HttpServer::Response font(QByteArray::fromStdString(ReadBytes(
                                       "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")),

@@ -5,12 +5,18 @@
 // two frames have passed, so that a wait for it cannot take another band's.
 band => {
     const state = window.orbiskCapture;
-    let marker = document.getElementById('orbisk-capture-marker');
-    if (!marker) {
-        marker = document.createElement('div');
-        marker.id = 'orbisk-capture-marker';
-        const size = band.markerSize + 'px';
-        const look = {
+    // An element of the capture's own, its look held against the page's style sheets.
+    const own = (id, look) => {
+        const element = document.createElement('div');
+        element.id = id;
+        const plain = {margin: '0', padding: '0', border: '0', 'pointer-events': 'none'};
+        for (const [name, value] of Object.entries(Object.assign(plain, look)))
+            element.style.setProperty(name, value, 'important');
+        return document.documentElement.appendChild(element);
+    };
+    const size = band.markerSize + 'px';
+    const marker = document.getElementById('orbisk-capture-marker') ||
+        own('orbisk-capture-marker', {
             position: 'fixed',
             right: '0',
             bottom: '0',
@@ -18,38 +24,22 @@ band => {
             top: 'auto',
             width: size,
             height: size,
-            margin: '0',
-            padding: '0',
-            border: '0',
             'z-index': '2147483647',
             display: 'block',
             transform: 'none',
-            opacity: '1',
-            'pointer-events': 'none'
-        };
-        for (const name in look)
-            marker.style.setProperty(name, look[name], 'important');
-        document.documentElement.appendChild(marker);
-    }
+            opacity: '1'
+        });
     marker.style.setProperty('background', band.colour, 'important');
     if (band.top >= 0 && state) {
         if (!state.spacer) {
-            const spacer = state.spacer = document.createElement('div');
-            const look = {
+            state.spacer = own('orbisk-capture-spacer', {
                 position: 'absolute',
                 left: '0',
                 top: band.documentHeight + 'px',
                 width: '1px',
                 height: band.viewHeight + 'px',
-                margin: '0',
-                padding: '0',
-                border: '0',
-                visibility: 'hidden',
-                'pointer-events': 'none'
-            };
-            for (const name in look)
-                spacer.style.setProperty(name, look[name], 'important');
-            document.documentElement.appendChild(spacer);
+                visibility: 'hidden'
+            });
             state.quiet = event => event.stopImmediatePropagation();
             window.addEventListener('scroll', state.quiet, true);
         }
