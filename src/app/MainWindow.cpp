@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include <iostream>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
+#include <iostream>
 
 #include <utility>
 
@@ -292,6 +295,16 @@ void MainWindow::RestorePlacement() {
 void MainWindow::SavePlacement() {
     WidgetFrame frame(*this);
     orbisk::app::SaveFramePlacement(store_, frame);
+}
+
+void MainWindow::EndOnSignal(int signal) {
+    try {
+        SavePlacement();
+    } catch (const orbisk::settings::IniWriteError& error) {
+        std::cerr << "orbisk: the window's placement could not be written to " << error.Path()
+                  << "\n";
+    }
+    QApplication::exit(128 + signal);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -38,6 +38,11 @@ public:
     void OpenTypedAddress();
     void OpenHomePage();
 
+    // Ends the program on a termination signal, whatever the settings file does: the window's
+    // placement is written once, what could not be written is said on standard error (nobody
+    // may be there to answer a message), and the program exits with 128 + the signal's number.
+    void EndOnSignal(int signal);
+
     const FrameActions& Actions() const { return actions_; }
     QLineEdit* AddressBox() const { return addressBox_; }
     QToolBar* ToolBar() const { return toolBar_; }

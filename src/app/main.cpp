@@ -94,6 +94,6 @@ int main(int argc, char* argv[]) {
     OpenFirstPage(frame, arguments.size() > 1 ? arguments[1] : QString());
     frame.show();
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::Received, &frame, &MainWindow::close);
+    QObject::connect(&termination, &TerminationSignals::Received, &frame, &MainWindow::EndOnSignal);
     return QApplication::exec();
 }

@@ -139,24 +139,50 @@ TEST_F(TerminationSignals, AnInterruptedCaptureLeavesNoPartialFile) {
     EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{"noise.html"});
 }
 
-// The window closes as its close command closes it: the frame's placement is written.
-TEST_F(TerminationSignals, TheWindowClosesCleanlyOnSigterm) {
-    HttpServer server;
-    server.ServeHtml("/first.html", "<title>first</title><p>first</p>");
+class WindowSignals : public TerminationSignals {
+protected:
+    // Starts the window on a page of its own, its settings in ini, and sends the signal once
+    // its event loop runs.
+    void EndWindow(const std::string& ini, int signal) {
+        HttpServer server;
+        server.ServeHtml("/first.html", "<title>first</title><p>first</p>");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORBISK_INI", QString::fromStdString(ini));
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+            environment.insert(variable, QString::fromStdString(dir_.File(variable)));
+        Start({server.Url("/first.html")}, environment);
+        // The first page is requested once the window is up and its event loop runs.
+        ASSERT_TRUE(SignalWhen(signal, [&] { return server.RequestCount("/first.html") > 0; }))
+            << program_.readAllStandardError().toStdString();
+    }
+};
+
+// The window writes its placement, as its close command does, and ends with the signal.
+TEST_F(WindowSignals, TheWindowWritesItsPlacementAndEndsOnSigterm) {
     const std::string ini = dir_.File("Orbisk.ini");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ORBISK_INI", QString::fromStdString(ini));
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
-        environment.insert(variable, QString::fromStdString(dir_.File(variable)));
-    Start({server.Url("/first.html")}, environment);
-    // The first page is requested once the window is up and its event loop runs.
-    ASSERT_TRUE(SignalWhen(SIGTERM, [&] { return server.RequestCount("/first.html") > 0; }))
-        << program_.readAllStandardError().toStdString();
-    EXPECT_EQ(WaitForExit(), 0) << program_.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(EndWindow(ini, SIGTERM));
+    EXPECT_EQ(WaitForExit(), 128 + SIGTERM) << program_.readAllStandardError().toStdString();
     const std::string settings = ReadBytes(ini);
     EXPECT_NE(settings.find("[Window]"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Window_State="), std::string::npos) << settings;
     EXPECT_FALSE(HasTemporaryFile(dir_.Path(), "Orbisk.ini"));
+}
+
+// A settings file that cannot be written holds the window open for its close command, so that
+// the user can make it writable; a signal still ends it, saying what was not written.
+TEST_F(WindowSignals, AnUnwritableSettingsFileDoesNotHoldTheWindowOnASignal) {
+    // Even root cannot write under a regular file.
+    WriteBytes(dir_.File("not-a-folder"), "");
+    const std::string ini = dir_.File("not-a-folder") + "/Orbisk.ini";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ASSERT_NO_FATAL_FAILURE(EndWindow(ini, signal));
+        EXPECT_EQ(WaitForExit(), 128 + signal);
+        const std::string err = program_.readAllStandardError().toStdString();
+        EXPECT_NE(err.find("orbisk: the window's placement could not be written to " + ini),
+                  std::string::npos)
+            << err;
+    }
 }
 
 }  // namespace
