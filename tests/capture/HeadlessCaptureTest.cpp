@@ -103,21 +103,13 @@ bool IsAscii(const std::string& text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-uint32_t BandColour(int band) {
-    return uint32_t((band * 37 + 11) % 256) << 16 | uint32_t((band * 91 + 50) % 256) << 8 |
-           uint32_t((band * 173 + 100) % 256);
-}
-
-std::string Hex(uint32_t rgb) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06x", rgb);
-    return text;
-}
+using shapes::BlockColour;
+const auto Hex = shapes::Css;
 
 TEST_F(HeadlessCapture, CapturesTheWholePageWithoutADisplay) {
     std::string body;
     for (int band = 0; band < 12; ++band) {
-        body += "<div style=\"height:1000px;background:" + Hex(BandColour(band)) + "\">バンド " +
+        body += "<div style=\"height:1000px;background:" + Hex(BlockColour(band)) + "\">バンド " +
                 std::to_string(band) + "</div>";
     }
     const std::string url = Page("bands.html", body);
@@ -136,7 +128,7 @@ TEST_F(HeadlessCapture, CapturesTheWholePageWithoutADisplay) {
             bitmap.ReadRowAsBgr(y, row.data());
             const uint8_t* pixel = &row[1100 * 3];
             const uint32_t rgb = uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
-            EXPECT_EQ(Hex(rgb), Hex(BandColour(band))) << "row " << y;
+            EXPECT_EQ(Hex(rgb), Hex(BlockColour(band))) << "row " << y;
         }
     }
 

@@ -4,6 +4,8 @@
 
 #include "CaptureFixture.h"
 #include "LazyImagesPage.h"
+#include "PageShapes.h"
+#include "PixelRuns.h"
 #include "WholePageCapture.h"
 
 namespace orbisk::test {
@@ -26,7 +28,7 @@ protected:
 };
 
 QRgb BandColour(int band) {
-    return qRgb((band * 37 + 11) % 256, (band * 91 + 50) % 256, (band * 173 + 100) % 256);
+    return 0xff000000 | shapes::BlockColour(band);
 }
 
 // Colour bands of 1,000 px, a header fixed to the window and a sticky bar in band 5.
@@ -51,14 +53,11 @@ QByteArray BandedPage(int bands) {
 // The rows of column x that have the colour, as [first, last) runs.
 std::vector<std::pair<int, int>> RunsOf(const QImage& image, int x, QRgb colour) {
     std::vector<std::pair<int, int>> runs;
-    for (int y = 0; y < image.height(); ++y) {
-        if ((image.pixel(x, y) & 0xffffff) != (colour & 0xffffff)) {
-            continue;
-        }
-        if (!runs.empty() && runs.back().second == y) {
-            runs.back().second = y + 1;
-        } else {
-            runs.push_back({y, y + 1});
+    const auto column =
+        ColumnRuns(image.height(), [&](int y) { return uint32_t(image.pixel(x, y)); });
+    for (const PixelRun& run : column) {
+        if (run.colour == (colour & 0xffffff)) {
+            runs.push_back({run.first, run.last});
         }
     }
     return runs;
