@@ -16,15 +16,19 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     guard.setWorldId(QWebEngineScript::MainWorld);
     guard.setRunsOnSubFrames(false);
     scripts().insert(guard);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this] { rendererEnded_ = true; });
+    // The engine starts a new process for the next page loaded.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { rendererEnded_ = false; });
 }
 
-void BrowserPage::HoldViewport() {
-    PageScript(this, PageScript::World::Page)
+void BrowserPage::HoldViewport(QDeadlineTimer deadline) {
+    PageScript(this, PageScript::World::Page, deadline)
         .Run(PageScript::Resource(":/orbisk/browser/HoldViewport.js"));
 }
 
-void BrowserPage::ReleaseViewport() {
-    PageScript(this, PageScript::World::Page)
+void BrowserPage::ReleaseViewport(QDeadlineTimer deadline) {
+    PageScript(this, PageScript::World::Page, deadline)
         .Run(PageScript::Resource(":/orbisk/browser/ReleaseViewport.js"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QWebEnginePage>
 
@@ -26,9 +27,13 @@ public:
 
     // While the view is taken out of its window and enlarged (to draw the whole page), the
     // page's scripts go on seeing the window's size and hear of no resize. Both raise
-    // std::runtime_error when the page does not answer.
-    void HoldViewport();
-    void ReleaseViewport();
+    // PageScriptError when the page does not answer.
+    void HoldViewport(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    void ReleaseViewport(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+
+    // Whether the process that ran the page has ended (a crash, no memory left, killed) since
+    // the page last began to load: until it loads again, nothing asked of it is answered.
+    bool RendererEnded() const { return rendererEnded_; }
 
 signals:
     void ScriptReported(const QString& message);
@@ -45,6 +50,7 @@ protected:
 
 private:
     bool unattended_ = false;
+    bool rendererEnded_ = false;
 };
 
 }  // namespace orbisk::browser

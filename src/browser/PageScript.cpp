@@ -32,10 +32,6 @@ struct ScriptAnswer {
     }
 };
 
-[[noreturn]] void PageGone() {
-    throw std::runtime_error("キャプチャ中にページが閉じられました。");
-}
-
 // A JSON value as script text; QJsonDocument only writes arrays and objects, so the value is
 // written as the one element of an array and the brackets are dropped.
 QString JsonText(const QJsonValue& value) {
@@ -52,16 +48,17 @@ QVariant ReportedValue(const QString& json) {
     return QJsonDocument::fromJson(json.toUtf8()).array().at(0).toVariant();
 }
 
-// Runs the event loop, user input held back, until the answer comes, the time runs out or the
-// page goes away.
-void WaitForAnswer(ScriptAnswer& answer, QObject* page, int timeoutMs) {
-    if (answer.value) {
+// Runs the event loop, user input held back, until the answer comes, the time runs out, the
+// page goes away or its renderer ends.
+void WaitForAnswer(ScriptAnswer& answer, BrowserPage* page, int timeoutMs) {
+    if (answer.value || page->RendererEnded()) {
         return;
     }
     QEventLoop loop;
     answer.loop = &loop;
     QTimer::singleShot(std::max(timeoutMs, 0), &loop, &QEventLoop::quit);
     QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -82,9 +79,25 @@ const QString& PageScript::Resource(const QString& path) {
 
 BrowserPage* PageScript::LivePage() const {
     if (!page_) {
-        PageGone();
+        throw PageScriptError(PageScriptError::Kind::PageClosed, "the page was closed");
+    }
+    if (page_->RendererEnded()) {
+        throw PageScriptError(PageScriptError::Kind::RendererEnded,
+                              "the page's renderer process ended");
     }
     return page_;
+}
+
+int PageScript::LimitMs(int timeoutMs) const {
+    return int(std::clamp<qint64>(deadline_.remainingTime(), 0, std::max(timeoutMs, 0)));
+}
+
+void PageScript::Unanswered(PageScriptError::Kind timeKind, const char* what) const {
+    LivePage();
+    if (deadline_.hasExpired()) {
+        throw PageScriptError(PageScriptError::Kind::OutOfTime, "the time for the page ran out");
+    }
+    throw PageScriptError(timeKind, what);
 }
 
 quint32 PageScript::WorldId() const {
@@ -92,20 +105,21 @@ quint32 PageScript::WorldId() const {
 }
 
 QVariant PageScript::Run(const QString& function, const QJsonValue& argument, int timeoutMs) {
-    return RunText(CallText(function, argument), timeoutMs);
+    std::optional<QVariant> value = TryRunText(CallText(function, argument), timeoutMs);
+    if (!value) {
+        Unanswered(PageScriptError::Kind::NoAnswer, "the page did not answer");
+    }
+    return *value;
 }
 
-QVariant PageScript::RunText(const QString& script, int timeoutMs) {
+std::optional<QVariant> PageScript::TryRunText(const QString& script, int timeoutMs) {
     BrowserPage* page = LivePage();
     auto answer = std::make_shared<ScriptAnswer>();
     page->runJavaScript(script, WorldId(),
                         [answer](const QVariant& value) { answer->Give(value); });
-    WaitForAnswer(*answer, page, timeoutMs);
+    WaitForAnswer(*answer, page, LimitMs(timeoutMs));
     LivePage();
-    if (!answer->value) {
-        throw std::runtime_error("ページが応答しないためキャプチャできませんでした。");
-    }
-    return *answer->value;
+    return answer->value;
 }
 
 void PageScript::Start(const QString& function, const QJsonValue& argument) {
@@ -113,16 +127,27 @@ void PageScript::Start(const QString& function, const QJsonValue& argument) {
 }
 
 QVariant PageScript::Await(const QString& function, const QJsonValue& argument, int timeoutMs) {
-    const std::optional<QVariant> value = TryAwait(function, argument, timeoutMs);
+    bool answered = false;
+    const std::optional<QVariant> value = AwaitValue(function, argument, timeoutMs, &answered);
+    if (!value && answered) {
+        Unanswered(PageScriptError::Kind::NotSettled,
+                   "what the page was waited for did not happen in time");
+    }
     if (!value) {
-        throw std::runtime_error("ページの描画が終わらないためキャプチャできませんでした。");
+        Unanswered(PageScriptError::Kind::NoAnswer, "the page did not answer");
     }
     return *value;
 }
 
 std::optional<QVariant> PageScript::TryAwait(const QString& function, const QJsonValue& argument,
                                              int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
+    bool answered = false;
+    return AwaitValue(function, argument, timeoutMs, &answered);
+}
+
+std::optional<QVariant> PageScript::AwaitValue(const QString& function, const QJsonValue& argument,
+                                               int timeoutMs, bool* answered) {
+    const QDeadlineTimer deadline(LimitMs(timeoutMs));
     BrowserPage* page = LivePage();
     // A key of the call's own, so that the late report of a call that gave up is not taken for
     // this one's.
@@ -138,7 +163,12 @@ std::optional<QVariant> PageScript::TryAwait(const QString& function, const QJso
                      });
     const QString report =
         CallText(Resource(":/orbisk/browser/Report.js"), QJsonObject{{"key", key}});
-    RunText(report + "(" + CallText(function, argument) + ")", timeoutMs);
+    *answered =
+        TryRunText(report + "(" + CallText(function, argument) + ")", int(deadline.remainingTime()))
+            .has_value();
+    if (!*answered) {
+        return std::nullopt;
+    }
     WaitForAnswer(*answer, page, int(deadline.remainingTime()));
     LivePage();
     return answer->value;

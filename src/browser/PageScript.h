@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
@@ -7,6 +8,7 @@
 #include <optional>
 
 #include "BrowserPage.h"
+#include "PageScriptError.h"
 
 namespace orbisk::browser {
 
@@ -15,8 +17,9 @@ namespace orbisk::browser {
 // page's own world, and waits for them on a
 // nested event loop that holds back the user's input. A script is the text of a function
 // expression, called with one argument that reaches it as JSON, so that no value is ever written
-// into script text. Every wait is bounded: a page that stops answering, or that goes away, raises
-// std::runtime_error with the user's message.
+// into script text. Every wait is bounded, by the call's own limit and by the deadline the
+// helper was made with, whichever comes first; a page that does not answer, is closed or whose
+// renderer process ends raises PageScriptError of that kind at once.
 class PageScript {
 public:
     static constexpr int kTimeoutMs = 15000;
@@ -25,8 +28,9 @@ public:
     // the page's scripts see.
     enum class World { Program, Page };
 
-    explicit PageScript(BrowserPage* page, World world = World::Program)
-        : page_(page), world_(world) {}
+    explicit PageScript(BrowserPage* page, World world = World::Program,
+                        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
+        : page_(page), world_(world), deadline_(deadline) {}
 
     // The script compiled in as the Qt resource at path, read once for the run.
     static const QString& Resource(const QString& path);
@@ -36,22 +40,33 @@ public:
                  int timeoutMs = kTimeoutMs);
     // Starts the function without waiting for it.
     void Start(const QString& function, const QJsonValue& argument = {});
-    // Gives back the value of the promise the function returns once it is fulfilled; raises the
-    // user's message when that takes longer than timeoutMs.
+    // Gives back the value of the promise the function returns once it is fulfilled; raises
+    // NotSettled when that takes longer than timeoutMs.
     QVariant Await(const QString& function, const QJsonValue& argument = {},
                    int timeoutMs = kTimeoutMs);
-    // As Await, but nullopt when the time runs out.
+    // As Await, but nullopt when the time runs out, whether the page did not answer or the
+    // promise did not settle; a page closed or whose renderer ended still raises.
     std::optional<QVariant> TryAwait(const QString& function, const QJsonValue& argument,
                                      int timeoutMs);
 
 private:
     BrowserPage* LivePage() const;
-    QVariant RunText(const QString& script, int timeoutMs);
+    // The call's limit, cut to what is left before the deadline.
+    int LimitMs(int timeoutMs) const;
+    // The promise's value; nullopt when the time ran out, answered telling whether the page
+    // had started the function by then.
+    std::optional<QVariant> AwaitValue(const QString& function, const QJsonValue& argument,
+                                       int timeoutMs, bool* answered);
+    // Runs the script and waits for its value; nullopt when the time ran out.
+    std::optional<QVariant> TryRunText(const QString& script, int timeoutMs);
+    // Raises the error of a wait that ended without an answer.
+    [[noreturn]] void Unanswered(PageScriptError::Kind timeKind, const char* what) const;
 
     quint32 WorldId() const;
 
     QPointer<BrowserPage> page_;
     World world_;
+    QDeadlineTimer deadline_;
 };
 
 }  // namespace orbisk::browser

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -25,9 +26,9 @@ namespace {
 constexpr char kPrefix[] = "orbisk --capture: ";
 constexpr int kMaxJobs = 64;
 constexpr int kUsageStatus = 2;
-// How long the capture of a page that has loaded may take before the watchdog ends the batch, as
-// a single capture may go on a minute past its time limit.
-constexpr std::chrono::seconds kCaptureLimit{60};
+// A page's capture ends within --timeout whatever the page does; should the engine itself stop
+// turning the event loop, the watchdog ends the batch this long after that.
+constexpr int kLastResortSeconds = 60;
 
 int DefaultJobs() {
     return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxJobs);
@@ -179,9 +180,10 @@ void BatchCapture::CaptureLoadedPages() {
 void BatchCapture::CaptureJob(Job* job) {
     HeadlessPage::Shot shot;
     try {
-        const Watchdog watchdog(kCaptureLimit,
+        const double limit = arguments_.timeoutSeconds + kLastResortSeconds;
+        const Watchdog watchdog(std::chrono::milliseconds(std::llround(limit * 1000)),
                                 kPrefix + job->report.address + " was not captured within " +
-                                    std::to_string(kCaptureLimit.count()) +
+                                    std::to_string(std::lround(limit)) +
                                     " seconds after it loaded; giving up the batch\n",
                                 BatchTally::kSomeFailed);
         shot = job->page->Capture(arguments_.format);

@@ -18,9 +18,9 @@ namespace orbisk::capture {
 
 namespace {
 
-// How long past the time limit a run may go on, capturing and writing the page it loaded, before
-// the watchdog ends it.
-constexpr int kCaptureSeconds = 60;
+// The page has --timeout to load and as long again to be captured; should the engine itself stop
+// turning the event loop, the watchdog ends the run this long after that.
+constexpr int kLastResortSeconds = 60;
 constexpr char kPasswordVariable[] = "ORBISK_PASSWORD";
 constexpr char kPrefix[] = "orbisk --capture: ";
 
@@ -69,10 +69,10 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
     }
     // The time limit is a timer of the event loop; should a loop nested inside it never return,
     // the watchdog still ends the run.
-    const Watchdog watchdog(Milliseconds(arguments.timeoutSeconds + kCaptureSeconds),
+    const Watchdog watchdog(Milliseconds(2 * arguments.timeoutSeconds + kLastResortSeconds),
                             kPrefix + HeadlessPage::Shown(arguments.address) +
-                                " was not captured within " + std::to_string(kCaptureSeconds) +
-                                " seconds after the time limit; giving up\n");
+                                " was not captured within " + std::to_string(kLastResortSeconds) +
+                                " seconds after its time ran out; giving up\n");
     QWebEngineProfile profile;
     HeadlessPage page(&profile, arguments, err);
     QEventLoop loop;

@@ -1,5 +1,8 @@
 #include "HeadlessPage.h"
 
+#include <signal.h>
+
+#include <QEventLoop>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
@@ -10,6 +13,7 @@
 
 #include "BrowserView.h"
 #include "PageScript.h"
+#include "PageScriptError.h"
 #include "UnattendedAnswers.h"
 #include "capture/core/CaptureWriter.h"
 #include "capture/core/HttpStatus.h"
@@ -19,6 +23,21 @@ namespace orbisk::capture {
 namespace {
 
 constexpr int kViewHeight = 768;
+// Addresses a page may go on to while it is captured before it counts as never settling.
+constexpr int kMostMoves = 3;
+
+const char* EndedBecause(QWebEnginePage::RenderProcessTerminationStatus status) {
+    switch (status) {
+        case QWebEnginePage::NormalTerminationStatus:
+            return "the page's process ended";
+        case QWebEnginePage::AbnormalTerminationStatus:
+        case QWebEnginePage::CrashedTerminationStatus:
+            return "the page's process crashed or ran out of memory";
+        case QWebEnginePage::KilledTerminationStatus:
+            return "the page's process was killed";
+    }
+    return "the page's process ended";
+}
 
 }  // namespace
 
@@ -33,6 +52,8 @@ HeadlessPage::HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& a
     window_.resize(arguments.width, kViewHeight);
     window_.show();
     connect(web_->Page(), &QWebEnginePage::loadingChanged, this, &HeadlessPage::LoadingChanged);
+    connect(web_->Page(), &QWebEnginePage::renderProcessTerminated, this,
+            &HeadlessPage::RendererEnded);
     timeLimit_.setSingleShot(true);
     connect(&timeLimit_, &QTimer::timeout, this, [this] { End(Outcome::TimedOut); });
 }
@@ -58,18 +79,38 @@ void HeadlessPage::Load(const std::string& address) {
 }
 
 void HeadlessPage::LoadingChanged(const QWebEngineLoadingInfo& info) {
-    if (ended_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        ++loadsBegun_;
+        loading_ = true;
         return;
     }
+    loading_ = false;
+    latestReason_.clear();
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
-        End(Outcome::Loaded);
+        latest_ = Outcome::Loaded;
     } else if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
         // The engine counts an error status as a failed load, but the page the server sent with
         // it is there and is what the user asked to see.
-        httpStatus_ = info.errorCode();
-        End(Outcome::Loaded);
+        latest_ = Outcome::Loaded;
+        if (!ended_) {
+            httpStatus_ = info.errorCode();
+        }
     } else {
-        reason_ = info.errorString();
+        latest_ = Outcome::Failed;
+        latestReason_ = info.errorString();
+    }
+    if (!ended_) {
+        reason_ = latestReason_;
+        End(latest_);
+    }
+}
+
+void HeadlessPage::RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status) {
+    loading_ = false;
+    latest_ = Outcome::Failed;
+    latestReason_ = EndedBecause(status);
+    if (!ended_) {
+        reason_ = latestReason_;
         End(Outcome::Failed);
     }
 }
@@ -113,16 +154,99 @@ std::string HeadlessPage::HttpStatusNote() const {
 }
 
 HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {
-    browser::PageScript(web_->Page())
-        .Await(browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js"));
-    WholePageCapture capture(*web_);
-    capture.LeavePageDrawn();
-    capture.SetSizeLimit(
-        [format](int width, int height) { return FormatSizeError(format, width, height); });
-    Shot shot;
-    shot.page = capture.CaptureWholePage();
-    shot.unfinished = capture.Unfinished();
-    return shot;
+    const QDeadlineTimer deadline(
+        std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));
+    try {
+        for (int moves = 0;; ++moves) {
+            if (loading_) {
+                WaitForMove(deadline);
+            }
+            const int loads = loadsBegun_;
+            WholePageCapture capture(*web_);
+            capture.ThrowPageAwayAfter();
+            capture.SetDeadline(deadline);
+            capture.SetSizeLimit(
+                [format](int width, int height) { return FormatSizeError(format, width, height); });
+            std::optional<Shot> shot;
+            try {
+                WaitForCompleteDocument(deadline);
+                shot = Shot{capture.CaptureWholePage(), capture.Unfinished()};
+            } catch (const CaptureError&) {
+                // What failed may be the page it was leaving.
+                if (loadsBegun_ == loads) {
+                    throw;
+                }
+            }
+            if (loadsBegun_ == loads) {
+                return std::move(*shot);
+            }
+            // The next page must not find the view as the capture left it.
+            capture.RestorePageStyle();
+            if (moves == kMostMoves) {
+                throw CaptureError(
+                    "ページが別のアドレスへ移り続けたため、キャプチャできませんでした。",
+                    "The page kept going on to other addresses while it was captured (last " +
+                        Shown(web_->Page()->url().toString().toStdString()) + ").",
+                    CaptureError::Kind::Moved);
+            }
+        }
+    } catch (const CaptureError& error) {
+        if (error.kind() == CaptureError::Kind::NoAnswer ||
+            error.kind() == CaptureError::Kind::OutOfTime) {
+            EndHungRenderer();
+        }
+        throw;
+    }
+}
+
+void HeadlessPage::WaitForCompleteDocument(QDeadlineTimer deadline) {
+    try {
+        browser::PageScript(web_->Page(), browser::PageScript::World::Program, deadline)
+            .Await(browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js"), {},
+                   browser::PageScript::kTimeoutMs);
+    } catch (const browser::PageScriptError& error) {
+        throw CaptureErrorFor(error);
+    }
+}
+
+void HeadlessPage::WaitForMove(QDeadlineTimer deadline) {
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(web_->Page(), &QWebEnginePage::loadingChanged, &loop, [this, &loop] {
+        if (!loading_) {
+            loop.quit();
+        }
+    });
+    connect(web_->Page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    limit.start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
+    if (loading_) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const std::string moved =
+        "The page went on to " + Shown(web_->Page()->url().toString().toStdString());
+    if (loading_) {
+        throw CaptureError("時間内にキャプチャできませんでした。",
+                           moved + ", which did not finish loading in the time the capture had.",
+                           CaptureError::Kind::Moved);
+    }
+    if (latest_ == Outcome::Failed) {
+        throw CaptureError(
+            "ページの移動先を読み込めませんでした。",
+            moved + ", which could not be loaded (" + latestReason_.toStdString() + ").",
+            CaptureError::Kind::Moved);
+    }
+}
+
+void HeadlessPage::EndHungRenderer() {
+    // A page busy for good keeps its process busy after the view is gone, and a process the
+    // engine may give a later page too: it is ended now, as a browser's "page unresponsive"
+    // prompt would.
+    const qint64 pid = web_->Page()->renderProcessPid();
+    if (pid > 0) {
+        ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 std::string HeadlessPage::UnfinishedNote(const UnfinishedContent& content) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWidget>
 #include <memory>
 #include <ostream>
@@ -51,9 +53,11 @@ public:
         CapturedPage page;
         UnfinishedContent unfinished;
     };
-    // Waits for the loaded document to be complete and captures it whole. Raises CaptureError
-    // (with its English message) for a page over the format's size limits or one the engine does
-    // not draw, std::runtime_error when the page does not answer.
+    // Waits for the loaded document to be complete and captures it whole, within --timeout. A
+    // page that goes on to another address while it is captured is captured again once that
+    // has loaded. Raises CaptureError (with its English message): a page over the format's size
+    // limits, one the engine does not draw, one that stops answering, whose process ends or that
+    // keeps moving. A page that stopped answering has its process ended: nothing of it is kept.
     Shot Capture(CaptureFormat format);
     // What the user reads about what was still loading or animating when the capture stopped
     // waiting; empty when everything had finished.
@@ -68,7 +72,12 @@ private:
     enum class Outcome { Loading, Loaded, Failed, TimedOut };
 
     void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
     void End(Outcome outcome);
+    void WaitForCompleteDocument(QDeadlineTimer deadline);
+    // Waits for the page's latest load to end; raises CaptureError when it fails.
+    void WaitForMove(QDeadlineTimer deadline);
+    void EndHungRenderer();
 
     const CaptureArguments& arguments_;
     QWidget window_;
@@ -80,6 +89,12 @@ private:
     bool ended_ = false;
     int httpStatus_ = 0;
     QString reason_;  // the engine's words for a failure
+    // The loads the page began, the first included, and whether the latest is still going,
+    // and how it ended: a page may go on to another address once it has loaded.
+    int loadsBegun_ = 0;
+    bool loading_ = false;
+    Outcome latest_ = Outcome::Loading;
+    QString latestReason_;
 };
 
 }  // namespace orbisk::capture

@@ -16,6 +16,7 @@
 
 #include "BrowserView.h"
 #include "PageScript.h"
+#include "PageScriptError.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureTiling.h"
 #include "capture/core/PageMemory.h"
@@ -39,6 +40,8 @@ constexpr int kLeastSettlingMs = 1000;
 // changing, before the capture takes what it has or gives up.
 constexpr int kLayoutRounds = 4;
 constexpr int kDrawingAttempts = 3;
+// Putting the page back has a time of its own, as the capture's may have run out.
+constexpr int kUndoMs = 5000;
 
 const QString& CaptureScript(const char* name) {
     return browser::PageScript::Resource(QString(":/orbisk/capture/") + name);
@@ -131,6 +134,39 @@ QJsonObject SizeArgument(const QSize& size) {
     return QJsonObject{{"width", size.width()}, {"height", size.height()}};
 }
 
+}  // namespace
+
+CaptureError CaptureErrorFor(const browser::PageScriptError& error) {
+    using Kind = browser::PageScriptError::Kind;
+    switch (error.kind()) {
+        case Kind::PageClosed:
+            return CaptureError("キャプチャ中にページが閉じられました。",
+                                "The page was closed during the capture.",
+                                CaptureError::Kind::PageClosed);
+        case Kind::RendererEnded:
+            return CaptureError(
+                "ページを表示していたプロセスが終了したため、キャプチャできませんでした。",
+                "The process that ran the page ended (it crashed or ran out of memory), so the "
+                "page could not be captured.",
+                CaptureError::Kind::RendererEnded);
+        case Kind::NoAnswer:
+            return CaptureError("ページが応答しないためキャプチャできませんでした。",
+                                "The page stopped answering, so it could not be captured.",
+                                CaptureError::Kind::NoAnswer);
+        case Kind::NotSettled:
+            break;
+        case Kind::OutOfTime:
+            return CaptureError("時間内にキャプチャできませんでした。",
+                                "The page stopped answering, or could not be captured in the "
+                                "time it had.",
+                                CaptureError::Kind::OutOfTime);
+    }
+    return CaptureError("ページの描画が終わらないためキャプチャできませんでした。",
+                        "The page did not finish drawing, so it could not be captured.");
+}
+
+namespace {
+
 // The wait cursor for as long as the capture runs.
 class WaitCursor {
 public:
@@ -146,15 +182,64 @@ WholePageCapture::WholePageCapture(BrowserView& web, StatusText status)
     : web_(&web), status_(std::move(status)) {}
 
 WholePageCapture::~WholePageCapture() {
+    if (throwPageAway_) {
+        return;
+    }
     try {
-        if (viewDetached_) {
-            PutViewBack();
-        }
-        if (styleChanged_ || loadingChanged_ || viewportHeld_) {
-            RestorePageStyle();
-        }
+        UndoChanges();
     } catch (const std::exception&) {
-        // The page went away or stopped answering; there is nothing left to put back.
+        // Nothing more can be put back.
+    }
+}
+
+browser::PageScript WholePageCapture::Script() const {
+    return browser::PageScript(web_ ? web_->Page() : nullptr, browser::PageScript::World::Program,
+                               deadline_);
+}
+
+void WholePageCapture::UndoChanges() {
+    const QDeadlineTimer captureDeadline = deadline_;
+    deadline_ = QDeadlineTimer(kUndoMs);
+    for (const Change change : {Change::Drawing, Change::ViewDetached, Change::Style,
+                                Change::Loading, Change::Viewport}) {
+        if (!Has(change)) {
+            continue;
+        }
+        try {
+            Undo(change);
+        } catch (const browser::PageScriptError& error) {
+            pageLost_ = pageLost_ || !error.PageAnswers();
+        }
+        changes_.reset(size_t(change));
+    }
+    deadline_ = captureDeadline;
+}
+
+void WholePageCapture::Undo(Change change) {
+    // A page that no longer answers gets its view back, and nothing it would have to run.
+    if (pageLost_ && change != Change::ViewDetached) {
+        return;
+    }
+    switch (change) {
+        case Change::Drawing:
+            EndDrawing();
+            break;
+        case Change::ViewDetached:
+            PutViewBack();
+            break;
+        case Change::Style:
+            Script().Run(CaptureScript("RestorePageStyle.js"));
+            break;
+        case Change::Loading:
+            Script().Run(CaptureScript("RestoreLoading.js"));
+            break;
+        case Change::Viewport:
+            if (web_) {
+                web_->Page()->ReleaseViewport(deadline_);
+            }
+            break;
+        case Change::Count:
+            break;
     }
 }
 
@@ -171,67 +256,70 @@ CapturedPage WholePageCapture::CaptureWholePage() {
     WaitCursor waitCursor;
     Report("ページをキャプチャしています...");
     try {
-        HoldViewport();
-        settling_ = QDeadlineTimer(kDeferredContentMs);
-        LoadDeferredContent();
-        FinishAnimations();
-        QSize document = ChangePageStyle();
-        for (int attempt = 1;; ++attempt) {
-            document = EnlargeKeepingLayout(document);
-            QImage page = DrawPage(document);
-            const DrawnSize now = MeasureDocument(document);
-            if (now.size.width() == document.width() && now.size.height() < document.height() &&
-                now.boxesKept) {
-                // Only what overflowed the page's boxes moved up (a reveal at the bottom took
-                // back its offset): every row was drawn, and the rows below it are left out.
-                page = TopRows(page, now.size.height());
-                document = now.size;
-            }
-            if (now.size == document) {
-                FinishDrawing();
-                return CapturedPage(std::move(page));
-            }
-            if (attempt == kDrawingAttempts) {
-                throw CaptureError(
-                    "ページの高さがキャプチャ中に変わり続けたため、キャプチャできませんでした。",
-                    "The page kept changing its size while it was drawn, so it could not be "
-                    "captured whole.");
-            }
-            // The page grew or shrank while it was drawn: its layout is noted again at the
-            // window's size and drawn as it is now.
-            EndDrawing();
-            PutViewBack();
-            document = ChangePageStyle();
-        }
-    } catch (...) {
-        if (viewDetached_) {
-            try {
-                if (styleChanged_) {
-                    EndDrawing();
-                }
-            } catch (const std::exception&) {
-                // Best effort: the capture's own error is the one the user must read.
-            }
-            try {
-                PutViewBack();
-            } catch (const std::exception&) {
-                // As above.
-            }
-        }
         try {
-            RestorePageStyle();
-        } catch (const std::exception&) {
-            // As above.
+            CapturedPage page = DrawChangingPage();
+            FinishDrawing();
+            return page;
+        } catch (const browser::PageScriptError& error) {
+            throw CaptureErrorFor(error);
         }
-        Report(QString());
+    } catch (const CaptureError& error) {
+        pageLost_ = pageLost_ || error.PageLost();
+        GiveUp();
+        throw;
+    } catch (...) {
+        GiveUp();
         throw;
     }
 }
 
+void WholePageCapture::GiveUp() {
+    if (!throwPageAway_) {
+        UndoChanges();
+    }
+    Report(QString());
+}
+
+CapturedPage WholePageCapture::DrawChangingPage() {
+    HoldViewport();
+    // A capture given little time keeps half of it for drawing.
+    settling_ =
+        QDeadlineTimer(deadline_.isForever()
+                           ? kDeferredContentMs
+                           : std::min<qint64>(kDeferredContentMs, deadline_.remainingTime() / 2));
+    LoadDeferredContent();
+    FinishAnimations();
+    QSize document = ChangePageStyle();
+    for (int attempt = 1;; ++attempt) {
+        document = EnlargeKeepingLayout(document);
+        QImage page = DrawPage(document);
+        const DrawnSize now = MeasureDocument(document);
+        if (now.size.width() == document.width() && now.size.height() < document.height() &&
+            now.boxesKept) {
+            // Only what overflowed the page's boxes moved up (a reveal at the bottom took back
+            // its offset): every row was drawn, and the rows below it are left out.
+            page = TopRows(page, now.size.height());
+            document = now.size;
+        }
+        if (now.size == document) {
+            return CapturedPage(std::move(page));
+        }
+        if (attempt == kDrawingAttempts) {
+            throw CaptureError(
+                "ページの高さがキャプチャ中に変わり続けたため、キャプチャできませんでした。",
+                "The page kept changing its size while it was drawn, so it could not be "
+                "captured whole.");
+        }
+        // The page grew or shrank while it was drawn: its layout is noted again at the
+        // window's size and drawn as it is now.
+        EndDrawing();
+        PutViewBack();
+        document = ChangePageStyle();
+    }
+}
+
 void WholePageCapture::FinishDrawing() {
-    if (leavePageDrawn_) {
-        viewDetached_ = styleChanged_ = loadingChanged_ = viewportHeld_ = false;
-    } else {
+    if (!throwPageAway_) {
         EndDrawing();
         PutViewBack();
     }
@@ -261,7 +349,8 @@ QImage WholePageCapture::DrawPage(const QSize& document) {
     EnlargeView(viewSize);
     BandRequest band =
         RequestBand(tiles.front().top, shifted, document.height(), viewSize.height());
-    browser::PageScript(web_->Page()).Run(CaptureScript("ShowBand.js"), band.argument);
+    Changed(Change::Drawing);
+    Script().Run(CaptureScript("ShowBand.js"), band.argument);
     for (size_t i = 0; i < tiles.size(); ++i) {
         if (shifted) {
             Report(QString("ページをキャプチャしています... (%1/%2)").arg(i + 1).arg(tiles.size()));
@@ -294,9 +383,8 @@ QSize WholePageCapture::ViewSizeFor(const QSize& document) const {
 QSize WholePageCapture::EnlargeKeepingLayout(QSize document) {
     for (int round = 0; round < kLayoutRounds; ++round) {
         EnlargeView(ViewSizeFor(document));
-        const QVariantMap answer = browser::PageScript(web_->Page())
-                                       .Run(CaptureScript("KeepLayout.js"), SizeArgument(document))
-                                       .toMap();
+        const QVariantMap answer =
+            Script().Run(CaptureScript("KeepLayout.js"), SizeArgument(document)).toMap();
         if (answer.value("noteEvery").toBool()) {
             // The page's layout follows the view's height: every element is noted at the
             // window's size, to be held to it.
@@ -314,21 +402,20 @@ QSize WholePageCapture::EnlargeKeepingLayout(QSize document) {
 }
 
 WholePageCapture::DrawnSize WholePageCapture::MeasureDocument(const QSize& drawn) {
-    const QVariantMap answer = browser::PageScript(web_->Page())
-                                   .Run(CaptureScript("MeasureDocument.js"), SizeArgument(drawn))
-                                   .toMap();
+    const QVariantMap answer =
+        Script().Run(CaptureScript("MeasureDocument.js"), SizeArgument(drawn)).toMap();
     return {ScriptSize(answer), answer.value("boxesKept").toBool()};
 }
 
 void WholePageCapture::HoldViewport() {
-    viewportHeld_ = true;
-    web_->Page()->HoldViewport();
+    Changed(Change::Viewport);
+    web_->Page()->HoldViewport(deadline_);
 }
 
 void WholePageCapture::FinishAnimations() {
     const int timeoutMs = int(std::max<qint64>(settling_.remainingTime(), kLeastSettlingMs));
     const QVariantMap answer =
-        browser::PageScript(web_->Page())
+        Script()
             .Await(CaptureScript("FinishAnimations.js"), QJsonObject{{"timeoutMs", timeoutMs}},
                    timeoutMs + kAnswerGraceMs)
             .toMap();
@@ -337,9 +424,9 @@ void WholePageCapture::FinishAnimations() {
 }
 
 QSize WholePageCapture::ChangePageStyle(Notes notes) {
-    styleChanged_ = true;
+    Changed(Change::Style);
     return ScriptSize(
-        browser::PageScript(web_->Page())
+        Script()
             .Run(CaptureScript("ChangePageStyle.js"), QJsonObject{{"every", notes == Notes::Every}})
             .toMap());
 }
@@ -348,84 +435,73 @@ void WholePageCapture::LoadDeferredContent() {
     QWebEngineView* view = web_->View();
     const qreal ratio = view->devicePixelRatioF();
     const int rows = int(DeferredContentRowsFor(int(std::lround(view->width() * ratio))) / ratio);
-    const QVariantMap position =
-        browser::PageScript(web_->Page()).Run(CaptureScript("ScrollPosition.js")).toMap();
+    const QVariantMap position = Script().Run(CaptureScript("ScrollPosition.js")).toMap();
     const bool taller = rows > view->height() && position.value("scrolls").toBool();
     if (taller) {
         // The scroll then covers more of the page at each step. Should the engine not take the
         // size (a window being closed), the page scrolls in the steps of the size it has.
         DetachView(QSize(view->width(), rows));
-        browser::PageScript(web_->Page())
-            .TryAwait(CaptureScript("ViewportSize.js"), SizeArgument(view->size()),
-                      kDeferredContentViewMs);
+        Script().TryAwait(CaptureScript("ViewportSize.js"), SizeArgument(view->size()),
+                          kDeferredContentViewMs);
     }
-    loadingChanged_ = true;
+    Changed(Change::Loading);
     const QVariantMap answer =
-        browser::PageScript(web_->Page())
+        Script()
             .Await(CaptureScript("LoadDeferredContent.js"),
-                   QJsonObject{{"timeoutMs", kDeferredContentMs}}, kDeferredContentAnswerMs)
+                   QJsonObject{{"timeoutMs", settling_.remainingTime()}}, kDeferredContentAnswerMs)
             .toMap();
     content_.imagesTotal = answer.value("total").toInt();
     content_.images = answer.value("unfinished").toInt();
     if (taller) {
         PutViewBack();
         // The taller view could not scroll as far down as the page may have been.
-        browser::PageScript(web_->Page())
-            .Run(CaptureScript("ScrollTo.js"), QJsonObject::fromVariantMap(position));
+        Script().Run(CaptureScript("ScrollTo.js"), QJsonObject::fromVariantMap(position));
     }
 }
 
 void WholePageCapture::RestorePageStyle() {
-    if (!web_) {
-        return;
-    }
-    if (styleChanged_) {
-        styleChanged_ = false;
-        browser::PageScript(web_->Page()).Run(CaptureScript("RestorePageStyle.js"));
-    }
-    if (loadingChanged_) {
-        loadingChanged_ = false;
-        browser::PageScript(web_->Page()).Run(CaptureScript("RestoreLoading.js"));
-    }
-    if (viewportHeld_) {
-        viewportHeld_ = false;
-        web_->Page()->ReleaseViewport();
-    }
+    UndoChanges();
 }
 
 void WholePageCapture::DetachView(const QSize& size) {
     QWebEngineView* view = web_->View();
     web_->layout()->removeWidget(view);
-    viewDetached_ = true;
+    Changed(Change::ViewDetached);
     view->setGeometry(QRect(QPoint(0, 0), size));
 }
 
 void WholePageCapture::EnlargeView(const QSize& size) {
     DetachView(size);
-    browser::PageScript(web_->Page()).Await(CaptureScript("ViewportSize.js"), SizeArgument(size));
+    Script().Await(CaptureScript("ViewportSize.js"), SizeArgument(size));
 }
 
 void WholePageCapture::PutViewBack() {
+    changes_.reset(size_t(Change::ViewDetached));
     if (!web_) {
         return;
     }
-    viewDetached_ = false;
     QWebEngineView* view = web_->View();
     static_cast<QBoxLayout*>(web_->layout())->insertWidget(0, view);
     web_->layout()->activate();
     view->update();
     // The page's scroll position can only be put back once the engine has the normal size.
     const QSize normal = view->size();
+    if (pageLost_) {
+        return;
+    }
     try {
-        browser::PageScript(web_->Page())
-            .Await(CaptureScript("ViewportSize.js"), SizeArgument(normal), 5000);
-    } catch (const std::exception&) {
+        Script().Await(CaptureScript("ViewportSize.js"), SizeArgument(normal), 5000);
+    } catch (const browser::PageScriptError& error) {
         // A hidden or minimised window keeps its old viewport; the capture is still whole.
+        if (!error.PageAnswers()) {
+            throw;
+        }
     }
 }
 
 void WholePageCapture::EndDrawing() {
-    browser::PageScript(web_ ? web_->Page() : nullptr).Run(CaptureScript("EndDrawing.js"));
+    changes_.reset(size_t(Change::Drawing));
+    Script().Run(CaptureScript("EndDrawing.js"));
 }
 
 void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
@@ -449,10 +525,9 @@ void WholePageCapture::WaitUntilDrawn(const BandRequest& band, bool first) {
     const qint64 settleMs =
         std::max<qint64>(settling_.remainingTime(), first ? kLeastSettlingMs : 0);
     const QVariant drawn =
-        browser::PageScript(web_->Page())
-            .Await(CaptureScript("BandDrawn.js"),
-                   QJsonObject{{"token", band.argument["token"]}, {"settleMs", settleMs}},
-                   int(settleMs) + browser::PageScript::kTimeoutMs);
+        Script().Await(CaptureScript("BandDrawn.js"),
+                       QJsonObject{{"token", band.argument["token"]}, {"settleMs", settleMs}},
+                       int(settleMs) + browser::PageScript::kTimeoutMs);
     if (drawn.typeId() != QMetaType::QVariantMap) {
         throw CaptureError("ページの描画が終わらないためキャプチャできませんでした。",
                            "The page did not finish drawing, so it could not be captured.");
@@ -482,7 +557,7 @@ void WholePageCapture::DrawShowingMarker(QImage& rows, const QSize& viewSize, qu
             // The engine draws the next band while this one is taken: its frame can only reach
             // the view once the event loop runs again.
             if (nextBand) {
-                browser::PageScript(web_->Page()).Start(CaptureScript("ShowBand.js"), *nextBand);
+                Script().Start(CaptureScript("ShowBand.js"), *nextBand);
                 nextBand = nullptr;
             }
             view->render(&rows, QPoint(), QRegion(band));
@@ -492,8 +567,7 @@ void WholePageCapture::DrawShowingMarker(QImage& rows, const QSize& viewSize, qu
         }
         // The view can only show something new once the engine has drawn another frame.
         if (deadline.hasExpired() ||
-            !browser::PageScript(web_->Page())
-                 .TryAwait(CaptureScript("NextFrame.js"), {}, int(deadline.remainingTime()))) {
+            !Script().TryAwait(CaptureScript("NextFrame.js"), {}, int(deadline.remainingTime()))) {
             throw CaptureError("ページの描画が確認できないため、キャプチャできませんでした。",
                                "The drawing of the page could not be confirmed, so it could not "
                                "be captured.");

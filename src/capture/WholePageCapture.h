@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <bitset>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -16,6 +17,11 @@
 
 class QImage;
 class BrowserView;
+
+namespace orbisk::browser {
+class PageScript;
+class PageScriptError;
+}  // namespace orbisk::browser
 
 namespace orbisk::capture {
 
@@ -39,7 +45,9 @@ namespace orbisk::capture {
 //
 // RestorePageStyle puts back the inline values the page had, its lazy loading, its scroll
 // positions and its view of the viewport. A failing capture restores everything itself; an
-// object destroyed with the style still changed restores it too.
+// object destroyed with the style still changed restores it too. A page that stops answering,
+// is closed or whose renderer ends is asked nothing more: the capture fails at once with that
+// reason and puts back only the view.
 class WholePageCapture {
 public:
     struct BandRequest;
@@ -53,16 +61,19 @@ public:
     explicit WholePageCapture(BrowserView& web, StatusText status = {});
     // A limit of the caller's own, checked with the others once the page is measured.
     void SetSizeLimit(SizeLimit limit) { sizeLimit_ = std::move(limit); }
-    // For a page that is closed once it is captured: a capture that succeeds leaves the view
-    // enlarged and the page as it was drawn, which spares the engine another frame.
-    void LeavePageDrawn() { leavePageDrawn_ = true; }
+    // For a page that is closed once it is captured, whatever the outcome: nothing is put back
+    // unless RestorePageStyle is called, which spares the engine another frame and a page that
+    // failed more waiting.
+    void ThrowPageAwayAfter() { throwPageAway_ = true; }
+    // The time the capture may take; every wait on the page ends with it. None by default.
+    void SetDeadline(QDeadlineTimer deadline) { deadline_ = deadline; }
     ~WholePageCapture();
     WholePageCapture(const WholePageCapture&) = delete;
     WholePageCapture& operator=(const WholePageCapture&) = delete;
 
     // Raises CaptureError with the user's message: a page over the size limits (nothing is drawn
-    // then), a page without a body, an engine that does not draw, a closed page; the page's own
-    // scripts raise std::runtime_error when the page does not answer.
+    // then), a page without a body, an engine that does not draw, a page closed, ended or not
+    // answering, a deadline passed.
     CapturedPage CaptureWholePage();
     void RestorePageStyle();
 
@@ -73,6 +84,19 @@ public:
     QSize DrawingViewSize() const { return drawingViewSize_; }
 
 private:
+    // What the capture changed, each put back in one place (UndoChanges), in this order.
+    enum class Change { Drawing, ViewDetached, Style, Loading, Viewport, Count };
+
+    browser::PageScript Script() const;
+    void Changed(Change change) { changes_.set(size_t(change)); }
+    bool Has(Change change) const { return changes_.test(size_t(change)); }
+    void UndoChanges();
+    void Undo(Change change);
+    // Ends a capture that failed: what it changed is put back unless the page is thrown away.
+    void GiveUp();
+    // The page drawn whole, drawn again while its size changes under the drawing.
+    CapturedPage DrawChangingPage();
+
     void HoldViewport();
     void LoadDeferredContent();
     void FinishAnimations();
@@ -105,15 +129,17 @@ private:
     QPointer<BrowserView> web_;
     StatusText status_;
     SizeLimit sizeLimit_;
-    bool styleChanged_ = false;
-    bool viewportHeld_ = false;
-    bool loadingChanged_ = false;
-    bool viewDetached_ = false;
-    bool leavePageDrawn_ = false;
+    std::bitset<size_t(Change::Count)> changes_;
+    bool pageLost_ = false;
+    bool throwPageAway_ = false;
+    QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     QSize drawingViewSize_;
     UnfinishedContent content_;
     // Ends the time for deferred content, fonts and animations, counted from the capture's start.
     QDeadlineTimer settling_;
 };
+
+// The capture's error for one of the page's scripts that failed.
+CaptureError CaptureErrorFor(const browser::PageScriptError& error);
 
 }  // namespace orbisk::capture

@@ -9,13 +9,29 @@ namespace orbisk::capture {
 // line, which speaks English, shows English().
 class CaptureError : public std::runtime_error {
 public:
-    CaptureError(const std::string& japanese, std::string english)
-        : std::runtime_error(japanese), english_(std::move(english)) {}
+    enum class Kind {
+        Page,           // the page cannot be captured as it is (its size, no body, no drawing)
+        PageClosed,     // the page was closed during the capture
+        RendererEnded,  // the process that ran the page ended
+        NoAnswer,       // the page stopped answering
+        OutOfTime,      // the time the caller gave the capture ran out
+        Moved,          // the page went on to another address while it was captured
+    };
+
+    CaptureError(const std::string& japanese, std::string english, Kind kind = Kind::Page)
+        : std::runtime_error(japanese), english_(std::move(english)), kind_(kind) {}
 
     const std::string& English() const { return english_; }
+    Kind kind() const { return kind_; }
+    // Whether the page is known to answer no more: nothing more is asked of it.
+    bool PageLost() const {
+        return kind_ == Kind::PageClosed || kind_ == Kind::RendererEnded ||
+               kind_ == Kind::NoAnswer || kind_ == Kind::OutOfTime;
+    }
 
 private:
     std::string english_;
+    Kind kind_;
 };
 
 }  // namespace orbisk::capture
