@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "CapturedPage.h"
@@ -237,10 +238,20 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<CapturedPage> page,
 }
 
 void BatchCapture::WritingEnded(Job* job, const Written& written, const std::string& fileName) {
-    if (!written.error.empty()) {
-        job->report.error = written.error;
-    } else {
-        record_.Add(fileName, job->report.address);
+    job->report.error = written.error;
+    if (job->report.error.empty()) {
+        try {
+            record_.Add(fileName, job->report.address);
+        } catch (const std::runtime_error& e) {
+            // A file the record does not name is captured again by a batch that resumes, and
+            // kept beside its copy under another name; the page is written once both are on disk.
+            std::error_code error;
+            std::filesystem::remove(folder_ + fileName, error);
+            job->report.error =
+                e.what() + ("; " + fileName) + (error ? " stays in the folder" : " was removed");
+        }
+    }
+    if (job->report.error.empty()) {
         job->report.outcome = BatchTally::Outcome::Written;
         job->report.file = folder_ + fileName;
         job->report.bytes = written.bytes;

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +15,7 @@
 
 #include "HttpServer.h"
 #include "ProgramRun.h"
+#include "SmallTmpfs.h"
 #include "TempDir.h"
 #include "imaging/Bitmap.h"
 
@@ -74,6 +78,19 @@ std::vector<uint8_t> Pixels(const std::string& path, int* width, int* height) {
         bitmap.ReadRowAsBgr(y, &pixels[size_t(y) * bitmap.Width() * 3]);
     }
     return pixels;
+}
+
+// Fills the disk that holds folder but for blocks of its blocks, with a file named filler.
+void FillAllBut(const fs::path& folder, uint64_t blocks) {
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    ASSERT_GT(disk.f_bavail, blocks);
+    const int fd = ::open((folder / "filler").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::posix_fallocate(fd, 0, off_t((disk.f_bavail - blocks) * disk.f_frsize)), 0);
+    ::close(fd);
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    ASSERT_EQ(disk.f_bavail, blocks);
 }
 
 class HeadlessBatch : public testing::Test {
@@ -233,6 +250,47 @@ TEST_F(HeadlessBatch, ResumesWithoutLoadingWhatIsAlreadyWritten) {
         EXPECT_EQ(Text(lines[Url(path)], "status"), "written") << path;
         EXPECT_TRUE(fs::exists(Text(lines[Url(path)], "file"))) << path;
     }
+}
+
+// A disk with room for the page's file but not for its line in the record: the page fails, its
+// file does not stay behind unrecorded, and a batch run again once there is room writes the page
+// under its own name instead of beside a copy nobody knows of.
+TEST_F(HeadlessBatch, APageWhoseRecordLineCannotBeWrittenFailsAndLeavesNoFile) {
+    const std::string address = Url("/alpha.html");
+    const ProgramOutcome measured = Capture({address, "--output-dir", dir_.File("measured")});
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    const int64_t bytes = ReportLines(measured.out)[address]["bytes"].toInteger();
+    ASSERT_GT(bytes, 0) << measured.out;
+
+    const SmallTmpfs disk(std::to_string(bytes / 1024 + 256) + "k");
+    if (!disk.Error().empty()) {
+        GTEST_SKIP() << disk.Error();
+    }
+    const std::string out = disk.File("out");
+    fs::create_directory(out);
+    struct statvfs blocks {};
+    ASSERT_EQ(::statvfs(out.c_str(), &blocks), 0);
+    // The file takes every block left; the record, empty until then, needs one more.
+    FillAllBut(disk.Path(), (uint64_t(bytes) + blocks.f_frsize - 1) / blocks.f_frsize);
+
+    const ProgramOutcome full = Capture({address, "--output-dir", out});
+    EXPECT_EQ(full.status, 3) << full.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(full.out);
+    EXPECT_EQ(Text(lines[address], "status"), "failed") << full.out;
+    EXPECT_TRUE(lines[address]["file"].isNull()) << full.out;
+    EXPECT_NE(Text(lines[address], "error").find("No space left on device"), std::string::npos)
+        << full.out;
+    EXPECT_FALSE(fs::exists(out + "/Alpha.png"));
+    EXPECT_EQ(ReadBytes(out + "/.orbisk-batch"), "");
+
+    fs::remove(disk.File("filler"));
+    const ProgramOutcome resumed = Capture({address, "--output-dir", out, "--skip-existing"});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    lines = ReportLines(resumed.out);
+    EXPECT_EQ(Text(lines[address], "status"), "written") << resumed.out;
+    EXPECT_EQ(Text(lines[address], "file"), out + "/Alpha.png");
+    EXPECT_FALSE(fs::exists(out + "/Alpha (2).png"));
+    EXPECT_EQ(ReadBytes(out + "/.orbisk-batch"), "Alpha.png\t" + address + "\n");
 }
 
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {
