@@ -6,6 +6,7 @@
 #include "AtomicFileWriter.h"
 #include "CaptureError.h"
 #include "ImageCodecs.h"
+#include "JpegWriter.h"
 #include "PngFile.h"
 #include "ReduceTo256Colors.h"
 #include "RgbImage.h"
@@ -19,7 +20,7 @@ using imaging::RgbImage;
 
 namespace {
 
-constexpr uint32_t kJpegQuality = 60;
+constexpr int kJpegQuality = 60;
 constexpr int32_t kJpegMaxSide = 65500;
 
 // A 32-bit capture goes to the encoder as it is; other depths are converted.
@@ -39,13 +40,7 @@ void WriteJpeg(const Bitmap& capture, const std::string& path) {
         throw *error;
     }
     const std::unique_ptr<RgbImage> image = EncoderImage(capture);
-    if (SaveRgbImageAsJpeg(*image, kJpegQuality, path)) {
-        return;
-    }
-    // The encoder reports only failure; creating a file beside the target names the reason
-    // (a missing folder, no permission) and leaves nothing behind.
-    AtomicFileWriter probe(path);
-    throw std::runtime_error("Cannot write " + path);
+    imaging::WriteJpegFile(image->Pixels(), kJpegQuality, path);
 }
 
 void WritePng(const Bitmap& capture, const std::string& path,
