@@ -84,12 +84,7 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
       err_(err),
       jobs_(arguments.jobs > 0 ? arguments.jobs : DefaultJobs()),
       progress_(::isatty(STDERR_FILENO) == 1 && &err == &std::cerr),
-      names_(arguments.format, [this](const std::string& fileName) {
-          // A folder that cannot be looked into would take every name; its write then fails
-          // with the reason instead.
-          std::error_code error;
-          return std::filesystem::exists(folder_ + fileName, error);
-      }) {}
+      names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {}
 
 BatchCapture::~BatchCapture() {
     QThreadPool::globalInstance()->waitForDone();
@@ -218,7 +213,9 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<CapturedPage> page,
         [this, job, page = std::move(page), path, fileName, format]() mutable {
             Written written;
             try {
-                WriteCaptureFile(page->AsBitmap(), format, path);
+                // A link at the name, planted since it was chosen, is replaced, not followed.
+                WriteCaptureFile(page->AsBitmap(), format, path, {},
+                                 files::AtomicFileWriter::Link::Replace);
                 std::error_code error;
                 const auto bytes = std::filesystem::file_size(path, error);
                 written.bytes = error ? -1 : int64_t(bytes);

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -88,13 +89,15 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) {
-    const std::filesystem::path destination = FollowLinks(target);
+AtomicFileWriter::AtomicFileWriter(const std::string& target, Link link) : target_(target) {
+    const std::filesystem::path destination =
+        link == Link::WriteThrough ? FollowLinks(target) : std::filesystem::path(target);
     destination_ = destination.string();
     folder_ = destination.has_parent_path() ? destination.parent_path().string() : ".";
 
+    // A link to be replaced is no file of the target's: it has no mode to keep.
     struct stat existing {};
-    if (::stat(destination_.c_str(), &existing) == 0) {
+    if (::lstat(destination_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
         // A device or a pipe cannot be replaced atomically, and renaming over it would destroy
         // it (and leave a plain file under its name, with the device's permissions).
         if (S_ISDIR(existing.st_mode)) {
@@ -170,13 +173,21 @@ void AtomicFileWriter::Commit() {
 }
 
 void AtomicFileWriter::WriteStream(const std::string& target,
-                                   const std::function<void(std::ostream&)>& write) {
-    AtomicFileWriter file(target);
+                                   const std::function<void(std::ostream&)>& write, Link link) {
+    AtomicFileWriter file(target, link);
     {
-        std::ofstream stream(file.TempPath(), std::ios::binary | std::ios::trunc);
-        if (!stream) {
+        const int fd = ::dup(file.Descriptor());
+        if (fd < 0) {
             throw FileError("Cannot create", target, errno);
         }
+        // The stream closes its own duplicate; the writer keeps the file open until Commit().
+        __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::out | std::ios::binary);
+        if (!buffer.is_open()) {
+            const int error = errno;
+            ::close(fd);
+            throw FileError("Cannot create", target, error);
+        }
+        std::ostream stream(&buffer);
         // A stream keeps no reason for its failure; the system call that failed left it in errno.
         errno = 0;
         try {
@@ -189,8 +200,8 @@ void AtomicFileWriter::WriteStream(const std::string& target,
             }
             throw FileError("Cannot write", target, error != 0 ? error : EIO);
         }
-        stream.close();
-        if (!stream) {
+        stream.flush();
+        if (!stream || buffer.close() == nullptr) {
             throw FileError("Cannot write", target, errno != 0 ? errno : EIO);
         }
     }

@@ -293,6 +293,49 @@ TEST_F(HeadlessBatch, APageWhoseRecordLineCannotBeWrittenFailsAndLeavesNoFile) {
     EXPECT_EQ(ReadBytes(out + "/.orbisk-batch"), "Alpha.png\t" + address + "\n");
 }
 
+// Links someone else planted in the folder lead nowhere: a name that is a link, to a file or to
+// nothing, is taken like a file, and a record that is a link stops the batch before any page.
+TEST_F(HeadlessBatch, LinksPlantedInTheFolderAreNeverWrittenThrough) {
+    server_.ServeHtml("/victim.html", QByteArray::fromStdString(Html("Victim", "#c030c0", 300)));
+    server_.ServeHtml("/dangling.html",
+                      QByteArray::fromStdString(Html("Dangling", "#30c0c0", 300)));
+    const std::string out = dir_.File("out");
+    const std::string elsewhere = dir_.File("elsewhere");
+    fs::create_directory(out);
+    fs::create_directory(elsewhere);
+    WriteBytes(elsewhere + "/victim.png", "someone else's");
+    fs::create_symlink(elsewhere + "/victim.png", out + "/Victim.png");
+    fs::create_symlink(elsewhere + "/none.png", out + "/Dangling.png");
+
+    const ProgramOutcome batch =
+        Capture({Url("/victim.html"), Url("/dangling.html"), "--output-dir", out});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    for (const auto& [path, name] : std::vector<std::pair<const char*, std::string>>{
+             {"/victim.html", "Victim (2).png"}, {"/dangling.html", "Dangling (2).png"}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Text(lines[Url(path)], "file"), out + "/" + name) << batch.out;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out + "/" + name)));
+    }
+    EXPECT_EQ(ReadBytes(elsewhere + "/victim.png"), "someone else's");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere + "/none.png")));
+    EXPECT_TRUE(fs::is_symlink(out + "/Victim.png"));
+    EXPECT_TRUE(fs::is_symlink(out + "/Dangling.png"));
+
+    const std::string other = dir_.File("other");
+    fs::create_directory(other);
+    WriteBytes(elsewhere + "/notes.txt", "someone else's");
+    fs::create_symlink(elsewhere + "/notes.txt", other + "/.orbisk-batch");
+    const int loads = server_.RequestCount("/victim.html");
+    const ProgramOutcome refused = Capture({Url("/victim.html"), "--output-dir", other});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find(other + "/.orbisk-batch is a symbolic link"), std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_EQ(server_.RequestCount("/victim.html"), loads);
+    EXPECT_EQ(ReadBytes(elsewhere + "/notes.txt"), "someone else's");
+}
+
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {
     const struct {
         std::vector<std::string> args;

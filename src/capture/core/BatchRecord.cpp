@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace orbisk::capture {
@@ -22,11 +22,19 @@ bool IsPlainFileName(const std::string& name) {
 
 BatchRecord::BatchRecord(const std::string& folder)
     : folder_(folder),
-      fd_(::open(Path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {
-    if (fd_ < 0) {
-        throw std::runtime_error("cannot write the batch's record " + Path() + " (" +
-                                 std::strerror(errno) + ")");
+      fd_(::open(Path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) {
+        return;
     }
+    const int error = errno;
+    struct stat link {};
+    if (::lstat(Path().c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        throw std::runtime_error("the batch's record " + Path() +
+                                 " is a symbolic link; a batch does not follow it (remove it, or "
+                                 "write into another folder)");
+    }
+    throw std::runtime_error("cannot write the batch's record " + Path() + " (" +
+                             std::strerror(error) + ")");
 }
 
 BatchRecord::~BatchRecord() {
@@ -37,8 +45,28 @@ std::string BatchRecord::Path() const {
     return folder_ + kFileName;
 }
 
+std::string BatchRecord::RecordText() const {
+    // The record was no link when it was opened for adding lines, but may have become one since.
+    const int fd = ::open(Path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::string text;
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, size_t(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
 void BatchRecord::ReadEarlierBatches() {
-    std::ifstream in(Path());
+    std::istringstream in(RecordText());
     std::string line;
     while (std::getline(in, line)) {
         const size_t tab = line.find('\t');

@@ -16,7 +16,8 @@ public:
     static constexpr char kFileName[] = ".orbisk-batch";
 
     // folder ends with "/". Raises std::runtime_error naming the record and the reason when it
-    // cannot be opened for adding lines.
+    // cannot be opened for adding lines, or when it is a symbolic link: someone who can write in
+    // the folder could have made it lead to any file of the user's.
     explicit BatchRecord(const std::string& folder);
     ~BatchRecord();
     BatchRecord(const BatchRecord&) = delete;
@@ -34,6 +35,7 @@ public:
 
 private:
     std::string Path() const;
+    std::string RecordText() const;
     void Append(const std::string& line);
 
     std::string folder_;

@@ -111,6 +111,35 @@ TEST(BatchRecord, ALineThatCannotBeWrittenWholeIsRefusedAndLeavesNoPartOfIt) {
     EXPECT_EQ(test::ReadBytes(path), before + "C.png\thttp://c/\n");
 }
 
+// Someone who can write in the folder could make the record lead to any file of the user's.
+TEST(BatchRecord, ARecordThatIsALinkIsRefusedAndWhatItLeadsToIsLeftAlone) {
+    for (const bool leadsToAFile : {true, false}) {
+        SCOPED_TRACE(leadsToAFile);
+        test::TempDir dir;
+        const std::string elsewhere = dir.File("notes.txt");
+        if (leadsToAFile) {
+            test::WriteBytes(elsewhere, "someone else's");
+        }
+        std::filesystem::create_directory(dir.File("out"));
+        const std::string record = dir.File("out/") + BatchRecord::kFileName;
+        std::filesystem::create_symlink(elsewhere, record);
+        try {
+            BatchRecord opened(dir.File("out/"));
+            opened.Add("A.png", "http://a/");
+            ADD_FAILURE() << "the record was opened";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(record + " is a symbolic link"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(record));
+        if (leadsToAFile) {
+            EXPECT_EQ(test::ReadBytes(elsewhere), "someone else's");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(elsewhere));
+        }
+    }
+}
+
 TEST(BatchRecord, RefusesAFolderItCannotWriteIn) {
     EXPECT_THROW(BatchRecord("/nonexistent-folder-of-orbisk/"), std::runtime_error);
 }
