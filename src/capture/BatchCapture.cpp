@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "AtomicFileWriter.h"
 #include "CapturedPage.h"
 #include "HeadlessPage.h"
 #include "capture/core/CaptureError.h"
@@ -310,6 +311,9 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         err << kPrefix << e.what() << "\n";
         return kUsageStatus;
     }
+    // A batch ended outright while it wrote (kill -9) left its half-written files behind, hidden.
+    files::AtomicFileWriter::RemoveAbandoned(
+        folder, [](const std::string& target) { return HasCaptureExtension(target); });
     if (arguments.skipExisting) {
         record->ReadEarlierBatches();
     }

@@ -18,7 +18,8 @@ namespace orbisk::files {
 // replaced atomically. Every failure throws std::runtime_error naming the target and the reason.
 // The file is written through Descriptor() (or a duplicate of it), never by opening TempPath()
 // again: in a folder others may write in, the name could be a link by then. A termination signal
-// removes the temporary file (TemporaryFiles).
+// removes the temporary file (TemporaryFiles); a file whose writer was ended outright is removed by
+// RemoveAbandoned.
 class AtomicFileWriter {
 public:
     // What a target that is a symbolic link stands for.
@@ -45,6 +46,14 @@ public:
     static void WriteStream(const std::string& target,
                             const std::function<void(std::ostream&)>& write,
                             Link link = Link::WriteThrough);
+
+    // Removes the temporary files that writers ended outright (killed, or on a machine that went
+    // down) left in folder, for the targets whose name isOwnTarget accepts. A file a live writer
+    // holds stays: a writer locks its file from its creation until the file has its name or is
+    // gone. Links and files that cannot be opened stay too.
+    static void RemoveAbandoned(
+        const std::string& folder,
+        const std::function<bool(const std::string& targetName)>& isOwnTarget);
 
 private:
     std::string target_;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFileWriter.h"
 #include "HttpServer.h"
 #include "ProgramRun.h"
 #include "SmallTmpfs.h"
@@ -334,6 +335,29 @@ TEST_F(HeadlessBatch, LinksPlantedInTheFolderAreNeverWrittenThrough) {
     EXPECT_TRUE(refused.out.empty()) << refused.out;
     EXPECT_EQ(server_.RequestCount("/victim.html"), loads);
     EXPECT_EQ(ReadBytes(elsewhere + "/notes.txt"), "someone else's");
+}
+
+// A batch ended outright while it wrote (kill -9) left a hidden half-written file; the next batch
+// in the folder removes it, but not a file a writer is still writing, nor a file of another name.
+TEST_F(HeadlessBatch, StartsByRemovingHalfWrittenFilesNoWriterHolds) {
+    const std::string out = dir_.File("out");
+    fs::create_directory(out);
+    const std::string abandoned = out + "/.tall 140000.bmp.5fxWmV";
+    WriteBytes(abandoned, "half a picture");
+    const files::AtomicFileWriter busy(out + "/Busy.png");
+    const std::vector<std::string> others = {".notes.txt.5fxWmV", ".bashrc", "Alpha.bmp"};
+    for (const std::string& name : others) {
+        WriteBytes(out + "/" + name, name);
+    }
+
+    const ProgramOutcome batch = Capture({Url("/alpha.html"), "--output-dir", out});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(busy.TempPath()));
+    for (const std::string& name : others) {
+        EXPECT_EQ(ReadBytes(out + "/" + name), name) << name;
+    }
+    EXPECT_TRUE(fs::exists(out + "/Alpha.png"));
 }
 
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {
