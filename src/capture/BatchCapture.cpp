@@ -10,8 +10,10 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
+#include "AtomicFileWriter.h"
 #include "CapturedPage.h"
 #include "HeadlessPage.h"
 #include "capture/core/CaptureError.h"
@@ -84,12 +86,7 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
       err_(err),
       jobs_(arguments.jobs > 0 ? arguments.jobs : DefaultJobs()),
       progress_(::isatty(STDERR_FILENO) == 1 && &err == &std::cerr),
-      names_(arguments.format, [this](const std::string& fileName) {
-          // A folder that cannot be looked into would take every name; its write then fails
-          // with the reason instead.
-          std::error_code error;
-          return std::filesystem::exists(folder_ + fileName, error);
-      }) {}
+      names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {}
 
 BatchCapture::~BatchCapture() {
     QThreadPool::globalInstance()->waitForDone();
@@ -219,7 +216,9 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<CapturedPage> page,
         [this, job, page = std::move(page), path, fileName, format]() mutable {
             Written written;
             try {
-                WriteCaptureFile(page->AsBitmap(), format, path);
+                // A link at the name, planted since it was chosen, is replaced, not followed.
+                WriteCaptureFile(page->AsBitmap(), format, path, {},
+                                 files::AtomicFileWriter::Link::Replace);
                 std::error_code error;
                 const auto bytes = std::filesystem::file_size(path, error);
                 written.bytes = error ? -1 : int64_t(bytes);
@@ -239,10 +238,20 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<CapturedPage> page,
 }
 
 void BatchCapture::WritingEnded(Job* job, const Written& written, const std::string& fileName) {
-    if (!written.error.empty()) {
-        job->report.error = written.error;
-    } else {
-        record_.Add(fileName, job->report.address);
+    job->report.error = written.error;
+    if (job->report.error.empty()) {
+        try {
+            record_.Add(fileName, job->report.address);
+        } catch (const std::runtime_error& e) {
+            // A file the record does not name is captured again by a batch that resumes, and
+            // kept beside its copy under another name; the page is written once both are on disk.
+            std::error_code error;
+            std::filesystem::remove(folder_ + fileName, error);
+            job->report.error =
+                e.what() + ("; " + fileName) + (error ? " stays in the folder" : " was removed");
+        }
+    }
+    if (job->report.error.empty()) {
         job->report.outcome = BatchTally::Outcome::Written;
         job->report.file = folder_ + fileName;
         job->report.bytes = written.bytes;
@@ -304,6 +313,9 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         err << kPrefix << e.what() << "\n";
         return kUsageStatus;
     }
+    // A batch ended outright while it wrote (kill -9) left its half-written files behind, hidden.
+    files::AtomicFileWriter::RemoveAbandoned(
+        folder, [](const std::string& target) { return HasCaptureExtension(target); });
     if (arguments.skipExisting) {
         record->ReadEarlierBatches();
     }

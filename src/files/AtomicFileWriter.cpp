@@ -1,14 +1,17 @@
 #include "AtomicFileWriter.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -75,6 +78,52 @@ std::string TemporaryStem(const std::string& targetName) {
     return "." + targetName.substr(0, length) + ".";
 }
 
+// Locks the new file for as long as it is open, which tells a batch cleaning the folder that a
+// live writer holds it. False when such a batch removed the file before the lock was on.
+bool HoldAsOwn(int fd) {
+    while (::flock(fd, LOCK_EX) != 0) {
+        // A file system without locks: no batch can tell the file is held, and none removes it.
+        if (errno != EINTR) {
+            return true;
+        }
+    }
+    struct stat file {};
+    return ::fstat(fd, &file) != 0 || file.st_nlink > 0;
+}
+
+// The target's name as a temporary name carries it, "." + name + "." + suffix; empty for a name
+// no writer gives.
+std::string TargetOfTemporaryName(const std::string& name) {
+    const size_t tail = 1 + kSuffixLength;
+    if (name.size() <= 1 + tail || name.front() != '.' || name[name.size() - tail] != '.') {
+        return {};
+    }
+    for (size_t i = name.size() - kSuffixLength; i < name.size(); ++i) {
+        if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) {
+            return {};
+        }
+    }
+    return name.substr(1, name.size() - 1 - tail);
+}
+
+// Removes the folder's file of this name unless a live writer holds it. Once locked, the name is
+// looked up again: its writer may have renamed the file into place just before ending.
+void RemoveUnlessHeld(int folder, const std::string& name) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        ::unlinkat(folder, name.c_str(), 0);
+    }
+    ::close(fd);
+}
+
 // The rename is only durable once the folder is; the file is already in place, so a failure here
 // is not worth reporting.
 void SyncFolder(const std::string& folder) {
@@ -88,13 +137,15 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) {
-    const std::filesystem::path destination = FollowLinks(target);
+AtomicFileWriter::AtomicFileWriter(const std::string& target, Link link) : target_(target) {
+    const std::filesystem::path destination =
+        link == Link::WriteThrough ? FollowLinks(target) : std::filesystem::path(target);
     destination_ = destination.string();
     folder_ = destination.has_parent_path() ? destination.parent_path().string() : ".";
 
+    // A link to be replaced is no file of the target's: it has no mode to keep.
     struct stat existing {};
-    if (::stat(destination_.c_str(), &existing) == 0) {
+    if (::lstat(destination_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
         // A device or a pipe cannot be replaced atomically, and renaming over it would destroy
         // it (and leave a plain file under its name, with the device's permissions).
         if (S_ISDIR(existing.st_mode)) {
@@ -125,24 +176,29 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) 
         // Created with 0666 so that the kernel applies the umask: reading the umask would mean
         // changing it, which races with other threads creating files.
         fd_ = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
+        if (fd_ >= 0 && HoldAsOwn(fd_)) {
             tempPath_ = std::move(candidate);
             return;
         }
+        const int error = fd_ >= 0 ? EEXIST : errno;
+        if (fd_ >= 0) {
+            ::close(std::exchange(fd_, -1));
+        }
         TemporaryFiles::Remove(std::exchange(interruptEntry_, -1));
-        if (errno != EEXIST) {
-            throw FileError("Cannot create", target, errno);
+        if (error != EEXIST) {
+            throw FileError("Cannot create", target, error);
         }
     }
     throw FileError("Cannot create", target, EEXIST);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    // The name goes before the lock does, so that no batch starting meanwhile finds the file.
     if (!committed_) {
         ::unlink(tempPath_.c_str());
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
     TemporaryFiles::Remove(interruptEntry_);
 }
@@ -156,27 +212,62 @@ void AtomicFileWriter::Commit() {
     if (::fsync(fd_) != 0) {
         throw FileError("Cannot write", target_, errno);
     }
+    // The lock lasts while any descriptor of the file is open: a duplicate keeps it until the
+    // file has its name, so that no batch starting meanwhile takes the file for abandoned.
+    const int holder = ::dup(fd_);
+    if (holder < 0) {
+        throw FileError("Cannot write", target_, errno);
+    }
     const int closed = ::close(fd_);
     const int closeError = errno;
     fd_ = -1;
+    const int renamed = closed == 0 ? ::rename(tempPath_.c_str(), destination_.c_str()) : -1;
+    const int renameError = errno;
+    committed_ = renamed == 0;
+    ::close(holder);
     if (closed != 0) {
         throw FileError("Cannot write", target_, closeError);
     }
-    if (::rename(tempPath_.c_str(), destination_.c_str()) != 0) {
-        throw FileError("Cannot write", target_, errno);
+    if (renamed != 0) {
+        throw FileError("Cannot write", target_, renameError);
     }
-    committed_ = true;
     SyncFolder(folder_);
 }
 
+void AtomicFileWriter::RemoveAbandoned(const std::string& folder,
+                                       const std::function<bool(const std::string&)>& isOwnTarget) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        const std::string target = TargetOfTemporaryName(name);
+        if (!target.empty() && isOwnTarget(target)) {
+            RemoveUnlessHeld(fd, name);
+        }
+    }
+    ::close(fd);
+}
+
 void AtomicFileWriter::WriteStream(const std::string& target,
-                                   const std::function<void(std::ostream&)>& write) {
-    AtomicFileWriter file(target);
+                                   const std::function<void(std::ostream&)>& write, Link link) {
+    AtomicFileWriter file(target, link);
     {
-        std::ofstream stream(file.TempPath(), std::ios::binary | std::ios::trunc);
-        if (!stream) {
+        const int fd = ::dup(file.Descriptor());
+        if (fd < 0) {
             throw FileError("Cannot create", target, errno);
         }
+        // The stream closes its own duplicate; the writer keeps the file open until Commit().
+        __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::out | std::ios::binary);
+        if (!buffer.is_open()) {
+            const int error = errno;
+            ::close(fd);
+            throw FileError("Cannot create", target, error);
+        }
+        std::ostream stream(&buffer);
         // A stream keeps no reason for its failure; the system call that failed left it in errno.
         errno = 0;
         try {
@@ -189,8 +280,8 @@ void AtomicFileWriter::WriteStream(const std::string& target,
             }
             throw FileError("Cannot write", target, error != 0 ? error : EIO);
         }
-        stream.close();
-        if (!stream) {
+        stream.flush();
+        if (!stream || buffer.close() == nullptr) {
             throw FileError("Cannot write", target, errno != 0 ? errno : EIO);
         }
     }

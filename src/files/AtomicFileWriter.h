@@ -11,27 +11,49 @@ namespace orbisk::files {
 
 // Writes a file beside its target under a temporary name and renames it over the target only
 // when Commit() is reached, so a failed write leaves no partial file and an existing file intact.
-// A target that is a symbolic link is written through: the file the link names is replaced (or
-// created, for a dangling link) and the link stays. A new file gets the mode open(O_CREAT, 0666)
-// would give it; a replaced one keeps its permission bits. A target that is not a regular file (a
-// device such as /dev/null, a named pipe, a folder) is refused: it cannot be replaced atomically.
-// Every failure throws std::runtime_error naming the target and the reason.
-// The writer opens TempPath() with its own stream and closes it before Commit(). A termination
-// signal removes the temporary file (TemporaryFiles).
+// A target that is a symbolic link is written through by default: the file the link names is
+// replaced (or created, for a dangling link) and the link stays. A new file gets the mode
+// open(O_CREAT, 0666) would give it; a replaced one keeps its permission bits. A target that is
+// not a regular file (a device such as /dev/null, a named pipe, a folder) is refused: it cannot be
+// replaced atomically. Every failure throws std::runtime_error naming the target and the reason.
+// The file is written through Descriptor() (or a duplicate of it), never by opening TempPath()
+// again: in a folder others may write in, the name could be a link by then. A termination signal
+// removes the temporary file (TemporaryFiles); a file whose writer was ended outright is removed by
+// RemoveAbandoned.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& target);
+    // What a target that is a symbolic link stands for.
+    enum class Link {
+        // The file it names: a path the user gave, which may lead anywhere on purpose.
+        WriteThrough,
+        // Only itself: a name the program chose in a folder where someone else may have put the
+        // link. The link is replaced, and what it names is left alone.
+        Replace,
+    };
+
+    explicit AtomicFileWriter(const std::string& target, Link link = Link::WriteThrough);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     const std::string& TempPath() const { return tempPath_; }
+    // The temporary file, open for writing until Commit(), which closes it.
+    int Descriptor() const { return fd_; }
     void Commit();
 
     // Writes the whole file through one stream. When write throws std::runtime_error after the
     // stream failed (a full disk), the error names the target and the system's reason instead.
     static void WriteStream(const std::string& target,
-                            const std::function<void(std::ostream&)>& write);
+                            const std::function<void(std::ostream&)>& write,
+                            Link link = Link::WriteThrough);
+
+    // Removes the temporary files that writers ended outright (killed, or on a machine that went
+    // down) left in folder, for the targets whose name isOwnTarget accepts. A file a live writer
+    // holds stays: a writer locks its file from its creation until the file has its name or is
+    // gone. Links and files that cannot be opened stay too.
+    static void RemoveAbandoned(
+        const std::string& folder,
+        const std::function<bool(const std::string& targetName)>& isOwnTarget);
 
 private:
     std::string target_;

@@ -1,5 +1,7 @@
 #include "JpegWriter.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -86,7 +88,8 @@ std::runtime_error WriteError(const std::string& path, const std::string& reason
 
 }  // namespace
 
-void WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path) {
+void WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path,
+                   files::AtomicFileWriter::Link link) {
     const int bits = pixels.BitsPerPixel();
     if ((bits != 24 && bits != 32) || pixels.Width() <= 0 || pixels.Height() <= 0 ||
         pixels.Width() > kMaxJpegDimension || pixels.Height() > kMaxJpegDimension || quality < 0 ||
@@ -95,10 +98,16 @@ void WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path) {
                          "a JPEG file needs a 24- or 32-bit image of 1 to 65,500 pixels "
                          "each way and a quality from 0 to 100");
     }
-    files::AtomicFileWriter target(path);
-    std::FILE* file = std::fopen(target.TempPath().c_str(), "wb");
+    files::AtomicFileWriter target(path, link);
+    // A duplicate, which fclose closes; the writer keeps the file open until Commit().
+    const int fd = ::dup(target.Descriptor());
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (file == nullptr) {
-        throw WriteError(path, std::strerror(errno));
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw WriteError(path, std::strerror(error));
     }
     std::string reason;
     try {

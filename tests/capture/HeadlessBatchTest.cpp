@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFileWriter.h"
 #include "HttpServer.h"
 #include "ProgramRun.h"
+#include "SmallTmpfs.h"
 #include "TempDir.h"
 #include "imaging/Bitmap.h"
 
@@ -74,6 +79,19 @@ std::vector<uint8_t> Pixels(const std::string& path, int* width, int* height) {
         bitmap.ReadRowAsBgr(y, &pixels[size_t(y) * bitmap.Width() * 3]);
     }
     return pixels;
+}
+
+// Fills the disk that holds folder but for blocks of its blocks, with a file named filler.
+void FillAllBut(const fs::path& folder, uint64_t blocks) {
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    ASSERT_GT(disk.f_bavail, blocks);
+    const int fd = ::open((folder / "filler").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::posix_fallocate(fd, 0, off_t((disk.f_bavail - blocks) * disk.f_frsize)), 0);
+    ::close(fd);
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    ASSERT_EQ(disk.f_bavail, blocks);
 }
 
 class HeadlessBatch : public testing::Test {
@@ -233,6 +251,113 @@ TEST_F(HeadlessBatch, ResumesWithoutLoadingWhatIsAlreadyWritten) {
         EXPECT_EQ(Text(lines[Url(path)], "status"), "written") << path;
         EXPECT_TRUE(fs::exists(Text(lines[Url(path)], "file"))) << path;
     }
+}
+
+// A disk with room for the page's file but not for its line in the record: the page fails, its
+// file does not stay behind unrecorded, and a batch run again once there is room writes the page
+// under its own name instead of beside a copy nobody knows of.
+TEST_F(HeadlessBatch, APageWhoseRecordLineCannotBeWrittenFailsAndLeavesNoFile) {
+    const std::string address = Url("/alpha.html");
+    const ProgramOutcome measured = Capture({address, "--output-dir", dir_.File("measured")});
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    const int64_t bytes = ReportLines(measured.out)[address]["bytes"].toInteger();
+    ASSERT_GT(bytes, 0) << measured.out;
+
+    const SmallTmpfs disk(std::to_string(bytes / 1024 + 256) + "k");
+    if (!disk.Error().empty()) {
+        GTEST_SKIP() << disk.Error();
+    }
+    const std::string out = disk.File("out");
+    fs::create_directory(out);
+    struct statvfs blocks {};
+    ASSERT_EQ(::statvfs(out.c_str(), &blocks), 0);
+    // The file takes every block left; the record, empty until then, needs one more.
+    FillAllBut(disk.Path(), (uint64_t(bytes) + blocks.f_frsize - 1) / blocks.f_frsize);
+
+    const ProgramOutcome full = Capture({address, "--output-dir", out});
+    EXPECT_EQ(full.status, 3) << full.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(full.out);
+    EXPECT_EQ(Text(lines[address], "status"), "failed") << full.out;
+    EXPECT_TRUE(lines[address]["file"].isNull()) << full.out;
+    EXPECT_NE(Text(lines[address], "error").find("No space left on device"), std::string::npos)
+        << full.out;
+    EXPECT_FALSE(fs::exists(out + "/Alpha.png"));
+    EXPECT_EQ(ReadBytes(out + "/.orbisk-batch"), "");
+
+    fs::remove(disk.File("filler"));
+    const ProgramOutcome resumed = Capture({address, "--output-dir", out, "--skip-existing"});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    lines = ReportLines(resumed.out);
+    EXPECT_EQ(Text(lines[address], "status"), "written") << resumed.out;
+    EXPECT_EQ(Text(lines[address], "file"), out + "/Alpha.png");
+    EXPECT_FALSE(fs::exists(out + "/Alpha (2).png"));
+    EXPECT_EQ(ReadBytes(out + "/.orbisk-batch"), "Alpha.png\t" + address + "\n");
+}
+
+// Links someone else planted in the folder lead nowhere: a name that is a link, to a file or to
+// nothing, is taken like a file, and a record that is a link stops the batch before any page.
+TEST_F(HeadlessBatch, LinksPlantedInTheFolderAreNeverWrittenThrough) {
+    server_.ServeHtml("/victim.html", QByteArray::fromStdString(Html("Victim", "#c030c0", 300)));
+    server_.ServeHtml("/dangling.html",
+                      QByteArray::fromStdString(Html("Dangling", "#30c0c0", 300)));
+    const std::string out = dir_.File("out");
+    const std::string elsewhere = dir_.File("elsewhere");
+    fs::create_directory(out);
+    fs::create_directory(elsewhere);
+    WriteBytes(elsewhere + "/victim.png", "someone else's");
+    fs::create_symlink(elsewhere + "/victim.png", out + "/Victim.png");
+    fs::create_symlink(elsewhere + "/none.png", out + "/Dangling.png");
+
+    const ProgramOutcome batch =
+        Capture({Url("/victim.html"), Url("/dangling.html"), "--output-dir", out});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    for (const auto& [path, name] : std::vector<std::pair<const char*, std::string>>{
+             {"/victim.html", "Victim (2).png"}, {"/dangling.html", "Dangling (2).png"}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Text(lines[Url(path)], "file"), out + "/" + name) << batch.out;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out + "/" + name)));
+    }
+    EXPECT_EQ(ReadBytes(elsewhere + "/victim.png"), "someone else's");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere + "/none.png")));
+    EXPECT_TRUE(fs::is_symlink(out + "/Victim.png"));
+    EXPECT_TRUE(fs::is_symlink(out + "/Dangling.png"));
+
+    const std::string other = dir_.File("other");
+    fs::create_directory(other);
+    WriteBytes(elsewhere + "/notes.txt", "someone else's");
+    fs::create_symlink(elsewhere + "/notes.txt", other + "/.orbisk-batch");
+    const int loads = server_.RequestCount("/victim.html");
+    const ProgramOutcome refused = Capture({Url("/victim.html"), "--output-dir", other});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find(other + "/.orbisk-batch is a symbolic link"), std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_EQ(server_.RequestCount("/victim.html"), loads);
+    EXPECT_EQ(ReadBytes(elsewhere + "/notes.txt"), "someone else's");
+}
+
+// A batch ended outright while it wrote (kill -9) left a hidden half-written file; the next batch
+// in the folder removes it, but not a file a writer is still writing, nor a file of another name.
+TEST_F(HeadlessBatch, StartsByRemovingHalfWrittenFilesNoWriterHolds) {
+    const std::string out = dir_.File("out");
+    fs::create_directory(out);
+    const std::string abandoned = out + "/.tall 140000.bmp.5fxWmV";
+    WriteBytes(abandoned, "half a picture");
+    const files::AtomicFileWriter busy(out + "/Busy.png");
+    const std::vector<std::string> others = {".notes.txt.5fxWmV", ".bashrc", "Alpha.bmp"};
+    for (const std::string& name : others) {
+        WriteBytes(out + "/" + name, name);
+    }
+
+    const ProgramOutcome batch = Capture({Url("/alpha.html"), "--output-dir", out});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(busy.TempPath()));
+    for (const std::string& name : others) {
+        EXPECT_EQ(ReadBytes(out + "/" + name), name) << name;
+    }
+    EXPECT_TRUE(fs::exists(out + "/Alpha.png"));
 }
 
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {

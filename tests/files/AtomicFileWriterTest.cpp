@@ -105,6 +105,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteThroughLink,
                                          LinkCase{"DanglingChain", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ReplacedLinkCase {
+    const char* name;
+    bool leadsToAFile;
+    bool plantedAfterTheWriterStarted;
+};
+
+void PrintTo(const ReplacedLinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplaceLink : public testing::TestWithParam<ReplacedLinkCase> {};
+
+// A name a program chose in a folder others may write in: the link found there, or planted once
+// the writer had started, gives way to the file, and what it leads to is never written.
+TEST_P(ReplaceLink, TheLinkGivesWayToTheFileAndWhatItLeadsToIsLeftAlone) {
+    const TempDir dir;
+    fs::create_directory(dir.Path() / "elsewhere");
+    const std::string elsewhere = dir.File("elsewhere/victim.png");
+    if (GetParam().leadsToAFile) {
+        WriteBytes(elsewhere, "someone else's");
+    }
+    const std::string target = dir.File("page.png");
+    if (!GetParam().plantedAfterTheWriterStarted) {
+        fs::create_symlink(elsewhere, target);
+    }
+    AtomicFileWriter writer(target, AtomicFileWriter::Link::Replace);
+    if (GetParam().plantedAfterTheWriterStarted) {
+        fs::create_symlink(elsewhere, target);
+    }
+    ASSERT_EQ(::write(writer.Descriptor(), "new", 3), 3);
+    writer.Commit();
+
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(ReadBytes(target), "new");
+    if (GetParam().leadsToAFile) {
+        EXPECT_EQ(ReadBytes(elsewhere), "someone else's");
+    }
+    EXPECT_EQ(Listing(dir),
+              GetParam().leadsToAFile
+                  ? (std::vector<std::string>{"elsewhere", "elsewhere/victim.png", "page.png"})
+                  : (std::vector<std::string>{"elsewhere", "page.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceLink,
+                         testing::Values(ReplacedLinkCase{"LinkToAFile", true, false},
+                                         ReplacedLinkCase{"DanglingLink", false, false},
+                                         ReplacedLinkCase{"PlantedLinkToAFile", true, true},
+                                         ReplacedLinkCase{"PlantedDanglingLink", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ModeCase {
     const char* name;
     mode_t umask;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "AtomicFileWriter.h"
 #include "TempDir.h"
@@ -105,6 +106,60 @@ TEST(TemporaryFiles, ASignalTheProcessIgnoresStaysIgnored) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_FALSE(fs::exists(temporary));
+}
+
+// The temporary file of a writer started on target, in a child process left running.
+std::string StartedWriter(const std::string& target, pid_t* child) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+        return {};
+    }
+    *child = StartWriter(target, pipe[1]);
+    ::close(pipe[1]);
+    const std::string temporary = ReadLine(pipe[0]);
+    ::close(pipe[0]);
+    return temporary;
+}
+
+// A writer ended outright (SIGKILL, a crash, a power cut) leaves its hidden file for good; a batch
+// starting in the folder removes it, but not the file of a writer still at work, nor any other.
+TEST(AbandonedTemporaryFiles, AreRemovedUnlessAWriterStillHoldsThem) {
+    const TempDir dir;
+    pid_t killed = -1;
+    const std::string abandoned = StartedWriter(dir.File("tall 140000.bmp"), &killed);
+    ASSERT_GT(killed, 0);
+    ::kill(killed, SIGKILL);
+    ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
+    ASSERT_TRUE(fs::exists(abandoned));
+    pid_t working = -1;
+    const std::string held = StartedWriter(dir.File("page.png"), &working);
+    ASSERT_GT(working, 0);
+    const std::string earlier = dir.File(".old.png.5fxWmV");
+    WriteBytes(earlier, "left by an earlier run");
+    WriteBytes(dir.File("elsewhere.png"), "someone else's");
+    fs::create_symlink(dir.File("elsewhere.png"), dir.File(".linked.png.5fxWmV"));
+    const std::vector<std::string> others = {"page.png",          ".orbisk-batch",
+                                             ".notes.txt.5fxWmV", ".page.png.5fxWm",
+                                             ".page.png.5fx-mV",  "..png.5fxWmV.png"};
+    for (const std::string& name : others) {
+        WriteBytes(dir.File(name), name);
+    }
+
+    AtomicFileWriter::RemoveAbandoned(dir.Path().string(), [](const std::string& target) {
+        return target.ends_with(".png") || target.ends_with(".bmp");
+    });
+
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::is_symlink(dir.File(".linked.png.5fxWmV")));
+    EXPECT_EQ(ReadBytes(dir.File("elsewhere.png")), "someone else's");
+    for (const std::string& name : others) {
+        EXPECT_EQ(ReadBytes(dir.File(name)), name) << name;
+    }
+    ::kill(working, SIGTERM);
+    ASSERT_EQ(::waitpid(working, nullptr, 0), working);
+    EXPECT_FALSE(fs::exists(held));
 }
 
 }  // namespace

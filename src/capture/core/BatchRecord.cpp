@@ -1,6 +1,13 @@
 #include "BatchRecord.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace orbisk::capture {
@@ -14,14 +21,52 @@ bool IsPlainFileName(const std::string& name) {
 }  // namespace
 
 BatchRecord::BatchRecord(const std::string& folder)
-    : folder_(folder), record_(folder + kFileName, std::ios::app) {
-    if (!record_) {
-        throw std::runtime_error("cannot write the batch's record " + folder_ + kFileName);
+    : folder_(folder),
+      fd_(::open(Path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) {
+        return;
     }
+    const int error = errno;
+    struct stat link {};
+    if (::lstat(Path().c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        throw std::runtime_error("the batch's record " + Path() +
+                                 " is a symbolic link; a batch does not follow it (remove it, or "
+                                 "write into another folder)");
+    }
+    throw std::runtime_error("cannot write the batch's record " + Path() + " (" +
+                             std::strerror(error) + ")");
+}
+
+BatchRecord::~BatchRecord() {
+    ::close(fd_);
+}
+
+std::string BatchRecord::Path() const {
+    return folder_ + kFileName;
+}
+
+std::string BatchRecord::RecordText() const {
+    // The record was no link when it was opened for adding lines, but may have become one since.
+    const int fd = ::open(Path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::string text;
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, size_t(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 void BatchRecord::ReadEarlierBatches() {
-    std::ifstream in(folder_ + kFileName);
+    std::istringstream in(RecordText());
     std::string line;
     while (std::getline(in, line)) {
         const size_t tab = line.find('\t');
@@ -52,7 +97,37 @@ void BatchRecord::Add(const std::string& fileName, const std::string& address) {
     if (address.find_first_of("\r\n") != std::string::npos) {
         return;
     }
-    record_ << fileName << '\t' << address << '\n' << std::flush;
+    Append(fileName + '\t' + address + '\n');
+}
+
+void BatchRecord::Append(const std::string& line) {
+    struct stat before {};
+    if (::fstat(fd_, &before) != 0) {
+        throw std::runtime_error("cannot add to the batch's record " + Path() + " (" +
+                                 std::strerror(errno) + ")");
+    }
+    size_t done = 0;
+    int error = 0;
+    while (done < line.size() && error == 0) {
+        const ssize_t written = ::write(fd_, line.data() + done, line.size() - done);
+        if (written > 0) {
+            done += size_t(written);
+        } else if (written == 0 || errno != EINTR) {
+            error = written == 0 ? EIO : errno;
+        }
+    }
+    if (error == 0 && ::fdatasync(fd_) == 0) {
+        return;
+    }
+    error = error != 0 ? error : errno;
+    // The next line would be read back joined to the part of this one the disk took, and a line
+    // that did not reach the disk may be gone after a crash.
+    struct stat after {};
+    if (done > 0 && ::fstat(fd_, &after) == 0 && after.st_size == before.st_size + off_t(done)) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, before.st_size);
+    }
+    throw std::runtime_error("cannot add to the batch's record " + Path() + " (" +
+                             std::strerror(error) + ")");
 }
 
 }  // namespace orbisk::capture

@@ -1,5 +1,7 @@
 #include "CaptureNaming.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace orbisk::capture {
@@ -129,6 +131,12 @@ std::string_view ExtensionFor(CaptureFormat format) {
         default:
             return {};
     }
+}
+
+bool HasCaptureExtension(std::string_view fileName) {
+    return std::ranges::any_of(
+        std::array{CaptureFormat::Bmp, CaptureFormat::Jpeg, CaptureFormat::Png},
+        [fileName](CaptureFormat format) { return fileName.ends_with(ExtensionFor(format)); });
 }
 
 CaptureName NameCapture(const CaptureSettings& settings, std::string_view title,

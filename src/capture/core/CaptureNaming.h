@@ -35,6 +35,9 @@ std::string OverwriteQuestion(std::string_view path);
 // ".bmp", ".jpg", ".png"; empty for the clipboard and for no format.
 std::string_view ExtensionFor(CaptureFormat format);
 
+// Whether a file of this name could be a capture: it ends with the extension of a format.
+bool HasCaptureExtension(std::string_view fileName);
+
 // The outcome of naming a capture. path() is folder + name + extension.
 struct CaptureName {
     std::string folder;

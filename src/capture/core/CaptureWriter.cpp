@@ -6,6 +6,7 @@
 #include "AtomicFileWriter.h"
 #include "CaptureError.h"
 #include "ImageCodecs.h"
+#include "JpegWriter.h"
 #include "PngFile.h"
 #include "ReduceTo256Colors.h"
 #include "RgbImage.h"
@@ -19,7 +20,7 @@ using imaging::RgbImage;
 
 namespace {
 
-constexpr uint32_t kJpegQuality = 60;
+constexpr int kJpegQuality = 60;
 constexpr int32_t kJpegMaxSide = 65500;
 
 // A 32-bit capture goes to the encoder as it is; other depths are converted.
@@ -33,23 +34,17 @@ std::unique_ptr<RgbImage> EncoderImage(const Bitmap& capture) {
     return BitmapToRgbImage(capture);
 }
 
-void WriteJpeg(const Bitmap& capture, const std::string& path) {
+void WriteJpeg(const Bitmap& capture, const std::string& path, AtomicFileWriter::Link link) {
     if (const auto error =
             FormatSizeError(CaptureFormat::Jpeg, capture.Width(), capture.Height())) {
         throw *error;
     }
     const std::unique_ptr<RgbImage> image = EncoderImage(capture);
-    if (SaveRgbImageAsJpeg(*image, kJpegQuality, path)) {
-        return;
-    }
-    // The encoder reports only failure; creating a file beside the target names the reason
-    // (a missing folder, no permission) and leaves nothing behind.
-    AtomicFileWriter probe(path);
-    throw std::runtime_error("Cannot write " + path);
+    imaging::WriteJpegFile(image->Pixels(), kJpegQuality, path, link);
 }
 
 void WritePng(const Bitmap& capture, const std::string& path,
-              const std::function<void(int32_t, int32_t)>& progress) {
+              const std::function<void(int32_t, int32_t)>& progress, AtomicFileWriter::Link link) {
     PngFile png;
     png.Assign(ReduceTo256Colors(capture, 0));
     png.Settings().AlphaChannel = false;
@@ -58,7 +53,8 @@ void WritePng(const Bitmap& capture, const std::string& path,
     if (progress) {
         png.SetProgress(progress);
     }
-    png.SaveToFile(path);
+    AtomicFileWriter::WriteStream(
+        path, [&png](std::ostream& stream) { png.SaveToStream(stream); }, link);
 }
 
 }  // namespace
@@ -80,16 +76,18 @@ void CheckCaptureCanBeWritten(const std::string& path) {
 }
 
 void WriteCaptureFile(const Bitmap& capture, CaptureFormat format, const std::string& path,
-                      const std::function<void(int32_t, int32_t)>& progress) {
+                      const std::function<void(int32_t, int32_t)>& progress,
+                      AtomicFileWriter::Link link) {
     switch (format) {
         case CaptureFormat::Bmp:
-            capture.SaveToFile(path);
+            AtomicFileWriter::WriteStream(
+                path, [&capture](std::ostream& stream) { capture.SaveToStream(stream); }, link);
             break;
         case CaptureFormat::Jpeg:
-            WriteJpeg(capture, path);
+            WriteJpeg(capture, path, link);
             break;
         case CaptureFormat::Png:
-            WritePng(capture, path, progress);
+            WritePng(capture, path, progress, link);
             break;
         default:
             throw std::logic_error("no file format to write");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "AtomicFileWriter.h"
 #include "CaptureError.h"
 #include "CaptureSettings.h"
 #include "imaging/Bitmap.h"
@@ -14,9 +15,12 @@ namespace orbisk::capture {
 // Writes the capture as the format says: BMP at the capture's own depth, JPEG at quality 60, or
 // 256-colour PNG (no alpha, adaptive row filters, compression level 9). Raises
 // std::runtime_error naming the file and the reason; a failed write leaves no file behind and an
-// existing file unchanged. progress, when given, hears how many rows of the PNG are written.
-void WriteCaptureFile(const imaging::Bitmap& capture, CaptureFormat format, const std::string& path,
-                      const std::function<void(int32_t done, int32_t total)>& progress = {});
+// existing file unchanged. progress, when given, hears how many rows of the PNG are written. link
+// says what a path that is a symbolic link stands for.
+void WriteCaptureFile(
+    const imaging::Bitmap& capture, CaptureFormat format, const std::string& path,
+    const std::function<void(int32_t done, int32_t total)>& progress = {},
+    files::AtomicFileWriter::Link link = files::AtomicFileWriter::Link::WriteThrough);
 
 // The format's own limit on the size of an image (a JPEG file is at most 65,500 pixels wide and
 // tall), as the message for a capture over it.

@@ -1,11 +1,20 @@
 #include "UniqueCaptureNames.h"
 
+#include <filesystem>
+
 #include "CaptureNaming.h"
 
 namespace orbisk::capture {
 
 UniqueCaptureNames::UniqueCaptureNames(CaptureFormat format, FileExists exists)
     : format_(format), exists_(std::move(exists)) {}
+
+UniqueCaptureNames::FileExists UniqueCaptureNames::InFolder(const std::string& folder) {
+    return [folder](const std::string& fileName) {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(folder + fileName, error));
+    };
+}
 
 bool UniqueCaptureNames::Taken(const std::string& fileName) const {
     return held_.contains(fileName) || exists_(fileName);

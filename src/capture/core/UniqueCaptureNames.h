@@ -18,6 +18,12 @@ public:
 
     UniqueCaptureNames(CaptureFormat format, FileExists exists);
 
+    // Whether folder (ending with "/") has an entry of the name: a symbolic link too, whether
+    // or not it leads anywhere, as a file written there would go where the link leads. In a
+    // folder that cannot be looked into no name is taken: every name would be, and the write
+    // fails with the reason instead.
+    static FileExists InFolder(const std::string& folder);
+
     // The file name (name + number + extension) for a capture named name, held until Release.
     // The name is cut between two UTF-8 characters so that the number always fits in
     // kMaxFileNameBytes.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "CalendarTime.h"
+#include "TempDir.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/UniqueCaptureNames.h"
 
@@ -48,6 +50,22 @@ TEST(UniqueCaptureNames, NumbersANameTakenOnDiskOrHeldByAnotherCapture) {
     onDisk.insert("News (2).png");
     names.Release("News (2).png");
     EXPECT_EQ(names.Hold("News"), "News (3).png");
+}
+
+// A link in the folder, planted there by someone else, would send the file where it leads.
+TEST(UniqueCaptureNames, InAFolderALinkTakesItsNameWhereverItLeads) {
+    const test::TempDir dir;
+    test::WriteBytes(dir.File("Plain.png"), "png");
+    std::filesystem::create_directory(dir.File("elsewhere"));
+    test::WriteBytes(dir.File("elsewhere/victim.png"), "png");
+    std::filesystem::create_symlink(dir.File("elsewhere/victim.png"), dir.File("Victim.png"));
+    std::filesystem::create_symlink(dir.File("elsewhere/none.png"), dir.File("Dangling.png"));
+    UniqueCaptureNames names(CaptureFormat::Png,
+                             UniqueCaptureNames::InFolder(dir.Path().string() + "/"));
+    for (const char* name : {"Plain", "Victim", "Dangling"}) {
+        EXPECT_EQ(names.Hold(name), name + std::string(" (2).png"));
+    }
+    EXPECT_EQ(names.Hold("Free"), "Free.png");
 }
 
 TEST(UniqueCaptureNames, KeepsTheNumberWithinTheLongestFileName) {

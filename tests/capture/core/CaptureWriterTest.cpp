@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
@@ -25,6 +29,18 @@ Bitmap Stripes(int32_t width, int32_t height) {
             row[x * 4] = uint8_t(y / 10 * 40);
             row[x * 4 + 1] = uint8_t(x * 3);
             row[x * 4 + 2] = 200;
+        }
+    }
+    return bitmap;
+}
+
+// Pixels that no format compresses much.
+Bitmap Noise(int32_t side) {
+    Bitmap bitmap(side, side, 32);
+    std::mt19937 random(7);
+    for (int32_t y = 0; y < side; ++y) {
+        for (size_t i = 0; i < bitmap.RowBytes(); ++i) {
+            bitmap.ScanLine(y)[i] = uint8_t(random());
         }
     }
     return bitmap;
@@ -90,6 +106,26 @@ TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
     }
     EXPECT_EQ(test::ReadBytes(dir.File("tall.jpg")), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// A disk that refuses the file part of the way (here through a limit on the size of a file, as a
+// full disk would) is named with the system's reason, whatever the format.
+TEST(WriteCaptureFile, AWriteTheDiskRefusesNamesTheSystemsReason) {
+    test::TempDir dir;
+    const Bitmap capture = Noise(300);
+    for (const CaptureFormat format :
+         {CaptureFormat::Bmp, CaptureFormat::Jpeg, CaptureFormat::Png}) {
+        const std::string path = dir.File("a" + std::string(ExtensionFor(format)));
+        SCOPED_TRACE(path);
+        const test::FileSizeLimit limit(4096);
+        try {
+            WriteCaptureFile(capture, format, path);
+            ADD_FAILURE() << "the file was written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot write " + path + ": " + std::strerror(EFBIG));
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 // A Japanese title of 85 characters is 255 bytes, the file system's limit before the extension.
