@@ -19,7 +19,10 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this] { rendererEnded_ = true; });
     // The engine starts a new process for the next page loaded.
-    connect(this, &QWebEnginePage::loadStarted, this, [this] { rendererEnded_ = false; });
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        rendererEnded_ = false;
+        ++loadsBegun_;
+    });
 }
 
 void BrowserPage::HoldViewport(QDeadlineTimer deadline) {

@@ -34,6 +34,8 @@ public:
     // Whether the process that ran the page has ended (a crash, no memory left, killed) since
     // the page last began to load: until it loads again, nothing asked of it is answered.
     bool RendererEnded() const { return rendererEnded_; }
+    // How many times the page has begun to load a document.
+    int LoadsBegun() const { return loadsBegun_; }
 
 signals:
     void ScriptReported(const QString& message);
@@ -51,6 +53,7 @@ protected:
 private:
     bool unattended_ = false;
     bool rendererEnded_ = false;
+    int loadsBegun_ = 0;
 };
 
 }  // namespace orbisk::browser

@@ -49,7 +49,8 @@ QVariant ReportedValue(const QString& json) {
 }
 
 // Runs the event loop, user input held back, until the answer comes, the time runs out, the
-// page goes away or its renderer ends.
+// page goes away, its renderer ends or it begins to load another document (whose scripts never
+// answer for this one's).
 void WaitForAnswer(ScriptAnswer& answer, BrowserPage* page, int timeoutMs) {
     if (answer.value || page->RendererEnded()) {
         return;
@@ -59,6 +60,7 @@ void WaitForAnswer(ScriptAnswer& answer, BrowserPage* page, int timeoutMs) {
     QTimer::singleShot(std::max(timeoutMs, 0), &loop, &QEventLoop::quit);
     QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    QObject::connect(page, &QWebEnginePage::loadStarted, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -114,11 +116,15 @@ QVariant PageScript::Run(const QString& function, const QJsonValue& argument, in
 
 std::optional<QVariant> PageScript::TryRunText(const QString& script, int timeoutMs) {
     BrowserPage* page = LivePage();
+    const int loads = page->LoadsBegun();
     auto answer = std::make_shared<ScriptAnswer>();
     page->runJavaScript(script, WorldId(),
                         [answer](const QVariant& value) { answer->Give(value); });
     WaitForAnswer(*answer, page, LimitMs(timeoutMs));
     LivePage();
+    if (!answer->value && page->LoadsBegun() != loads) {
+        throw PageScriptError(PageScriptError::Kind::Moved, "the page loaded another document");
+    }
     return answer->value;
 }
 
@@ -149,6 +155,7 @@ std::optional<QVariant> PageScript::AwaitValue(const QString& function, const QJ
                                                int timeoutMs, bool* answered) {
     const QDeadlineTimer deadline(LimitMs(timeoutMs));
     BrowserPage* page = LivePage();
+    const int loads = page->LoadsBegun();
     // A key of the call's own, so that the late report of a call that gave up is not taken for
     // this one's.
     const QString key =
@@ -171,6 +178,9 @@ std::optional<QVariant> PageScript::AwaitValue(const QString& function, const QJ
     }
     WaitForAnswer(*answer, page, int(deadline.remainingTime()));
     LivePage();
+    if (!answer->value && page->LoadsBegun() != loads) {
+        throw PageScriptError(PageScriptError::Kind::Moved, "the page loaded another document");
+    }
     return answer->value;
 }
 

@@ -18,8 +18,9 @@ namespace orbisk::browser {
 // nested event loop that holds back the user's input. A script is the text of a function
 // expression, called with one argument that reaches it as JSON, so that no value is ever written
 // into script text. Every wait is bounded, by the call's own limit and by the deadline the
-// helper was made with, whichever comes first; a page that does not answer, is closed or whose
-// renderer process ends raises PageScriptError of that kind at once.
+// helper was made with, whichever comes first; a page that does not answer raises
+// PageScriptError of that kind, and one that is closed, begins to load another document or
+// whose renderer process ends raises at once.
 class PageScript {
 public:
     static constexpr int kTimeoutMs = 15000;
@@ -45,7 +46,7 @@ public:
     QVariant Await(const QString& function, const QJsonValue& argument = {},
                    int timeoutMs = kTimeoutMs);
     // As Await, but nullopt when the time runs out, whether the page did not answer or the
-    // promise did not settle; a page closed or whose renderer ended still raises.
+    // promise did not settle; a page closed, moved on or whose renderer ended still raises.
     std::optional<QVariant> TryAwait(const QString& function, const QJsonValue& argument,
                                      int timeoutMs);
 

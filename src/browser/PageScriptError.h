@@ -14,14 +14,15 @@ public:
         NoAnswer,       // the page's scripts did not run in time: the page is busy or hung
         NotSettled,     // the page answered, but what the script waits for did not happen in time
         OutOfTime,      // the deadline the caller gave ran out first
+        Moved,          // the page began to load another document, which knows nothing of it
     };
 
     PageScriptError(Kind kind, const char* what) : std::runtime_error(what), kind_(kind) {}
 
     Kind kind() const { return kind_; }
-    // Whether the page can still run a script: after any other kind nothing it is asked is
-    // answered in time, so nothing is worth asking of it.
-    bool PageAnswers() const { return kind_ == Kind::NotSettled; }
+    // Whether the page can still run a script (the document it moved to included): after any
+    // other kind nothing it is asked is answered in time, so nothing is worth asking of it.
+    bool PageAnswers() const { return kind_ == Kind::NotSettled || kind_ == Kind::Moved; }
 
 private:
     Kind kind_;

@@ -155,6 +155,10 @@ CaptureError CaptureErrorFor(const browser::PageScriptError& error) {
                                 CaptureError::Kind::NoAnswer);
         case Kind::NotSettled:
             break;
+        case Kind::Moved:
+            return CaptureError("ページが別のアドレスへ移ったため、キャプチャできませんでした。",
+                                "The page went on to another address while it was captured.",
+                                CaptureError::Kind::Moved);
         case Kind::OutOfTime:
             return CaptureError("時間内にキャプチャできませんでした。",
                                 "The page stopped answering, or could not be captured in the "

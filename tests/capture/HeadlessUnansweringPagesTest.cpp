@@ -218,35 +218,62 @@ TEST_F(UnansweringPages, ASinglePageThatHangsFailsInEnglishWithinItsTime) {
     EXPECT_FALSE(fs::exists(output));
 }
 
-TEST_F(UnansweringPages, APageThatMovesOnOnceLoadedIsCapturedWhereItEndsUp) {
+TEST_F(UnansweringPages, APageThatMovesOnOnceLoadedIsCapturedWhereItEndsUpOrFailsSayingSo) {
     server_.ServeHtml("/target.html", QByteArray::fromStdString(Html("Target", "#20a0a0", 2200)));
-    const QByteArray moving = QByteArray::fromStdString(
-        Html("Moving", "#ff00ff", 900,
-             "<script>onload=()=>setTimeout(()=>location.href='/target.html',10)</script>"));
-    const std::string out = dir_.File("out");
+    // The capture has the page load the picture it keeps for when it is scrolled to, far down:
+    // a page that moves once that picture is asked for moves in the middle of every capture.
+    const std::string onLazyPicture =
+        "<div style=\"height:9000px\"></div><img loading=\"lazy\" src=\"/missing.png\" "
+        "onerror=\"location.href='%1'\">";
+    const struct {
+        const char* path;
+        std::string body;
+        const char* error;  // empty for a page captured where it ends up
+        const char* title = "Target";
+    } cases[] = {
+        {"/soon.html",
+         "<script>onload=()=>setTimeout(()=>location.href='/target.html',10)</script>", ""},
+        {"/lazy.html", QString::fromStdString(onLazyPicture).arg("/target.html").toStdString(), ""},
+        // Within the document: nothing to capture again.
+        {"/hash.html", QString::fromStdString(onLazyPicture).arg("#below").toStdString(), "",
+         "Moving"},
+        {"/restless.html",
+         QString::fromStdString(onLazyPicture).arg("/restless.html").toStdString(),
+         "kept going on to other addresses"},
+    };
     std::vector<std::string> args;
-    constexpr int kRuns = 6;
-    for (int run = 0; run < kRuns; ++run) {
-        const QString path = QString("/moving%1.html").arg(run);
-        server_.ServeHtml(path, moving);
-        args.push_back(server_.Url(path).toStdString());
+    for (const auto& c : cases) {
+        server_.ServeHtml(c.path,
+                          QByteArray::fromStdString(Html("Moving", "#ff00ff", 900, c.body)));
+        args.push_back(Url(c.path));
     }
+    const std::string out = dir_.File("out");
     for (const char* option : {"--output-dir", "--format", "bmp", "--jobs", "2"}) {
         args.push_back(option);
         if (std::string(option) == "--output-dir") {
             args.push_back(out);
         }
     }
-    const ProgramOutcome batch = Capture(args);
-    EXPECT_EQ(batch.status, 0) << batch.err;
-    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
-    ASSERT_EQ(lines.size(), size_t(kRuns)) << batch.out;
-    for (const auto& [address, line] : lines) {
-        SCOPED_TRACE(address);
-        EXPECT_EQ(Text(line, "status"), "written") << Text(line, "error");
-        EXPECT_TRUE(fs::path(Text(line, "file")).filename().string().starts_with("Target"))
-            << Text(line, "file");
-        EXPECT_EQ(line["height"].toInt(), 2200);
+    // The same every time.
+    for (int run = 0; run < 2; ++run) {
+        const ProgramOutcome batch = Capture(args);
+        EXPECT_EQ(batch.status, 3) << batch.err;
+        std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+        ASSERT_EQ(lines.size(), std::size(cases)) << batch.out;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            const QJsonObject& line = lines[Url(c.path)];
+            if (*c.error != '\0') {
+                EXPECT_EQ(Text(line, "status"), "failed");
+                EXPECT_NE(Text(line, "error").find(c.error), std::string::npos)
+                    << Text(line, "error");
+                continue;
+            }
+            EXPECT_EQ(Text(line, "status"), "written") << Text(line, "error");
+            EXPECT_TRUE(fs::path(Text(line, "file")).filename().string().starts_with(c.title))
+                << Text(line, "file");
+            EXPECT_EQ(line["height"].toInt(), c.title == std::string("Target") ? 2200 : 9920);
+        }
     }
 }
 
