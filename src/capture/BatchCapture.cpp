@@ -19,6 +19,7 @@
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/CaptureWriter.h"
+#include "capture/core/OwnStandardError.h"
 #include "capture/core/Watchdog.h"
 
 namespace orbisk::capture {
@@ -85,7 +86,7 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
       out_(out),
       err_(err),
       jobs_(arguments.jobs > 0 ? arguments.jobs : DefaultJobs()),
-      progress_(::isatty(STDERR_FILENO) == 1 && &err == &std::cerr),
+      progress_(::isatty(OwnStandardError::Descriptor()) == 1 && &err == &std::cerr),
       names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {}
 
 BatchCapture::~BatchCapture() {

@@ -12,6 +12,7 @@
 #include "HeadlessPage.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureWriter.h"
+#include "capture/core/OwnStandardError.h"
 #include "capture/core/Watchdog.h"
 
 namespace orbisk::capture {
@@ -108,6 +109,7 @@ std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::stri
 }
 
 void SilenceEngineReports() {
+    OwnStandardError::Keep();
     QLoggingCategory::setFilterRules("*=false");
     // The engine's network code writes its errors (a certificate it does not trust) straight to
     // standard error, below Qt's logging.

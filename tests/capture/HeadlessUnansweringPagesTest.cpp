@@ -32,12 +32,21 @@ std::string Html(const std::string& title, const std::string& colour, int height
            "</body></html>";
 }
 
-ProgramOutcome Capture(const std::vector<std::string>& args) {
+ProgramOutcome Capture(const std::vector<std::string>& args,
+                       const QProcessEnvironment& environment = {}) {
     QStringList arguments{"--capture"};
     for (const auto& arg : args) {
         arguments << QString::fromStdString(arg);
     }
-    return RunWithoutDisplay(arguments, {}, kHangMs);
+    return RunWithoutDisplay(arguments, environment, kHangMs);
+}
+
+// The engine's pages get so little memory for their scripts that a page filling it runs out in
+// a moment, as one filling the usual gigabytes would.
+QProcessEnvironment LittleScriptMemory() {
+    QProcessEnvironment environment;
+    environment.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--max-old-space-size=32");
+    return environment;
 }
 
 std::map<std::string, QJsonObject> ReportLines(const std::string& out) {
@@ -144,6 +153,9 @@ protected:
                 Html("Killed", "#a0a000", 9000,
                      "<img loading=\"lazy\" src=\"/kill.png\" width=\"10\" height=\"10\">")));
         server_.Serve("/kill.png", HttpServer::Response("", "image/png"));
+        server_.ServeHtml("/oom.html",
+                          "<title>oom</title><script>onload=()=>{const a=[];"
+                          "for(;;)a.push(new Array(1e6).fill(1.5))}</script>");
         QObject::connect(&server_, &HttpServer::RequestReceived, [this](const QString& path) {
             if (path == "/kill.png") {
                 killed_ += KillPageProcesses();
@@ -160,8 +172,9 @@ protected:
 
 TEST_F(UnansweringPages, TheBatchGoesOnPastPagesThatHangOrWhoseProcessEnds) {
     const std::string out = dir_.File("out");
-    const std::vector<std::string> pages = {"/good1.html",      "/hang-resize.html", "/good2.html",
-                                            "/hang-later.html", "/killed.html",      "/good3.html"};
+    const std::vector<std::string> pages = {"/good1.html", "/hang-resize.html", "/good2.html",
+                                            "/oom.html",   "/hang-later.html",  "/killed.html",
+                                            "/good3.html"};
     std::vector<std::string> args;
     for (const auto& page : pages) {
         args.push_back(Url(page.c_str()));
@@ -172,11 +185,11 @@ TEST_F(UnansweringPages, TheBatchGoesOnPastPagesThatHangOrWhoseProcessEnds) {
             args.push_back(out);
         }
     }
-    const ProgramOutcome batch = Capture(args);
+    const ProgramOutcome batch = Capture(args, LittleScriptMemory());
 
     EXPECT_EQ(batch.status, 3) << batch.err;
     EXPECT_GT(killed_, 0) << "the page's process was never ended";
-    EXPECT_NE(batch.err.find("4 pages written, 0 skipped, 2 failed"), std::string::npos)
+    EXPECT_NE(batch.err.find("4 pages written, 0 skipped, 3 failed"), std::string::npos)
         << batch.err;
     ExpectOwnEnglishLines(batch.err);
     std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
@@ -189,6 +202,7 @@ TEST_F(UnansweringPages, TheBatchGoesOnPastPagesThatHangOrWhoseProcessEnds) {
         // The page hears of no resize while it is captured.
         {"/hang-resize.html", ""},
         {"/good2.html", ""},
+        {"/oom.html", "ran out of memory"},
         {"/hang-later.html", "stopped answering"},
         {"/killed.html", "process"},
         {"/good3.html", ""},
