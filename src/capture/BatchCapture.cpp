@@ -117,9 +117,10 @@ void BatchCapture::Fill() {
     }
 }
 
-void BatchCapture::Begin(const std::string& address) {
+void BatchCapture::Begin(const std::string& typed) {
+    const PageAddress address(typed);
     PageReport report;
-    report.address = HeadlessPage::Shown(address);
+    report.address = address.Shown();
     if (arguments_.skipExisting) {
         if (const auto fileName = record_.WrittenFile(report.address)) {
             report.outcome = BatchTally::Outcome::Skipped;

@@ -1,9 +1,9 @@
 #include "HeadlessPage.h"
 
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -39,22 +39,17 @@ HeadlessPage::HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& a
 
 HeadlessPage::~HeadlessPage() = default;
 
-std::string HeadlessPage::Shown(const std::string& address) {
-    const QUrl url(QString::fromStdString(address));
-    return url.password().isEmpty() ? address : url.toString(QUrl::RemovePassword).toStdString();
-}
-
-std::string HeadlessPage::Refusal(const std::string& address) {
-    if (QUrl::fromUserInput(QString::fromStdString(address)).scheme() == "javascript") {
-        return Shown(address) + " is a script, not a page to capture";
+std::string HeadlessPage::Refusal(const PageAddress& address) {
+    if (address.Url().scheme() == "javascript") {
+        return address.Shown() + " is a script, not a page to capture";
     }
     return {};
 }
 
-void HeadlessPage::Load(const std::string& address) {
-    address_ = address;
+void HeadlessPage::Load(const PageAddress& address) {
+    shownAddress_ = address.Shown();
     timeLimit_.start(std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));
-    web_->Navigate(QString::fromStdString(address));
+    web_->View()->load(address.Url());
 }
 
 void HeadlessPage::LoadingChanged(const QWebEngineLoadingInfo& info) {
@@ -92,12 +87,12 @@ std::string HeadlessPage::LoadFailure() const {
             }
             return {};
         case Outcome::Failed:
-            return "cannot load " + Shown(address_) +
+            return "cannot load " + shownAddress_ +
                    (reason_.isEmpty() ? "" : " (" + reason_.toStdString() + ")");
         case Outcome::Loading:
         case Outcome::TimedOut: {
             std::ostringstream text;
-            text << Shown(address_) << " did not finish loading in " << arguments_.timeoutSeconds
+            text << shownAddress_ << " did not finish loading in " << arguments_.timeoutSeconds
                  << " seconds";
             return text.str();
         }
@@ -109,7 +104,7 @@ std::string HeadlessPage::HttpStatusNote() const {
     if (httpStatus_ == 0) {
         return {};
     }
-    return Shown(address_) + " answered with HTTP status " + HttpStatusText(httpStatus_);
+    return shownAddress_ + " answered with HTTP status " + HttpStatusText(httpStatus_);
 }
 
 HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {

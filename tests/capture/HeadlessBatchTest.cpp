@@ -235,6 +235,50 @@ TEST_F(HeadlessBatch, ResumesWithoutLoadingWhatIsAlreadyWritten) {
     }
 }
 
+// An address typed without its scheme still logs in with the password it carries, as the engine
+// reads it; the password shows in no report, record, file name or message.
+TEST_F(HeadlessBatch, APasswordInAnAddressWithoutASchemeShowsNowhere) {
+    const std::string secret = "Addr5ecret";
+    // No title: the file is named after the address.
+    HttpServer::Response login(
+        "<!doctype html><body style=\"margin:0\"><div style=\"height:900px;background:#30c030\">"
+        "</div></body>");
+    login.basicCredentials = QByteArray::fromStdString("alice:" + secret);
+    server_.Serve("/auth?t=", login);
+    const std::string hostPort = Url("").substr(std::string("http://").size());
+    const std::string unreachable = ClosedPortUrl().substr(std::string("http://").size());
+    const std::string loggedIn = "alice:" + secret + "@" + hostPort + "/auth?t=";
+    const std::string refused = "alice:" + secret + "@" + unreachable;
+    const std::string out = dir_.File("out");
+
+    const ProgramOutcome batch = Capture({"--input", "-", "--output-dir", out, "--timeout", "20"},
+                                         loggedIn + "\n" + refused);
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    ASSERT_EQ(lines.size(), 2u) << batch.out;
+    const QJsonObject& written = lines["http://alice@" + hostPort + "/auth?t="];
+    EXPECT_EQ(Text(written, "status"), "written") << batch.out;
+    EXPECT_TRUE(written["http_status"].isNull()) << batch.out;
+    EXPECT_NE(Text(lines["http://alice@" + unreachable], "error").find("cannot load http://alice@"),
+              std::string::npos)
+        << batch.out;
+    std::string shown = batch.out + batch.err;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        shown += entry.path().filename().string() + "\n";
+    }
+    shown += ReadBytes(out + "/.orbisk-batch");
+    EXPECT_NE(shown.find("alice@"), std::string::npos) << shown;
+
+    const ProgramOutcome single = Capture({loggedIn, "--output", dir_.File("single.png")});
+    EXPECT_EQ(single.status, 0) << single.err;
+    const ProgramOutcome failed = Capture({refused, "--output", dir_.File("failed.png")});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_NE(failed.err.find("cannot load http://alice@" + unreachable), std::string::npos)
+        << failed.err;
+    shown += single.out + single.err + failed.out + failed.err;
+    EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+}
+
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {
     const struct {
         std::vector<std::string> args;
