@@ -129,7 +129,7 @@ void BatchCapture::Begin(const std::string& typed) {
             return;
         }
     }
-    if (std::string refusal = HeadlessPage::Refusal(address); !refusal.empty()) {
+    if (std::string refusal = address.Refusal(); !refusal.empty()) {
         report.error = std::move(refusal);
         Report(std::move(report));
         return;

@@ -31,7 +31,7 @@ std::chrono::milliseconds Milliseconds(double seconds) {
 // false, with the reason on err, for what is sure to fail before anything is loaded.
 bool CheckBeforeLoading(const PageAddress& address, const CaptureArguments& arguments,
                         std::ostream& err) {
-    if (const std::string refusal = HeadlessPage::Refusal(address); !refusal.empty()) {
+    if (const std::string refusal = address.Refusal(); !refusal.empty()) {
         err << kPrefix << refusal << "\n";
         return false;
     }

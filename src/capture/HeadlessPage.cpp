@@ -39,13 +39,6 @@ HeadlessPage::HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& a
 
 HeadlessPage::~HeadlessPage() = default;
 
-std::string HeadlessPage::Refusal(const PageAddress& address) {
-    if (address.Url().scheme() == "javascript") {
-        return address.Shown() + " is a script, not a page to capture";
-    }
-    return {};
-}
-
 void HeadlessPage::Load(const PageAddress& address) {
     shownAddress_ = address.Shown();
     timeLimit_.start(std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));

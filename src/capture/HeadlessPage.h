@@ -32,11 +32,8 @@ public:
                  std::ostream& notes);
     ~HeadlessPage() override;
 
-    // Why address is not a page to capture (a javascript: address); empty when it may be loaded.
-    static std::string Refusal(const PageAddress& address);
-
-    // Starts loading address; LoadEnded follows once the page has loaded, has failed, or has not
-    // finished loading within --timeout.
+    // Starts loading address, one that PageAddress::Refusal does not refuse; LoadEnded follows once
+    // the page has loaded, has failed, or has not finished loading within --timeout.
     void Load(const PageAddress& address);
     bool LoadHasEnded() const { return ended_; }
 

@@ -15,6 +15,9 @@ public:
     const QUrl& Url() const { return url_; }
     // As typed, or without its password when it carries one, so that nothing shows it.
     const std::string& Shown() const { return shown_; }
+    // Why the address is not a page to capture (AddressParts::Refusal); empty when it may be
+    // loaded.
+    std::string Refusal() const;
 
 private:
     QUrl url_;

@@ -279,6 +279,62 @@ TEST_F(HeadlessBatch, APasswordInAnAddressWithoutASchemeShowsNowhere) {
     EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
 }
 
+// Each line that is not a web address or a file is reported as failed with the reason, and the
+// batch goes on; a list that starts with a byte order mark starts with its first line.
+TEST_F(HeadlessBatch, LinesThatAreNotAddressesFailAndTheOthersGoOn) {
+    const std::string garbage = "\x01\xff\xfe garbage \x7f";
+    const struct {
+        std::string line;
+        std::string error;
+    } refused[] = {
+        {"not a url", "\"not a url\" is not a web address or a file"},
+        {"%zz", "\"%zz\" is not a web address or a file"},
+        {"http://", "\"http://\" is not a web address or a file: it names no host"},
+        {"chrome://gpu",
+         "\"chrome://gpu\" is not a web address or a file; only http, https and file addresses "
+         "are captured"},
+        {"about:blank", "\"about:blank\" is not a web address or a file; only http, https"},
+        {"javascript:alert(1)", "javascript:alert(1) is a script, not a page to capture"},
+    };
+    std::vector<std::string> list = {"\xEF\xBB\xBF# pages of the day", garbage};
+    for (const auto& c : refused) {
+        list.push_back(c.line);
+    }
+    list.push_back(Url("/alpha.html"));
+    const std::string out = dir_.File("out");
+
+    const ProgramOutcome batch =
+        Capture({"--input", List(list), "--output-dir", out, "--timeout", "20"});
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    EXPECT_NE(batch.err.find("1 page written, 0 skipped, 7 failed"), std::string::npos)
+        << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    ASSERT_EQ(lines.size(), 8u) << batch.out;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(lines.contains(c.line)) << batch.out;
+        EXPECT_EQ(Text(lines[c.line], "status"), "failed");
+        EXPECT_NE(Text(lines[c.line], "error").find(c.error), std::string::npos)
+            << Text(lines[c.line], "error");
+        lines.erase(c.line);
+    }
+    EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "written");
+    EXPECT_EQ(fs::path(Text(lines[Url("/alpha.html")], "file")).filename(), "Alpha.png");
+    lines.erase(Url("/alpha.html"));
+    // The line of garbage, its bytes as JSON can carry them.
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Text(lines.begin()->second, "status"), "failed");
+    EXPECT_NE(Text(lines.begin()->second, "error").find(" garbage "), std::string::npos);
+    EXPECT_NE(Text(lines.begin()->second, "error").find("is not a web address or a file"),
+              std::string::npos);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        files.push_back(entry.path().filename());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".orbisk-batch", "Alpha.png"}));
+}
+
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {
     const struct {
         std::vector<std::string> args;

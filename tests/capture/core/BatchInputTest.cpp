@@ -40,6 +40,28 @@ TEST(AddressList, GivesTheCommandLineThenEachListedAddress) {
     EXPECT_FALSE(none.Next());
 }
 
+// A list saved by an editor that starts its files with a byte order mark.
+TEST(AddressList, SkipsAByteOrderMarkAtTheStartOfTheList) {
+    const struct {
+        const char* text;
+        std::vector<std::string> addresses;
+    } cases[] = {
+        {"\xEF\xBB\xBF# morning pages\nhttp://a/\n", {"http://a/"}},
+        {"\xEF\xBB\xBFhttp://a/\nhttp://b/\n", {"http://a/", "http://b/"}},
+        {"\xEF\xBB\xBF", {}},
+        // Only the list's first characters can be one.
+        {"http://a/\n\xEF\xBB\xBFhttp://b/\n", {"http://a/", "\xEF\xBB\xBFhttp://b/"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::istringstream list(c.text);
+        AddressList addresses({"first"}, &list);
+        std::vector<std::string> expected = {"first"};
+        expected.insert(expected.end(), c.addresses.begin(), c.addresses.end());
+        EXPECT_EQ(AllOf(addresses), expected);
+    }
+}
+
 TEST(AddressList, ReadsTheListOnlyAsAddressesAreAskedFor) {
     std::istringstream list("http://a/\nhttp://b/\nhttp://c/\n");
     AddressList addresses({}, &list);
