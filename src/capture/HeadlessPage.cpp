@@ -41,6 +41,7 @@ HeadlessPage::~HeadlessPage() = default;
 
 void HeadlessPage::Load(const PageAddress& address) {
     shownAddress_ = address.Shown();
+    answers_->SetPageAddress(address.Parts());
     timeLimit_.start(std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));
     web_->View()->load(address.Url());
 }

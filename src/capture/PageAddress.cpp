@@ -2,17 +2,7 @@
 
 #include <QDir>
 
-#include "capture/core/AddressParts.h"
-
 namespace orbisk::capture {
-
-namespace {
-
-AddressParts PartsOf(const QUrl& url) {
-    return {url.isValid(), url.scheme().toStdString(), url.host().toStdString(), url.port()};
-}
-
-}  // namespace
 
 PageAddress::PageAddress(const std::string& typed)
     : url_(QUrl::fromUserInput(QString::fromStdString(typed), QDir::currentPath())),
@@ -21,7 +11,11 @@ PageAddress::PageAddress(const std::string& typed)
                                        : url_.toString(QUrl::RemovePassword).toStdString()) {}
 
 std::string PageAddress::Refusal() const {
-    return PartsOf(url_).Refusal(shown_);
+    return Parts().Refusal(shown_);
+}
+
+AddressParts PageAddress::PartsOf(const QUrl& url) {
+    return {url.isValid(), url.scheme().toStdString(), url.host().toStdString(), url.port()};
 }
 
 }  // namespace orbisk::capture

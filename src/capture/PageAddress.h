@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <string>
 
+#include "capture/core/AddressParts.h"
+
 namespace orbisk::capture {
 
 // An address of the command line or of a batch's list, read once as the engine reads what is
@@ -18,6 +20,9 @@ public:
     // Why the address is not a page to capture (AddressParts::Refusal); empty when it may be
     // loaded.
     std::string Refusal() const;
+    AddressParts Parts() const { return PartsOf(url_); }
+
+    static AddressParts PartsOf(const QUrl& url);
 
 private:
     QUrl url_;

@@ -15,6 +15,20 @@ std::string Lowered(std::string text) {
 
 }  // namespace
 
+int AddressParts::Port() const {
+    if (port >= 0) {
+        return port;
+    }
+    const std::string name = Lowered(scheme);
+    if (name == "http") {
+        return 80;
+    }
+    if (name == "https") {
+        return 443;
+    }
+    return -1;
+}
+
 std::string AddressParts::Refusal(const std::string& shown) const {
     const std::string name = Lowered(scheme);
     if (name == "javascript") {
