@@ -77,7 +77,6 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
                            std::ostream& err)
     : arguments_(arguments),
       folder_(std::move(folder)),
-      addresses_(addresses),
       record_(record),
       out_(out),
       err_(err),
@@ -88,7 +87,12 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
           // with the reason instead.
           std::error_code error;
           return std::filesystem::exists(folder_ + fileName, error);
-      }) {}
+      }) {
+    // Once all else is there, as its thread calls the batch.
+    feed_ = std::make_unique<AddressFeed>(addresses, size_t(jobs_), [this] {
+        QMetaObject::invokeMethod(this, &BatchCapture::Fill, Qt::QueuedConnection);
+    });
+}
 
 BatchCapture::~BatchCapture() {
     QThreadPool::globalInstance()->waitForDone();
@@ -97,7 +101,7 @@ BatchCapture::~BatchCapture() {
 int BatchCapture::Run() {
     clock_.start();
     Fill();
-    if (!running_.empty()) {
+    if (!listEnded_ || !running_.empty()) {
         loop_.exec();
     }
     if (progress_) {
@@ -108,12 +112,20 @@ int BatchCapture::Run() {
 }
 
 void BatchCapture::Fill() {
+    std::string address;
     while (!listEnded_ && int(running_.size()) < jobs_) {
-        if (const std::optional<std::string> address = addresses_.Next()) {
-            Begin(*address);
-        } else {
-            listEnded_ = true;
+        const AddressFeed::State state = feed_->Take(address);
+        if (state == AddressFeed::State::Waiting) {
+            break;  // the feed calls again once the address comes
         }
+        if (state == AddressFeed::State::Ended) {
+            listEnded_ = true;
+        } else {
+            Begin(address);
+        }
+    }
+    if (listEnded_ && running_.empty()) {
+        loop_.quit();
     }
 }
 
@@ -261,9 +273,6 @@ void BatchCapture::Finish(Job* job) {
     running_.remove_if([job](const std::unique_ptr<Job>& running) { return running.get() == job; });
     Report(std::move(report));
     Fill();
-    if (listEnded_ && running_.empty()) {
-        loop_.quit();
-    }
 }
 
 void BatchCapture::ShowProgress() {

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -333,6 +334,36 @@ TEST_F(HeadlessBatch, LinesThatAreNotAddressesFailAndTheOthersGoOn) {
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{".orbisk-batch", "Alpha.png"}));
+}
+
+// The list is read off the batch's event loop: while the writer of standard input pauses, the
+// pages already started still meet their time limit and are reported.
+TEST_F(HeadlessBatch, AListThatPausesHoldsUpNoPage) {
+    const std::string out = dir_.File("out");
+    const QByteArray hangReported =
+        QByteArray::fromStdString("\"" + Url("/hang.html") + "\",\"status\":\"failed\"");
+    bool reportedWhileTheListWasOpen = false;
+    const ProgramOutcome batch = RunWithoutDisplay(
+        {"--capture", "--input", "-", "--output-dir", QString::fromStdString(out), "--jobs", "2",
+         "--timeout", "3"},
+        {}, kHangMs, [&](QProcess& program) {
+            program.write(QByteArray::fromStdString(Url("/hang.html") + "\n"));
+            const auto reported = [&] { return program.peek(1 << 20).contains(hangReported); };
+            reportedWhileTheListWasOpen =
+                QTest::qWaitFor(
+                    [&] { return reported() || program.state() == QProcess::NotRunning; }, 60000) &&
+                reported();
+            program.write(QByteArray::fromStdString(Url("/alpha.html") + "\n"));
+            program.closeWriteChannel();
+        });
+    EXPECT_TRUE(reportedWhileTheListWasOpen) << batch.out;
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    ASSERT_EQ(lines.size(), 2u) << batch.out;
+    EXPECT_NE(Text(lines[Url("/hang.html")], "error").find("did not finish loading in 3 seconds"),
+              std::string::npos)
+        << batch.out;
+    EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "written") << batch.out;
 }
 
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {
