@@ -81,13 +81,17 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
                            std::ostream& err)
     : arguments_(arguments),
       folder_(std::move(folder)),
-      addresses_(addresses),
       record_(record),
       out_(out),
       err_(err),
       jobs_(arguments.jobs > 0 ? arguments.jobs : DefaultJobs()),
       progress_(::isatty(OwnStandardError::Descriptor()) == 1 && &err == &std::cerr),
-      names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {}
+      names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {
+    // Once all else is there, as its thread calls the batch.
+    feed_ = std::make_unique<AddressFeed>(addresses, size_t(jobs_), [this] {
+        QMetaObject::invokeMethod(this, &BatchCapture::Fill, Qt::QueuedConnection);
+    });
+}
 
 BatchCapture::~BatchCapture() {
     QThreadPool::globalInstance()->waitForDone();
@@ -96,7 +100,7 @@ BatchCapture::~BatchCapture() {
 int BatchCapture::Run() {
     clock_.start();
     Fill();
-    if (!running_.empty()) {
+    if (!listEnded_ || !running_.empty()) {
         loop_.exec();
     }
     if (progress_) {
@@ -107,18 +111,27 @@ int BatchCapture::Run() {
 }
 
 void BatchCapture::Fill() {
+    std::string address;
     while (!listEnded_ && int(running_.size()) < jobs_) {
-        if (const std::optional<std::string> address = addresses_.Next()) {
-            Begin(*address);
-        } else {
-            listEnded_ = true;
+        const AddressFeed::State state = feed_->Take(address);
+        if (state == AddressFeed::State::Waiting) {
+            break;  // the feed calls again once the address comes
         }
+        if (state == AddressFeed::State::Ended) {
+            listEnded_ = true;
+        } else {
+            Begin(address);
+        }
+    }
+    if (listEnded_ && running_.empty()) {
+        loop_.quit();
     }
 }
 
-void BatchCapture::Begin(const std::string& address) {
+void BatchCapture::Begin(const std::string& typed) {
+    const PageAddress address(typed);
     PageReport report;
-    report.address = HeadlessPage::Shown(address);
+    report.address = address.Shown();
     if (arguments_.skipExisting) {
         if (const auto fileName = record_.WrittenFile(report.address)) {
             report.outcome = BatchTally::Outcome::Skipped;
@@ -127,7 +140,7 @@ void BatchCapture::Begin(const std::string& address) {
             return;
         }
     }
-    if (std::string refusal = HeadlessPage::Refusal(address); !refusal.empty()) {
+    if (std::string refusal = address.Refusal(); !refusal.empty()) {
         report.error = std::move(refusal);
         Report(std::move(report));
         return;
@@ -272,9 +285,6 @@ void BatchCapture::Finish(Job* job) {
     running_.remove_if([job](const std::unique_ptr<Job>& running) { return running.get() == job; });
     Report(std::move(report));
     Fill();
-    if (listEnded_ && running_.empty()) {
-        loop_.quit();
-    }
 }
 
 void BatchCapture::ShowProgress() {

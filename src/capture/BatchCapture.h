@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "capture/core/AddressFeed.h"
 #include "capture/core/AddressList.h"
 #include "capture/core/BatchRecord.h"
 #include "capture/core/BatchTally.h"
@@ -26,13 +27,15 @@ class CapturedPage;
 // side; the pages that have loaded are captured one after the other, as a capture waits on the
 // engine inside the event loop; each file is written on a worker thread while the next page
 // is captured. A page holds its place from its load until its file is written, so that at most
-// --jobs pages and captures are held whatever the list's length, and addresses are read only as
-// places come free. A page that fails, or does not load within --timeout, is reported and the
-// others go on.
+// --jobs pages and captures are held whatever the list's length; the addresses are read on a
+// thread of their own (AddressFeed), at most --jobs ahead of the pages started, so that a list
+// slow to come holds up no page. A page that fails, or does not load within --timeout, is
+// reported and the others go on.
 class BatchCapture : public QObject {
     Q_OBJECT
 public:
-    // folder ends with "/". addresses, record, out and err must outlive the batch.
+    // folder ends with "/". addresses, record, out and err must outlive the batch, which begins
+    // reading addresses at once.
     BatchCapture(const CaptureArguments& arguments, std::string folder, AddressList& addresses,
                  BatchRecord& record, std::ostream& out, std::ostream& err);
     ~BatchCapture() override;
@@ -46,6 +49,8 @@ private:
     struct Job;
     struct Written;
 
+    // Begins pages while places are free and addresses have come; ends the batch once the list
+    // has ended and every page is reported.
     void Fill();
     void Begin(const std::string& address);
     void LoadEnded(Job* job);
@@ -60,7 +65,6 @@ private:
 
     const CaptureArguments& arguments_;
     std::string folder_;
-    AddressList& addresses_;
     BatchRecord& record_;
     std::ostream& out_;
     std::ostream& err_;
@@ -75,6 +79,8 @@ private:
     bool listEnded_ = false;
     QEventLoop loop_;
     QElapsedTimer clock_;
+    // Last, so that its thread, which calls the batch, ends first.
+    std::unique_ptr<AddressFeed> feed_;
 };
 
 // Runs a batch: makes the output folder when it is missing, opens the address list and the

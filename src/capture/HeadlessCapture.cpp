@@ -30,8 +30,9 @@ std::chrono::milliseconds Milliseconds(double seconds) {
 }
 
 // false, with the reason on err, for what is sure to fail before anything is loaded.
-bool CheckBeforeLoading(const CaptureArguments& arguments, std::ostream& err) {
-    if (const std::string refusal = HeadlessPage::Refusal(arguments.address); !refusal.empty()) {
+bool CheckBeforeLoading(const PageAddress& address, const CaptureArguments& arguments,
+                        std::ostream& err) {
+    if (const std::string refusal = address.Refusal(); !refusal.empty()) {
         err << kPrefix << refusal << "\n";
         return false;
     }
@@ -65,20 +66,21 @@ int CaptureLoadedPage(HeadlessPage& page, const CaptureArguments& arguments, std
 }
 
 int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
-    if (!CheckBeforeLoading(arguments, err)) {
+    const PageAddress address(arguments.address);
+    if (!CheckBeforeLoading(address, arguments, err)) {
         return 1;
     }
     // The time limit is a timer of the event loop; should a loop nested inside it never return,
     // the watchdog still ends the run.
     const Watchdog watchdog(Milliseconds(2 * arguments.timeoutSeconds + kLastResortSeconds),
-                            kPrefix + HeadlessPage::Shown(arguments.address) +
-                                " was not captured within " + std::to_string(kLastResortSeconds) +
+                            kPrefix + address.Shown() + " was not captured within " +
+                                std::to_string(kLastResortSeconds) +
                                 " seconds after its time ran out; giving up\n");
     QWebEngineProfile profile;
     HeadlessPage page(&profile, arguments, err);
     QEventLoop loop;
     QObject::connect(&page, &HeadlessPage::LoadEnded, &loop, &QEventLoop::quit);
-    page.Load(arguments.address);
+    page.Load(address);
     if (!page.LoadHasEnded()) {
         loop.exec();
     }

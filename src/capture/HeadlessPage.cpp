@@ -3,10 +3,10 @@
 #include <signal.h>
 
 #include <QEventLoop>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -60,22 +60,11 @@ HeadlessPage::HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& a
 
 HeadlessPage::~HeadlessPage() = default;
 
-std::string HeadlessPage::Shown(const std::string& address) {
-    const QUrl url(QString::fromStdString(address));
-    return url.password().isEmpty() ? address : url.toString(QUrl::RemovePassword).toStdString();
-}
-
-std::string HeadlessPage::Refusal(const std::string& address) {
-    if (QUrl::fromUserInput(QString::fromStdString(address)).scheme() == "javascript") {
-        return Shown(address) + " is a script, not a page to capture";
-    }
-    return {};
-}
-
-void HeadlessPage::Load(const std::string& address) {
-    address_ = address;
+void HeadlessPage::Load(const PageAddress& address) {
+    shownAddress_ = address.Shown();
+    answers_->SetPageAddress(address.Parts());
     timeLimit_.start(std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));
-    web_->Navigate(QString::fromStdString(address));
+    web_->View()->load(address.Url());
 }
 
 void HeadlessPage::LoadingChanged(const QWebEngineLoadingInfo& info) {
@@ -133,12 +122,12 @@ std::string HeadlessPage::LoadFailure() const {
             }
             return {};
         case Outcome::Failed:
-            return "cannot load " + Shown(address_) +
+            return "cannot load " + shownAddress_ +
                    (reason_.isEmpty() ? "" : " (" + reason_.toStdString() + ")");
         case Outcome::Loading:
         case Outcome::TimedOut: {
             std::ostringstream text;
-            text << Shown(address_) << " did not finish loading in " << arguments_.timeoutSeconds
+            text << shownAddress_ << " did not finish loading in " << arguments_.timeoutSeconds
                  << " seconds";
             return text.str();
         }
@@ -150,7 +139,7 @@ std::string HeadlessPage::HttpStatusNote() const {
     if (httpStatus_ == 0) {
         return {};
     }
-    return Shown(address_) + " answered with HTTP status " + HttpStatusText(httpStatus_);
+    return shownAddress_ + " answered with HTTP status " + HttpStatusText(httpStatus_);
 }
 
 HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {
@@ -186,7 +175,7 @@ HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {
                 throw CaptureError(
                     "ページが別のアドレスへ移り続けたため、キャプチャできませんでした。",
                     "The page kept going on to other addresses while it was captured (last " +
-                        Shown(web_->Page()->url().toString().toStdString()) + ").",
+                        web_->Page()->url().toString(QUrl::RemovePassword).toStdString() + ").",
                     CaptureError::Kind::Moved);
             }
         }
@@ -225,7 +214,7 @@ void HeadlessPage::WaitForMove(QDeadlineTimer deadline) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     const std::string moved =
-        "The page went on to " + Shown(web_->Page()->url().toString().toStdString());
+        "The page went on to " + web_->Page()->url().toString(QUrl::RemovePassword).toStdString();
     if (loading_) {
         throw CaptureError("時間内にキャプチャできませんでした。",
                            moved + ", which did not finish loading in the time the capture had.",

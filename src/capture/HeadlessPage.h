@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CapturedPage.h"
+#include "PageAddress.h"
 #include "WholePageCapture.h"
 #include "capture/core/CaptureArguments.h"
 
@@ -33,14 +34,9 @@ public:
                  std::ostream& notes);
     ~HeadlessPage() override;
 
-    // The address as messages show it: without a password it may carry.
-    static std::string Shown(const std::string& address);
-    // Why address is not a page to capture (a javascript: address); empty when it may be loaded.
-    static std::string Refusal(const std::string& address);
-
-    // Starts loading address; LoadEnded follows once the page has loaded, has failed, or has not
-    // finished loading within --timeout.
-    void Load(const std::string& address);
+    // Starts loading address, one that PageAddress::Refusal does not refuse; LoadEnded follows once
+    // the page has loaded, has failed, or has not finished loading within --timeout.
+    void Load(const PageAddress& address);
     bool LoadHasEnded() const { return ended_; }
 
     // Why the page that was loaded cannot be captured, as the user reads it; empty when it can.
@@ -84,7 +80,7 @@ private:
     BrowserView* web_;
     std::unique_ptr<UnattendedAnswers> answers_;
     QTimer timeLimit_;
-    std::string address_;
+    std::string shownAddress_;
     Outcome outcome_ = Outcome::Loading;
     bool ended_ = false;
     int httpStatus_ = 0;

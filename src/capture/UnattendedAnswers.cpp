@@ -3,6 +3,8 @@
 #include <QAuthenticator>
 #include <QWebEngineCertificateError>
 
+#include "PageAddress.h"
+
 namespace orbisk::capture {
 
 namespace {
@@ -58,10 +60,15 @@ void UnattendedAnswers::TellDialog(browser::BrowserPage::Dialog dialog, const QS
     }
 }
 
+void UnattendedAnswers::SetPageAddress(const AddressParts& page) {
+    loginScope_.emplace(page, arguments_.loginHosts);
+}
+
 void UnattendedAnswers::AnswerLogin(const QUrl& url, QAuthenticator* authenticator) {
     const QString realm = authenticator->realm();
     const bool refused = url == loginTried_;
-    if (!arguments_.user.empty() && !refused) {
+    const bool covered = loginScope_ && loginScope_->Covers(PageAddress::PartsOf(url));
+    if (!arguments_.user.empty() && covered && !refused) {
         loginTried_ = url;
         authenticator->setUser(QString::fromStdString(arguments_.user));
         authenticator->setPassword(QString::fromStdString(arguments_.password.value_or("")));
@@ -72,6 +79,12 @@ void UnattendedAnswers::AnswerLogin(const QUrl& url, QAuthenticator* authenticat
         loginFailure_ =
             QString("%1 refused the user name and password given for \"%2\"")
                 .arg(url.toString(QUrl::RemovePassword), QString::fromStdString(arguments_.user));
+    } else if (!arguments_.user.empty()) {
+        loginFailure_ = QString(
+                            "%1 needs a user name and password (realm \"%2\"); the login of "
+                            "--user goes only to the site of the address and to the hosts "
+                            "named with --login-host HOST[:PORT]")
+                            .arg(url.toString(QUrl::RemovePassword), realm);
     } else {
         loginFailure_ = QString(
                             "%1 needs a user name and password (realm \"%2\"); give them "

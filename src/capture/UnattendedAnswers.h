@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <optional>
 #include <ostream>
 
 #include "BrowserPage.h"
+#include "capture/core/AddressParts.h"
 #include "capture/core/CaptureArguments.h"
+#include "capture/core/LoginScope.h"
 
 class QAuthenticator;
 class QWebEngineCertificateError;
@@ -16,8 +19,9 @@ namespace orbisk::capture {
 // Answers what a page asks while nobody watches, as the command line says, and tells each answer
 // on err: the page's dialogs as its BrowserPage answers them (the first few, so that a page that
 // keeps asking does not flood the output), a login with --user and the password once (a second
-// request for the same address means they were refused), none without them, a certificate error
-// by refusing the page unless --ignore-certificate-errors. The password is never told.
+// request for the same address means they were refused) when the LoginScope of the page's
+// address covers the site that asks, none otherwise, a certificate error by refusing the page
+// unless --ignore-certificate-errors. The password is never told.
 class UnattendedAnswers : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +29,10 @@ public:
 
     UnattendedAnswers(browser::BrowserPage& page, const CaptureArguments& arguments,
                       std::ostream& err);
+
+    // The address whose site, with the hosts of --login-host, may have the login; none may
+    // before it is given.
+    void SetPageAddress(const AddressParts& page);
 
     // What the user reads when the page's address ended on a login that did not succeed; empty
     // when no login was declined.
@@ -39,6 +47,7 @@ private:
     const CaptureArguments& arguments_;
     std::ostream& err_;
     int dialogs_ = 0;
+    std::optional<LoginScope> loginScope_;
     QUrl loginTried_;
     QString loginFailure_;
 };

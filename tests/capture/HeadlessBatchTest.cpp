@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -358,6 +359,136 @@ TEST_F(HeadlessBatch, StartsByRemovingHalfWrittenFilesNoWriterHolds) {
         EXPECT_EQ(ReadBytes(out + "/" + name), name) << name;
     }
     EXPECT_TRUE(fs::exists(out + "/Alpha.png"));
+}
+
+// An address typed without its scheme still logs in with the password it carries, as the engine
+// reads it; the password shows in no report, record, file name or message.
+TEST_F(HeadlessBatch, APasswordInAnAddressWithoutASchemeShowsNowhere) {
+    const std::string secret = "Addr5ecret";
+    // No title: the file is named after the address.
+    HttpServer::Response login(
+        "<!doctype html><body style=\"margin:0\"><div style=\"height:900px;background:#30c030\">"
+        "</div></body>");
+    login.basicCredentials = QByteArray::fromStdString("alice:" + secret);
+    server_.Serve("/auth?t=", login);
+    const std::string hostPort = Url("").substr(std::string("http://").size());
+    const std::string unreachable = ClosedPortUrl().substr(std::string("http://").size());
+    const std::string loggedIn = "alice:" + secret + "@" + hostPort + "/auth?t=";
+    const std::string refused = "alice:" + secret + "@" + unreachable;
+    const std::string out = dir_.File("out");
+
+    const ProgramOutcome batch = Capture({"--input", "-", "--output-dir", out, "--timeout", "20"},
+                                         loggedIn + "\n" + refused);
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    ASSERT_EQ(lines.size(), 2u) << batch.out;
+    const QJsonObject& written = lines["http://alice@" + hostPort + "/auth?t="];
+    EXPECT_EQ(Text(written, "status"), "written") << batch.out;
+    EXPECT_TRUE(written["http_status"].isNull()) << batch.out;
+    EXPECT_NE(Text(lines["http://alice@" + unreachable], "error").find("cannot load http://alice@"),
+              std::string::npos)
+        << batch.out;
+    std::string shown = batch.out + batch.err;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        shown += entry.path().filename().string() + "\n";
+    }
+    shown += ReadBytes(out + "/.orbisk-batch");
+    EXPECT_NE(shown.find("alice@"), std::string::npos) << shown;
+
+    const ProgramOutcome single = Capture({loggedIn, "--output", dir_.File("single.png")});
+    EXPECT_EQ(single.status, 0) << single.err;
+    const ProgramOutcome failed = Capture({refused, "--output", dir_.File("failed.png")});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_NE(failed.err.find("cannot load http://alice@" + unreachable), std::string::npos)
+        << failed.err;
+    shown += single.out + single.err + failed.out + failed.err;
+    EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+}
+
+// Each line that is not a web address or a file is reported as failed with the reason, and the
+// batch goes on; a list that starts with a byte order mark starts with its first line.
+TEST_F(HeadlessBatch, LinesThatAreNotAddressesFailAndTheOthersGoOn) {
+    const std::string garbage = "\x01\xff\xfe garbage \x7f";
+    const struct {
+        std::string line;
+        std::string error;
+    } refused[] = {
+        {"not a url", "\"not a url\" is not a web address or a file"},
+        {"%zz", "\"%zz\" is not a web address or a file"},
+        {"http://", "\"http://\" is not a web address or a file: it names no host"},
+        {"chrome://gpu",
+         "\"chrome://gpu\" is not a web address or a file; only http, https and file addresses "
+         "are captured"},
+        {"about:blank", "\"about:blank\" is not a web address or a file; only http, https"},
+        {"javascript:alert(1)", "javascript:alert(1) is a script, not a page to capture"},
+    };
+    std::vector<std::string> list = {"\xEF\xBB\xBF# pages of the day", garbage};
+    for (const auto& c : refused) {
+        list.push_back(c.line);
+    }
+    list.push_back(Url("/alpha.html"));
+    const std::string out = dir_.File("out");
+
+    const ProgramOutcome batch =
+        Capture({"--input", List(list), "--output-dir", out, "--timeout", "20"});
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    EXPECT_NE(batch.err.find("1 page written, 0 skipped, 7 failed"), std::string::npos)
+        << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    ASSERT_EQ(lines.size(), 8u) << batch.out;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(lines.contains(c.line)) << batch.out;
+        EXPECT_EQ(Text(lines[c.line], "status"), "failed");
+        EXPECT_NE(Text(lines[c.line], "error").find(c.error), std::string::npos)
+            << Text(lines[c.line], "error");
+        lines.erase(c.line);
+    }
+    EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "written");
+    EXPECT_EQ(fs::path(Text(lines[Url("/alpha.html")], "file")).filename(), "Alpha.png");
+    lines.erase(Url("/alpha.html"));
+    // The line of garbage, its bytes as JSON can carry them.
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Text(lines.begin()->second, "status"), "failed");
+    EXPECT_NE(Text(lines.begin()->second, "error").find(" garbage "), std::string::npos);
+    EXPECT_NE(Text(lines.begin()->second, "error").find("is not a web address or a file"),
+              std::string::npos);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        files.push_back(entry.path().filename());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".orbisk-batch", "Alpha.png"}));
+}
+
+// The list is read off the batch's event loop: while the writer of standard input pauses, the
+// pages already started still meet their time limit and are reported.
+TEST_F(HeadlessBatch, AListThatPausesHoldsUpNoPage) {
+    const std::string out = dir_.File("out");
+    const QByteArray hangReported =
+        QByteArray::fromStdString("\"" + Url("/hang.html") + "\",\"status\":\"failed\"");
+    bool reportedWhileTheListWasOpen = false;
+    const ProgramOutcome batch = RunWithoutDisplay(
+        {"--capture", "--input", "-", "--output-dir", QString::fromStdString(out), "--jobs", "2",
+         "--timeout", "3"},
+        {}, kHangMs, [&](QProcess& program) {
+            program.write(QByteArray::fromStdString(Url("/hang.html") + "\n"));
+            const auto reported = [&] { return program.peek(1 << 20).contains(hangReported); };
+            reportedWhileTheListWasOpen =
+                QTest::qWaitFor(
+                    [&] { return reported() || program.state() == QProcess::NotRunning; }, 60000) &&
+                reported();
+            program.write(QByteArray::fromStdString(Url("/alpha.html") + "\n"));
+            program.closeWriteChannel();
+        });
+    EXPECT_TRUE(reportedWhileTheListWasOpen) << batch.out;
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    ASSERT_EQ(lines.size(), 2u) << batch.out;
+    EXPECT_NE(Text(lines[Url("/hang.html")], "error").find("did not finish loading in 3 seconds"),
+              std::string::npos)
+        << batch.out;
+    EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "written") << batch.out;
 }
 
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {

@@ -195,6 +195,19 @@ TEST_F(HeadlessCapture, FailuresExitNonZeroWithAMessageAndNoFile) {
          {huge, "--output", dir_.File("a.png")},
          1,
          "The page is too large to capture (1,024 x 160,000 pixels)"},
+        {"not an address",
+         {"not a url", "--output", dir_.File("a.png")},
+         1,
+         "\"not a url\" is not a web address or a file"},
+        {"bad escape", {"%zz", "--output", dir_.File("a.png")}, 1, "\"%zz\" is not a web address"},
+        {"no host",
+         {"http://", "--output", dir_.File("a.png"), "--timeout", "20"},
+         1,
+         "\"http://\" is not a web address or a file: it names no host"},
+        {"the engine's own page",
+         {"chrome://gpu", "--output", dir_.File("a.png")},
+         1,
+         "only http, https and file addresses are captured"},
         {"usage", {page, "--output", dir_.File("a.gif")}, 2, "Usage: orbisk --capture"},
         {"bad timeout",
          {page, "--output", dir_.File("a.png"), "--timeout", "soon"},
@@ -379,6 +392,78 @@ TEST_F(HeadlessCapture, LoginsUseTheGivenCredentialsOrFail) {
             EXPECT_FALSE(fs::exists(output));
         }
     }
+}
+
+// The login of the command line goes to the site of the address captured (scheme, host and
+// port), not to a frame of another site that asks for one, unless --login-host names that site;
+// the frame's login then fails as it would without --user.
+TEST_F(HeadlessCapture, TheLoginGoesOnlyToTheAddressesSiteAndTheHostsNamed) {
+    HttpServer other;
+    HttpServer::Response frame{
+        QByteArray::fromStdString(Html("<div style=\"height:400px;background:#00ff00\"></div>"))};
+    frame.basicCredentials = "alice:s3cr3t-word";
+    other.Serve("/frame.html", frame);
+    const std::string otherHost = other.Url("").toStdString().substr(std::string("http://").size());
+    server_.ServeHtml("/top.html",
+                      QByteArray::fromStdString(Html(
+                          "<iframe src=\"" + other.Url("/frame.html").toStdString() +
+                          "\" style=\"display:block;border:0;width:600px;height:400px\"></iframe>"
+                          "<div style=\"height:1500px;background:#0000ff\"></div>")));
+    const std::string passwordFile = dir_.File("password");
+    WriteBytes(passwordFile, "s3cr3t-word\n");
+
+    const struct {
+        const char* label;
+        std::vector<std::string> options;
+        bool frameLoggedIn;
+    } cases[] = {
+        {"the address's own site", {}, false},
+        {"another port of the host named", {"--login-host", "127.0.0.1:1"}, false},
+        {"the frame's host and port named", {"--login-host", otherHost}, true},
+        {"the frame's host named", {"--login-host", "127.0.0.1"}, true},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int authorized = other.AuthorizedCount("/frame.html");
+        const int asked = other.RequestCount("/frame.html");
+        const std::string output = dir_.File("frame" + std::to_string(++run) + ".bmp");
+        std::vector<std::string> args = {server_.Url("/top.html").toStdString(),
+                                         "--output",
+                                         output,
+                                         "--timeout",
+                                         "20",
+                                         "--user",
+                                         "alice",
+                                         "--password-file",
+                                         passwordFile};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = Run(args);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_GT(other.RequestCount("/frame.html"), asked);
+        EXPECT_EQ(other.AuthorizedCount("/frame.html") > authorized, c.frameLoggedIn);
+        EXPECT_EQ(Hex(PixelOf(output, 300, 200)) == "#00ff00", c.frameLoggedIn);
+        EXPECT_EQ(Hex(PixelOf(output, 300, 1000)), "#0000ff");
+        EXPECT_EQ(outcome.err.find("s3cr3t"), std::string::npos) << outcome.err;
+    }
+
+    // The address itself sends the engine to the other site.
+    HttpServer::Response away{"<p>moved</p>"};
+    away.status = 302;
+    away.headers.append({"Location", other.Url("/frame.html").toUtf8()});
+    server_.Serve("/away.html", away);
+    const int authorized = other.AuthorizedCount("/frame.html");
+    const Outcome redirected =
+        Run({server_.Url("/away.html").toStdString(), "--output", dir_.File("away.png"),
+             "--timeout", "20", "--user", "alice", "--password-file", passwordFile});
+    EXPECT_EQ(redirected.status, 1) << redirected.err;
+    EXPECT_NE(redirected.err.find(other.Url("/frame.html").toStdString() +
+                                  " needs a user name and password (realm \"Orbisk test\"); the "
+                                  "login of --user goes only to the site of the address"),
+              std::string::npos)
+        << redirected.err;
+    EXPECT_EQ(other.AuthorizedCount("/frame.html"), authorized);
+    EXPECT_FALSE(fs::exists(dir_.File("away.png")));
 }
 
 TEST_F(HeadlessCapture, CertificateErrorsRefuseThePageUnlessToldToIgnoreThem) {

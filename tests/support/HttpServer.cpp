@@ -20,6 +20,8 @@ QByteArray StatusLine(int status) {
     switch (status) {
         case 200:
             return "HTTP/1.0 200 OK\r\n";
+        case 302:
+            return "HTTP/1.0 302 Found\r\n";
         case 401:
             return "HTTP/1.0 401 Unauthorized\r\n";
         case 500:
@@ -109,6 +111,8 @@ void HttpServer::HandleConnection() {
             const QString path =
                 requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]) : QString();
             int delayMs = 0;
+            if (!HeaderValue(request, "Authorization").isEmpty())
+                authorized_[path] += 1;
             const QByteArray reply = Reply(path, request, &delayMs);
             exchange->received.clear();
             exchange->awaitingReply = path;

@@ -20,7 +20,7 @@ public:
 
         QByteArray body;
         QByteArray contentType;
-        int status = 200;  // 200, 401, 404 or 500
+        int status = 200;  // 200, 302 (with a Location header), 401, 404 or 500
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray basicCredentials;  // "user:password" when the page needs them
         QByteArray realm = "Orbisk test";
@@ -40,6 +40,8 @@ public:
 
     QString Url(const QString& path) const;
     int RequestCount(const QString& path) const { return requests_.value(path); }
+    // Requests for path that came with an Authorization header, whatever its credentials.
+    int AuthorizedCount(const QString& path) const { return authorized_.value(path); }
     // The paths asked for, in the order the requests arrived.
     QStringList RequestLog() const { return log_; }
     // Requests whose client closed the connection before the reply went out.
@@ -62,6 +64,7 @@ private:
     QString scheme_ = "http";
     QHash<QString, Response> routes_;
     QHash<QString, int> requests_;
+    QHash<QString, int> authorized_;
     QHash<QString, int> dropped_;
     QStringList log_;
 };

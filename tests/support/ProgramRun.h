@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QEventLoop>
@@ -15,12 +16,16 @@ struct ProgramOutcome {
     std::string err;
 };
 
+// What the test does with the program once started: writes its standard input, as slowly as it
+// likes, and closes it. Its outputs may be peeked at meanwhile.
+using Conversation = std::function<void(QProcess& program)>;
+
 // Runs the orbisk executable of the including test target (ORBISK_EXECUTABLE) with no display,
-// standardInput on its standard input. This process's event loop keeps turning meanwhile, so a
-// loopback server of the test can answer; a run still going after hangMs is killed.
+// talking to it through talk. This process's event loop keeps turning meanwhile, so a loopback
+// server of the test can answer; a run still going after hangMs is killed.
 inline ProgramOutcome RunWithoutDisplay(const QStringList& arguments,
-                                        const QProcessEnvironment& extra = {}, int hangMs = 60000,
-                                        const QByteArray& standardInput = {}) {
+                                        const QProcessEnvironment& extra, int hangMs,
+                                        const Conversation& talk) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
@@ -32,13 +37,24 @@ inline ProgramOutcome RunWithoutDisplay(const QStringList& arguments,
     QObject::connect(&program, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(hangMs, &program, &QProcess::kill);
     program.start(ORBISK_EXECUTABLE, arguments);
-    program.write(standardInput);
-    program.closeWriteChannel();
-    loop.exec();
+    talk(program);
+    if (program.state() != QProcess::NotRunning) {
+        loop.exec();
+    }
     const bool exited =
         program.state() == QProcess::NotRunning && program.exitStatus() == QProcess::NormalExit;
     return {exited ? program.exitCode() : -1, program.readAllStandardOutput().toStdString(),
             program.readAllStandardError().toStdString()};
+}
+
+// As above, with standardInput on the program's standard input.
+inline ProgramOutcome RunWithoutDisplay(const QStringList& arguments,
+                                        const QProcessEnvironment& extra = {}, int hangMs = 60000,
+                                        const QByteArray& standardInput = {}) {
+    return RunWithoutDisplay(arguments, extra, hangMs, [&](QProcess& program) {
+        program.write(standardInput);
+        program.closeWriteChannel();
+    });
 }
 
 }  // namespace orbisk::test

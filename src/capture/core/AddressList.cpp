@@ -1,10 +1,13 @@
 #include "AddressList.h"
 
+#include <string_view>
+
 namespace orbisk::capture {
 
 namespace {
 
 constexpr char kBlanks[] = " \t\r\f\v";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Trimmed(const std::string& line) {
     const size_t start = line.find_first_not_of(kBlanks);
@@ -25,6 +28,10 @@ std::optional<std::string> AddressList::Next() {
     }
     std::string line;
     while (list_ != nullptr && std::getline(*list_, line)) {
+        if (!listStarted_ && line.starts_with(kByteOrderMark)) {
+            line.erase(0, kByteOrderMark.size());
+        }
+        listStarted_ = true;
         std::string address = Trimmed(line);
         if (!address.empty() && address.front() != '#') {
             return address;

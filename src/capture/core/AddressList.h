@@ -9,8 +9,8 @@ namespace orbisk::capture {
 
 // The addresses of a batch: those of the command line, then the lines of the list, which is read
 // one line at a time as addresses are asked for, so that a list of any length takes no memory.
-// Blanks around an address, a line's carriage return, blank lines and lines whose first
-// non-blank character is # are skipped.
+// A UTF-8 byte order mark that starts the list, blanks around an address, a line's carriage
+// return, blank lines and lines whose first non-blank character is # are skipped.
 class AddressList {
 public:
     // list may be null for none; it must outlive the address list.
@@ -23,6 +23,7 @@ private:
     std::vector<std::string> addresses_;
     size_t given_ = 0;
     std::istream* list_;
+    bool listStarted_ = false;
 };
 
 }  // namespace orbisk::capture

@@ -94,11 +94,21 @@ double ParseTimeout(const std::string& text) {
     return value;
 }
 
+LoginHost ParseLoginHost(const std::string& text) {
+    if (const auto host = LoginHost::Parse(text)) {
+        return *host;
+    }
+    throw CaptureUsageError(
+        "--login-host needs a host name, or HOST:PORT with a port from 1 to 65535, without a "
+        "scheme or path: " +
+        text);
+}
+
 bool TakesValue(const std::string& option) {
     return option == "--output" || option == "--width" || option == "--timeout" ||
            option == "--user" || option == "--password" || option == "--password-file" ||
-           option == "--output-dir" || option == "--input" || option == "--name" ||
-           option == "--format" || option == "--jobs";
+           option == "--login-host" || option == "--output-dir" || option == "--input" ||
+           option == "--name" || option == "--format" || option == "--jobs";
 }
 
 bool IsBatchOption(const std::string& option) {
@@ -122,6 +132,8 @@ void SetValue(CaptureArguments& result, const std::string& option, const std::st
         result.password = value;
     } else if (option == "--password-file") {
         result.passwordFile = value;
+    } else if (option == "--login-host") {
+        result.loginHosts.push_back(ParseLoginHost(value));
     } else if (option == "--output-dir") {
         if (value.empty()) {
             throw CaptureUsageError("--output-dir needs a folder");
@@ -145,6 +157,9 @@ void CheckLogin(const CaptureArguments& result) {
     const bool passwordGiven = result.password || !result.passwordFile.empty();
     if (passwordGiven && result.user.empty()) {
         throw CaptureUsageError("a password needs the user name, given with --user NAME");
+    }
+    if (!result.loginHosts.empty() && result.user.empty()) {
+        throw CaptureUsageError("--login-host needs the user name, given with --user NAME");
     }
     if (result.password && !result.passwordFile.empty()) {
         throw CaptureUsageError("give the password with --password or --password-file, not both");
@@ -244,14 +259,16 @@ void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPas
 
 std::string CaptureUsage() {
     return "Usage: orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS]\n"
-           "                        [--verbose] [--user NAME [--password-file FILE]]\n"
+           "                        [--verbose] [--user NAME [--password-file FILE]\n"
+           "                        [--login-host HOST[:PORT]]...]\n"
            "                        [--ignore-certificate-errors]\n"
            "       orbisk --capture [ADDRESS...] [--input FILE] --output-dir DIR\n"
            "                        [--name title|fixed:PREFIX] [--format png|jpg|bmp]\n"
            "                        [--jobs N] [--skip-existing] [other options as above]\n"
-           "Loads ADDRESS (a web address or a local file) without a display, captures the whole\n"
-           "page and writes it to FILE; the format follows FILE's extension: .png (256 colours),\n"
-           ".jpg or .jpeg (quality 60), .bmp (32 bits per pixel).\n"
+           "Loads ADDRESS (a web address, http or https, or a local file) without a display,\n"
+           "captures the whole page and writes it to FILE; the format follows FILE's extension:\n"
+           ".png (256 colours), .jpg or .jpeg (quality 60), .bmp (32 bits per pixel). Any other\n"
+           "address (javascript:, about:, data:, chrome:) or text that is none is refused.\n"
            "  --width PIXELS     width of the browser view, 100 to 20000 (default 1024); a page\n"
            "                     wider than this is captured at its own width\n"
            "  --timeout SECONDS  how long the page may take to load, and then to be captured,\n"
@@ -263,7 +280,13 @@ std::string CaptureUsage() {
            "                     comes from the first line of --password-file FILE, from\n"
            "                     --password PASSWORD (which other users can see in the process\n"
            "                     list), or else from the environment variable ORBISK_PASSWORD.\n"
-           "                     Without --user a login fails the capture.\n"
+           "                     Without --user a login fails the capture. The login goes\n"
+           "                     only to the site of ADDRESS (its scheme, host and port);\n"
+           "                     another site that asks for one, in a frame or after a\n"
+           "                     redirect, is refused as without --user.\n"
+           "  --login-host HOST[:PORT]\n"
+           "                     give the login also to HOST (on PORT only, when given); may\n"
+           "                     be repeated\n"
            "  --ignore-certificate-errors\n"
            "                     capture an https page whose certificate is not valid (by\n"
            "                     default the page is refused)\n"

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "CaptureSettings.h"
+#include "LoginScope.h"
 
 namespace orbisk::capture {
 
 // `orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS] [--verbose]
-// [--user NAME [--password PASSWORD | --password-file FILE]] [--ignore-certificate-errors]`,
+// [--user NAME [--password PASSWORD | --password-file FILE] [--login-host HOST[:PORT]]...]
+// [--ignore-certificate-errors]`,
 // the words after --capture; or a batch, `orbisk --capture [ADDRESS...] [--input FILE]
 // --output-dir DIR [--name title|fixed:PREFIX] [--format png|jpg|bmp] [--jobs N]
 // [--skip-existing]` with the same other options.
@@ -31,6 +33,8 @@ struct CaptureArguments {
     std::string user;             // the login a site asks for; none when empty
     std::optional<std::string> password;
     std::string passwordFile;  // where the password is read from, when not given itself
+    // Hosts besides the site of the address that may have the login.
+    std::vector<LoginHost> loginHosts;
     bool ignoreCertificateErrors = false;
 
     bool IsBatch() const { return !outputDir.empty(); }
@@ -43,7 +47,8 @@ struct CaptureUsageError : std::runtime_error {
 
 // Raises CaptureUsageError for missing or unknown words, a width outside 100..20,000, a timeout
 // that is not a number of seconds above 0 and at most a day, an output whose extension is not
-// .png, .jpg, .jpeg or .bmp, and a password without a user or given twice. A batch (--output-dir)
+// .png, .jpg, .jpeg or .bmp, a password or --login-host without a user, a password given twice
+// and a --login-host that is not HOST or HOST:PORT. A batch (--output-dir)
 // needs an address or --input, --jobs from 1 to 64, and --name as title or fixed:PREFIX; its
 // options are refused without --output-dir, and --output with it.
 CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args);

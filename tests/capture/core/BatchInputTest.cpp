@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FileSizeLimit.h"
 #include "TempDir.h"
+#include "capture/core/AddressFeed.h"
 #include "capture/core/AddressList.h"
 #include "capture/core/BatchRecord.h"
 
@@ -44,11 +51,144 @@ TEST(AddressList, GivesTheCommandLineThenEachListedAddress) {
     EXPECT_FALSE(none.Next());
 }
 
+// A list saved by an editor that starts its files with a byte order mark.
+TEST(AddressList, SkipsAByteOrderMarkAtTheStartOfTheList) {
+    const struct {
+        const char* text;
+        std::vector<std::string> addresses;
+    } cases[] = {
+        {"\xEF\xBB\xBF# morning pages\nhttp://a/\n", {"http://a/"}},
+        {"\xEF\xBB\xBFhttp://a/\nhttp://b/\n", {"http://a/", "http://b/"}},
+        {"\xEF\xBB\xBF", {}},
+        // Only the list's first characters can be one.
+        {"http://a/\n\xEF\xBB\xBFhttp://b/\n", {"http://a/", "\xEF\xBB\xBFhttp://b/"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::istringstream list(c.text);
+        AddressList addresses({"first"}, &list);
+        std::vector<std::string> expected = {"first"};
+        expected.insert(expected.end(), c.addresses.begin(), c.addresses.end());
+        EXPECT_EQ(AllOf(addresses), expected);
+    }
+}
+
 TEST(AddressList, ReadsTheListOnlyAsAddressesAreAskedFor) {
     std::istringstream list("http://a/\nhttp://b/\nhttp://c/\n");
     AddressList addresses({}, &list);
     ASSERT_EQ(addresses.Next(), "http://a/");
     EXPECT_EQ(list.tellg(), std::streampos(10));
+}
+
+// A list whose text comes only as the test sends it, as from a pipe whose writer pauses.
+class HeldList : public std::streambuf {
+public:
+    void Send(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        pending_ += text;
+        changed_.notify_all();
+    }
+    void Close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+protected:
+    int_type underflow() override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !pending_.empty() || closed_; });
+        if (pending_.empty()) {
+            return traits_type::eof();
+        }
+        current_ = std::exchange(pending_, std::string());
+        setg(current_.data(), current_.data(), current_.data() + current_.size());
+        return traits_type::to_int_type(current_.front());
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string pending_;
+    std::string current_;
+    bool closed_ = false;
+};
+
+// Counts the feed's calls that an address has come.
+class Arrivals {
+public:
+    std::function<void()> Call() {
+        return [this] {
+            std::lock_guard lock(mutex_);
+            ++count_;
+            changed_.notify_all();
+        };
+    }
+    int Count() {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+    bool WaitBeyond(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return count_ > count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+// What the feed gives, taking again after each call that an address has come.
+AddressFeed::State TakeWhenCome(AddressFeed& feed, Arrivals& arrivals, std::string& address) {
+    for (;;) {
+        const int seen = arrivals.Count();
+        const AddressFeed::State state = feed.Take(address);
+        if (state != AddressFeed::State::Waiting || !arrivals.WaitBeyond(seen)) {
+            return state;
+        }
+    }
+}
+
+TEST(AddressFeed, GivesEveryAddressInOrderThenTheEnd) {
+    std::istringstream text("http://a/\n# c\nhttp://b/\n\nhttp://c/\nhttp://d/\n");
+    AddressList list({"first"}, &text);
+    Arrivals arrivals;
+    AddressFeed feed(list, 2, arrivals.Call());
+    std::vector<std::string> given;
+    std::string address;
+    while (TakeWhenCome(feed, arrivals, address) == AddressFeed::State::Given) {
+        given.push_back(address);
+    }
+    EXPECT_EQ(given, (std::vector<std::string>{"first", "http://a/", "http://b/", "http://c/",
+                                               "http://d/"}));
+    EXPECT_EQ(feed.Take(address), AddressFeed::State::Ended);
+}
+
+TEST(AddressFeed, TakingNeverWaitsForTheList) {
+    HeldList held;
+    std::istream text(&held);
+    AddressList list({}, &text);
+    Arrivals arrivals;
+    AddressFeed feed(list, 4, arrivals.Call());
+    std::string address;
+    EXPECT_EQ(feed.Take(address), AddressFeed::State::Waiting);
+
+    held.Send("http://a/\nhttp://b/\n");
+    ASSERT_EQ(TakeWhenCome(feed, arrivals, address), AddressFeed::State::Given);
+    EXPECT_EQ(address, "http://a/");
+    ASSERT_EQ(TakeWhenCome(feed, arrivals, address), AddressFeed::State::Given);
+    EXPECT_EQ(address, "http://b/");
+    // The reading thread now waits for the list's next line.
+    EXPECT_EQ(feed.Take(address), AddressFeed::State::Waiting);
+
+    const int seen = arrivals.Count();
+    held.Send("http://c/\n");
+    ASSERT_TRUE(arrivals.WaitBeyond(seen));
+    ASSERT_EQ(feed.Take(address), AddressFeed::State::Given);
+    EXPECT_EQ(address, "http://c/");
+    held.Close();
+    EXPECT_EQ(TakeWhenCome(feed, arrivals, address), AddressFeed::State::Ended);
 }
 
 TEST(BatchRecord, ResumesOnlyAddressesWhoseFileIsStillInTheFolder) {

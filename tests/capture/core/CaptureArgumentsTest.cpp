@@ -62,6 +62,37 @@ TEST(ParseCaptureArguments, ReadsLoginAndCertificateOptions) {
     EXPECT_FALSE(b.password);
 }
 
+TEST(ParseCaptureArguments, ReadsTheHostsNamedForTheLogin) {
+    EXPECT_TRUE(ParseCaptureArguments({"a", "--output", "o.png"}).loginHosts.empty());
+    const auto a = ParseCaptureArguments({"a", "--output", "o.png", "--user", "u", "--login-host",
+                                          "Login.example.com", "--login-host", "[::1]:8080"});
+    ASSERT_EQ(a.loginHosts.size(), 2u);
+    EXPECT_EQ(a.loginHosts[0].host, "login.example.com");
+    EXPECT_EQ(a.loginHosts[0].port, -1);
+    EXPECT_EQ(a.loginHosts[1].host, "::1");
+    EXPECT_EQ(a.loginHosts[1].port, 8080);
+    const struct {
+        std::vector<std::string> options;
+        const char* message;
+    } mistakes[] = {
+        {{"--login-host", "example.com"}, "--login-host needs the user name"},
+        {{"--user", "u", "--login-host", "https://example.com/"}, "--login-host needs a host"},
+        {{"--user", "u", "--login-host", "example.com:0"}, "--login-host needs a host"},
+        {{"--user", "u", "--login-host"}, "--login-host needs a value"},
+    };
+    for (const auto& c : mistakes) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"a", "--output", "o.png"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        try {
+            ParseCaptureArguments(args);
+            ADD_FAILURE() << "accepted";
+        } catch (const CaptureUsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(ReadCapturePassword, TakesThePasswordFromTheOptionTheFileOrTheEnvironment) {
     const test::TempDir dir;
     const std::string file = dir.File("password");

@@ -1,0 +1,68 @@
+#include "AddressFeed.h"
+
+#include <optional>
+#include <utility>
+
+namespace orbisk::capture {
+
+AddressFeed::AddressFeed(AddressList& list, size_t readAhead, std::function<void()> arrived)
+    : list_(list),
+      readAhead_(readAhead > 0 ? readAhead : 1),
+      arrived_(std::move(arrived)),
+      thread_(&AddressFeed::Read, this) {}
+
+AddressFeed::~AddressFeed() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    room_.notify_one();
+    thread_.join();
+}
+
+AddressFeed::State AddressFeed::Take(std::string& address) {
+    std::lock_guard lock(mutex_);
+    if (!read_.empty()) {
+        address = std::move(read_.front());
+        read_.pop_front();
+        room_.notify_one();
+        return State::Given;
+    }
+    if (ended_) {
+        return State::Ended;
+    }
+    takerWaits_ = true;
+    return State::Waiting;
+}
+
+void AddressFeed::Read() {
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            room_.wait(lock, [this] { return stopping_ || read_.size() < readAhead_; });
+            if (stopping_) {
+                return;
+            }
+        }
+        // Unlocked, as the line may be long in coming.
+        std::optional<std::string> address = list_.Next();
+        bool tell = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (address) {
+                read_.push_back(std::move(*address));
+            } else {
+                ended_ = true;
+            }
+            tell = std::exchange(takerWaits_, false);
+        }
+        if (tell) {
+            arrived_();
+        }
+        if (!address) {
+            return;
+        }
+    }
+}
+
+}  // namespace orbisk::capture

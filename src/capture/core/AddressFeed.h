@@ -1,0 +1,51 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "AddressList.h"
+
+namespace orbisk::capture {
+
+// The addresses of a list read on a thread of their own, a few ahead of the one who takes them,
+// so that a list that is slow to come (a pipe whose writer pauses) never holds up the thread
+// that takes them: its timers and pages go on meanwhile. At most readAhead addresses wait to be
+// taken, so that a list of any length still takes no memory.
+class AddressFeed {
+public:
+    enum class State { Given, Waiting, Ended };
+
+    // arrived is called on the reading thread when an address, or the end of the list, comes
+    // after Take has found none. list must outlive the feed.
+    AddressFeed(AddressList& list, size_t readAhead, std::function<void()> arrived);
+    // Waits for the reading thread, which ends at once unless it is reading a line: a list still
+    // open and silent holds it up.
+    ~AddressFeed();
+    AddressFeed(const AddressFeed&) = delete;
+    AddressFeed& operator=(const AddressFeed&) = delete;
+
+    // Never waits for the list: Given with the next address, Waiting when none has come yet
+    // (arrived follows), Ended once every address has been given.
+    State Take(std::string& address);
+
+private:
+    void Read();
+
+    AddressList& list_;
+    const size_t readAhead_;
+    const std::function<void()> arrived_;
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::deque<std::string> read_;
+    bool ended_ = false;
+    bool stopping_ = false;
+    bool takerWaits_ = false;
+    std::thread thread_;
+};
+
+}  // namespace orbisk::capture
