@@ -21,8 +21,9 @@ std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::stri
 
 // Keeps Qt's and the browser engine's own reports (its start-up details, the page's script
 // errors, its network errors, what its processes write straight to standard error) off standard
-// error, which then carries only the capture's messages. Qt reads its logging rules from the environment when its libraries load, before main
-// runs, so the rules are set here instead; the engine's flags must be set before it starts.
+// error, which then carries only the capture's messages. Qt reads its logging rules from the
+// environment when its libraries load, before main runs, so the rules are set here instead; the
+// engine's flags must be set before it starts.
 void SilenceEngineReports();
 
 // Loads the page in a browser control of its own (the application object must exist; without a

@@ -27,7 +27,8 @@ void Watchdog::Watch(std::chrono::steady_clock::time_point deadline) {
         return;
     }
     // The other threads are left as they are: nothing of theirs may be waited for.
-    const ssize_t written = ::write(OwnStandardError::Descriptor(), message_.data(), message_.size());
+    const ssize_t written =
+        ::write(OwnStandardError::Descriptor(), message_.data(), message_.size());
     static_cast<void>(written);
     files::TemporaryFiles::UnlinkAll();
     ::_exit(exitStatus_);
