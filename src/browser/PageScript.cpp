@@ -91,7 +91,11 @@ BrowserPage* PageScript::LivePage() const {
 }
 
 int PageScript::LimitMs(int timeoutMs) const {
-    return int(std::clamp<qint64>(deadline_.remainingTime(), 0, std::max(timeoutMs, 0)));
+    const int limit = std::max(timeoutMs, 0);
+    if (deadline_.isForever()) {
+        return limit;
+    }
+    return int(std::clamp<qint64>(deadline_.remainingTime(), 0, limit));
 }
 
 void PageScript::Unanswered(PageScriptError::Kind timeKind, const char* what) const {

@@ -198,10 +198,8 @@ void BatchCapture::CaptureJob(Job* job) {
                                     " seconds after it loaded; giving up the batch\n",
                                 BatchTally::kSomeFailed);
         shot = job->page->Capture(arguments_.format);
-    } catch (const CaptureError& e) {
-        job->report.error = e.English();
     } catch (const std::exception& e) {
-        job->report.error = e.what();
+        job->report.error = EnglishMessage(e);
     }
     for (std::string& note : NoteLines(job->notes.str())) {
         job->report.warnings.push_back(std::move(note));
@@ -237,7 +235,7 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<CapturedPage> page,
                 const auto bytes = std::filesystem::file_size(path, error);
                 written.bytes = error ? -1 : int64_t(bytes);
             } catch (const std::exception& e) {
-                written.error = e.what();
+                written.error = EnglishMessage(e);
             }
             // The pixels go as soon as they are written, not when the batch hears of it.
             page.reset();

@@ -56,11 +56,8 @@ int CaptureLoadedPage(HeadlessPage& page, const CaptureArguments& arguments, std
         out << arguments.output << ": " << shot.page.Image().width() << " x "
             << shot.page.Image().height() << " pixels\n";
         return 0;
-    } catch (const CaptureError& e) {
-        err << kPrefix << e.English() << "\n";
-        return 1;
     } catch (const std::exception& e) {
-        err << kPrefix << e.what() << "\n";
+        err << kPrefix << EnglishMessage(e) << "\n";
         return 1;
     }
 }

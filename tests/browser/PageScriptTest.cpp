@@ -11,12 +11,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <csignal>
 #include <functional>
-#include <stdexcept>
+#include <optional>
 
 #include "BrowserView.h"
 #include "GuiTest.h"
 #include "HttpServer.h"
+#include "PageScriptError.h"
 
 namespace orbisk::browser {
 namespace {
@@ -39,7 +41,9 @@ protected:
         server_.ServeHtml("/page.html",
                           "<!doctype html><html><head><title>Scripts</title></head>"
                           "<body>page</body></html>");
-        web_ = new BrowserView(&profile_, "about:blank", &window_);
+        // Nobody is there to answer the offer to reload a page whose process ended.
+        web_ = new BrowserView(&profile_, "about:blank", &window_,
+                               BrowserView::Attendance::Unattended);
         window_.resize(400, 300);
         window_.show();
         bool loaded = false;
@@ -51,13 +55,13 @@ protected:
 
     PageScript Script() { return PageScript(web_->Page()); }
 
-    static std::string Failure(const std::function<void()>& call) {
+    static std::optional<PageScriptError::Kind> Failure(const std::function<void()>& call) {
         try {
             call();
-        } catch (const std::runtime_error& e) {
-            return e.what();
+        } catch (const PageScriptError& e) {
+            return e.kind();
         }
-        return "no error";
+        return std::nullopt;
     }
 
     HttpServer server_;
@@ -97,7 +101,7 @@ TEST_F(PageScriptTest, LateAnswersOfAbandonedWaitsAreIgnored) {
                       "return 'late'; }",
                       {}, 20);
               }),
-              "ページが応答しないためキャプチャできませんでした。");
+              PageScriptError::Kind::NoAnswer);
     EXPECT_EQ(Script().Run("() => 'own'").toString(), "own");
 
     const char* settlesAfter = "ms => new Promise(r => setTimeout(() => r(ms), ms))";
@@ -108,15 +112,41 @@ TEST_F(PageScriptTest, LateAnswersOfAbandonedWaitsAreIgnored) {
     EXPECT_EQ(Script().Await(settlesAfter, 1500).toInt(), 1500);
 
     EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})", {}, 50); }),
-              "ページの描画が終わらないためキャプチャできませんでした。");
+              PageScriptError::Kind::NotSettled);
 }
 
 TEST_F(PageScriptTest, PageClosedDuringAWaitEndsIt) {
     QTimer::singleShot(100, web_, [this] { delete web_; });
     EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})"); }),
-              "キャプチャ中にページが閉じられました。");
-    EXPECT_EQ(Failure([&] { PageScript(nullptr).Run(kEcho); }),
-              "キャプチャ中にページが閉じられました。");
+              PageScriptError::Kind::PageClosed);
+    EXPECT_EQ(Failure([&] { PageScript(nullptr).Run(kEcho); }), PageScriptError::Kind::PageClosed);
+}
+
+// Each wait ends as soon as its answer can no longer come, well before its own limit (a minute
+// here), and says why; the page's next script, after a new load, runs again.
+TEST_F(PageScriptTest, AWaitEndsWithItsReasonOnceNoAnswerCanCome) {
+    constexpr int kMinute = 60000;
+    const char* never = "() => new Promise(() => {})";
+    const qint64 rendererPid = web_->Page()->renderProcessPid();
+    ASSERT_GT(rendererPid, 0);
+    QTimer::singleShot(100, web_, [rendererPid] { ::kill(pid_t(rendererPid), SIGKILL); });
+    EXPECT_EQ(Failure([&] { Script().Await(never, {}, kMinute); }),
+              PageScriptError::Kind::RendererEnded);
+    EXPECT_EQ(Failure([&] { Script().Run(kEcho, {}, kMinute); }),
+              PageScriptError::Kind::RendererEnded);
+
+    bool loaded = false;
+    QObject::connect(web_, &BrowserView::DocumentLoaded, [&loaded] { loaded = true; });
+    web_->Navigate(server_.Url("/page.html"));
+    ASSERT_TRUE(WaitFor([&] { return loaded; }, 30000));
+    EXPECT_EQ(Script().Run("() => 'back'").toString(), "back");
+
+    QTimer::singleShot(100, web_, [this] { web_->Navigate(server_.Url("/page.html")); });
+    EXPECT_EQ(Failure([&] { Script().Await(never, {}, kMinute); }), PageScriptError::Kind::Moved);
+
+    const PageScript withDeadline(web_->Page(), PageScript::World::Program, QDeadlineTimer(200));
+    EXPECT_EQ(Failure([&] { PageScript(withDeadline).Await(never, {}, kMinute); }),
+              PageScriptError::Kind::OutOfTime);
 }
 
 }  // namespace

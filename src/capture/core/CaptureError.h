@@ -34,4 +34,13 @@ private:
     Kind kind_;
 };
 
+// What the command line, which speaks English, says of a capture that failed: a CaptureError's
+// English message, or the reason a file error names (in English already).
+inline std::string EnglishMessage(const std::exception& error) {
+    if (const auto* capture = dynamic_cast<const CaptureError*>(&error)) {
+        return capture->English();
+    }
+    return error.what();
+}
+
 }  // namespace orbisk::capture
