@@ -10,8 +10,8 @@ namespace orbisk::browser {
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent) {
     QWebEngineScript guard;
-    guard.setName("orbisk-resize-guard");
-    guard.setSourceCode(PageScript::Resource(":/orbisk/browser/ResizeGuard.js"));
+    guard.setName("orbisk-viewport-guard");
+    guard.setSourceCode(PageScript::Resource(":/orbisk/browser/ViewportGuard.js"));
     guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
     guard.setWorldId(QWebEngineScript::MainWorld);
     guard.setRunsOnSubFrames(false);

@@ -166,6 +166,30 @@ TEST_F(HeadlessCapture, ViewportSizedSectionsKeepTheViewsHeightAtEveryWidth) {
     }
 }
 
+// A sticky header that shrinks once it leaves the view (documentation sites pin a slim bar) is
+// drawn as the page stands at its top, and every block below it where it is: the page does not
+// hear of the header leaving while the capture shifts it out of the view band by band.
+TEST_F(HeadlessCapture, AHeaderThatShrinksOnceScrolledAwayKeepsThePageAsAtItsTop) {
+    std::string body =
+        "<div id=\"header\" style=\"position:sticky;top:-1px;background:#202020\">"
+        "<div id=\"tall\" style=\"height:300px\"></div></div>";
+    for (int block = 0; block < 12; ++block) {
+        body += "<div style=\"height:1000px;background:" + Hex(BlockColour(block)) + "\"></div>";
+    }
+    body +=
+        "<script>new IntersectionObserver(e => { document.getElementById('tall').style.height ="
+        " e[0].intersectionRatio < 1 ? '40px' : '300px'; }, {threshold: [1]})"
+        ".observe(document.getElementById('header'));</script>";
+    const std::string url = Page("pinned.html", body);
+    const Outcome run = Run({url, "--output", dir_.File("pinned.bmp"), "--width", "800"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<PixelRun> expected = {{0, 300, 0x202020}};
+    for (int block = 0; block < 12; ++block) {
+        expected.push_back({300 + block * 1000, 1300 + block * 1000, BlockColour(block)});
+    }
+    EXPECT_EQ(BmpColumn(dir_.File("pinned.bmp"), 400), expected);
+}
+
 TEST_F(HeadlessCapture, FailuresExitNonZeroWithAMessageAndNoFile) {
     const std::string page = Page("small.html", "<p>small</p>");
     const std::string huge = Page("huge.html", "<div style=\"height:160000px\"></div>");
