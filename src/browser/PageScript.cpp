@@ -90,6 +90,13 @@ BrowserPage* PageScript::LivePage() const {
     return page_;
 }
 
+int PageScript::AnswerLimitMs(int timeoutMs) const {
+    if (deadline_.isForever()) {
+        return std::max(timeoutMs, 0);
+    }
+    return int(std::max<qint64>(deadline_.remainingTime(), 0));
+}
+
 int PageScript::LimitMs(int timeoutMs) const {
     const int limit = std::max(timeoutMs, 0);
     if (deadline_.isForever()) {
@@ -124,7 +131,7 @@ std::optional<QVariant> PageScript::TryRunText(const QString& script, int timeou
     auto answer = std::make_shared<ScriptAnswer>();
     page->runJavaScript(script, WorldId(),
                         [answer](const QVariant& value) { answer->Give(value); });
-    WaitForAnswer(*answer, page, LimitMs(timeoutMs));
+    WaitForAnswer(*answer, page, AnswerLimitMs(timeoutMs));
     LivePage();
     if (!answer->value && page->LoadsBegun() != loads) {
         throw PageScriptError(PageScriptError::Kind::Moved, "the page loaded another document");
@@ -157,7 +164,6 @@ std::optional<QVariant> PageScript::TryAwait(const QString& function, const QJso
 
 std::optional<QVariant> PageScript::AwaitValue(const QString& function, const QJsonValue& argument,
                                                int timeoutMs, bool* answered) {
-    const QDeadlineTimer deadline(LimitMs(timeoutMs));
     BrowserPage* page = LivePage();
     const int loads = page->LoadsBegun();
     // A key of the call's own, so that the late report of a call that gave up is not taken for
@@ -174,13 +180,15 @@ std::optional<QVariant> PageScript::AwaitValue(const QString& function, const QJ
                      });
     const QString report =
         CallText(Resource(":/orbisk/browser/Report.js"), QJsonObject{{"key", key}});
+    const QDeadlineTimer deadline(LimitMs(timeoutMs));
     *answered =
         TryRunText(report + "(" + CallText(function, argument) + ")", int(deadline.remainingTime()))
             .has_value();
     if (!*answered) {
         return std::nullopt;
     }
-    WaitForAnswer(*answer, page, int(deadline.remainingTime()));
+    // What is awaited gets its own time from when the page started it.
+    WaitForAnswer(*answer, page, LimitMs(timeoutMs));
     LivePage();
     if (!answer->value && page->LoadsBegun() != loads) {
         throw PageScriptError(PageScriptError::Kind::Moved, "the page loaded another document");

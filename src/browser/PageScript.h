@@ -17,8 +17,9 @@ namespace orbisk::browser {
 // page's own world, and waits for them on a
 // nested event loop that holds back the user's input. A script is the text of a function
 // expression, called with one argument that reaches it as JSON, so that no value is ever written
-// into script text. Every wait is bounded, by the call's own limit and by the deadline the
-// helper was made with, whichever comes first; a page that does not answer raises
+// into script text. Every wait is bounded: the page's answer by the deadline the helper was made
+// with (by the call's own limit without one), what it waits for by the call's own limit and the
+// deadline, whichever comes first; a page that does not answer raises
 // PageScriptError of that kind, and one that is closed, begins to load another document or
 // whose renderer process ends raises at once.
 class PageScript {
@@ -52,7 +53,12 @@ public:
 
 private:
     BrowserPage* LivePage() const;
-    // The call's limit, cut to what is left before the deadline.
+    // How long the page may take to run a script: what is left before the deadline, or the
+    // call's own limit without one. A page busy with a very large document is slow, not hung;
+    // the deadline is what tells them apart.
+    int AnswerLimitMs(int timeoutMs) const;
+    // How long what a script waits for may take: the call's limit, cut to what is left before
+    // the deadline.
     int LimitMs(int timeoutMs) const;
     // The promise's value; nullopt when the time ran out, answered telling whether the page
     // had started the function by then.
