@@ -57,7 +57,7 @@ void WaitForAnswer(ScriptAnswer& answer, BrowserPage* page, int timeoutMs) {
     }
     QEventLoop loop;
     answer.loop = &loop;
-    QTimer::singleShot(std::max(timeoutMs, 0), &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::max(timeoutMs, 0), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
     QObject::connect(page, &QWebEnginePage::loadStarted, &loop, &QEventLoop::quit);

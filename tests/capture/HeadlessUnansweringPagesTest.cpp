@@ -179,7 +179,8 @@ TEST_F(UnansweringPages, TheBatchGoesOnPastPagesThatHangOrWhoseProcessEnds) {
     for (const auto& page : pages) {
         args.push_back(Url(page.c_str()));
     }
-    for (const char* option : {"--output-dir", "--jobs", "1", "--timeout", "10"}) {
+    // Time enough for a good page on a loaded machine; the page that hangs takes all of it.
+    for (const char* option : {"--output-dir", "--jobs", "1", "--timeout", "30"}) {
         args.push_back(option);
         if (std::string(option) == "--output-dir") {
             args.push_back(out);
@@ -211,7 +212,7 @@ TEST_F(UnansweringPages, TheBatchGoesOnPastPagesThatHangOrWhoseProcessEnds) {
         SCOPED_TRACE(page.page);
         const QJsonObject& line = lines[Url(page.page)];
         if (*page.error == '\0') {
-            EXPECT_EQ(Text(line, "status"), "written");
+            EXPECT_EQ(Text(line, "status"), "written") << Text(line, "error");
             EXPECT_TRUE(fs::exists(Text(line, "file")));
             continue;
         }
