@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 
 namespace orbisk::imaging {
 
@@ -74,19 +76,12 @@ ParallelDeflate::ParallelDeflate(DeflateLibrary library, int level, unsigned thr
     : library_(library),
       level_(level == Z_DEFAULT_COMPRESSION ? 6 : level),
       chunkSize_(std::max<size_t>(chunkSize, 1)),
-      window_(2 * std::max(threads, 1u)),
       sink_(std::move(sink)),
       adler_(adler32(0, nullptr, 0)) {
     const std::array<uint8_t, 2> header = ZlibHeader(level);
     sink_(header);
     pending_.reserve(chunkSize_);
-    threads = std::max(threads, 1u);
-    if (library_ == DeflateLibrary::Libdeflate) {
-        for (unsigned i = 0; i < threads; ++i) {
-            compressors_.push_back(std::make_unique<LibdeflateChunkCompressor>(level_));
-        }
-    }
-    StartWorkers(threads);
+    StartWorkers(std::max(threads, 1u));
 }
 
 ParallelDeflate::~ParallelDeflate() {
@@ -94,12 +89,32 @@ ParallelDeflate::~ParallelDeflate() {
 }
 
 void ParallelDeflate::StartWorkers(unsigned threads) {
+    // Reserved first: a worker that could not be stored would be joined while it waits for work.
+    workers_.reserve(threads);
+    compressors_.reserve(threads);
     try {
         for (unsigned i = 0; i < threads; ++i) {
-            workers_.emplace_back([this, i] { Work(i); });
+            if (library_ == DeflateLibrary::Libdeflate) {
+                compressors_.push_back(std::make_unique<LibdeflateChunkCompressor>(level_));
+            }
+            workers_.push_back(std::make_unique<WorkerThread>([this, i] { Work(i); }));
         }
+    } catch (const std::system_error&) {
+        KeepStartedWorkersOrRethrow();
+    } catch (const std::bad_alloc&) {
+        KeepStartedWorkersOrRethrow();
     } catch (...) {
         StopWorkers();
+        throw;
+    }
+    // Two chunks a worker in flight keep every worker busy while the sink takes the oldest.
+    window_ = 2 * workers_.size();
+}
+
+// A process short of threads or memory (many cores under a memory limit) writes its picture with
+// the workers it could start; called while the shortage is being handled.
+void ParallelDeflate::KeepStartedWorkersOrRethrow() {
+    if (workers_.empty()) {
         throw;
     }
 }
@@ -110,9 +125,6 @@ void ParallelDeflate::StopWorkers() {
         stopping_ = true;
     }
     queued_.notify_all();
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
     workers_.clear();
 }
 
@@ -127,15 +139,22 @@ void ParallelDeflate::Work(unsigned worker) {
             }
             job = jobs_[started_++].get();
         }
-        const bool ok =
-            library_ == DeflateLibrary::Libdeflate
-                ? compressors_[worker]->Compress(job->input, job->last, job->output)
-                : DeflateChunk(level_, job->dictionary, job->input, job->last, job->output);
+        bool ok = false;
+        bool outOfMemory = false;
+        try {
+            ok = library_ == DeflateLibrary::Libdeflate
+                     ? compressors_[worker]->Compress(job->input, job->last, job->output)
+                     : DeflateChunk(level_, job->dictionary, job->input, job->last, job->output);
+        } catch (const std::bad_alloc&) {
+            // Thrown on a worker it would end the process; the writer's caller reports it.
+            outOfMemory = true;
+        }
         // libdeflate's checksum is zlib's, several times faster.
         const unsigned long adler = libdeflate_adler32(1, job->input.data(), job->input.size());
         {
             std::lock_guard lock(mutex_);
             job->failed = !ok;
+            job->outOfMemory = outOfMemory;
             job->adler = adler;
             job->done = true;
         }
@@ -208,6 +227,9 @@ void ParallelDeflate::EmitFinished(size_t keepAtMost) {
             job = std::move(jobs_.front());
             jobs_.pop_front();
             --started_;
+        }
+        if (job->outOfMemory) {
+            throw std::bad_alloc();
         }
         if (job->failed) {
             WriteError();

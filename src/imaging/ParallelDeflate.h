@@ -8,11 +8,11 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "DeflateLibrary.h"
 #include "LibdeflateChunkCompressor.h"
+#include "WorkerThread.h"
 
 namespace orbisk::imaging {
 
@@ -44,10 +44,12 @@ private:
         bool last = false;
         bool done = false;
         bool failed = false;
+        bool outOfMemory = false;
         unsigned long adler = 0;
     };
 
     void StartWorkers(unsigned threads);
+    void KeepStartedWorkersOrRethrow();
     void StopWorkers();
     void Work(unsigned worker);
     void Submit(bool last);
@@ -59,7 +61,7 @@ private:
     DeflateLibrary library_;
     int level_;
     size_t chunkSize_;
-    size_t window_;
+    size_t window_ = 0;  // chunks in flight at the most
     Sink sink_;
     std::vector<uint8_t> pending_;
     std::vector<uint8_t> tail_;
@@ -72,7 +74,7 @@ private:
     size_t started_ = 0;  // jobs at the front of jobs_ that a worker has taken
     bool stopping_ = false;
     std::vector<std::unique_ptr<LibdeflateChunkCompressor>> compressors_;  // one per worker
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<WorkerThread>> workers_;
 };
 
 }  // namespace orbisk::imaging

@@ -4,10 +4,13 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "WidenIndexRow.h"
+#include "WorkerThread.h"
 
 namespace orbisk::imaging {
 
@@ -238,18 +241,31 @@ std::vector<ColorCell> CountColorCells(const Bitmap& bitmap, unsigned threads) {
         threads == 0 ? std::max(std::thread::hardware_concurrency(), 1u) : threads, 1,
         std::max(height / kMinRowsPerBand, 1)));
     std::vector<std::vector<ColorCell>> counts(static_cast<size_t>(bands));
-    // Declared after counts: should starting a thread fail, the started ones are joined before
-    // the counts they write go away.
-    std::vector<std::jthread> workers;
-    for (int32_t band = 1; band < bands; ++band) {
-        workers.emplace_back([&, band] {
-            counts[static_cast<size_t>(band)] =
-                CountBand(bitmap, static_cast<int32_t>(int64_t{height} * band / bands),
-                          static_cast<int32_t>(int64_t{height} * (band + 1) / bands));
-        });
+    auto countBand = [&](int32_t band) {
+        counts[static_cast<size_t>(band)] =
+            CountBand(bitmap, static_cast<int32_t>(int64_t{height} * band / bands),
+                      static_cast<int32_t>(int64_t{height} * (band + 1) / bands));
+    };
+    // Declared after counts and countBand: should anything here throw, the started threads are
+    // joined before what they use goes away. Reserved, so that a started thread is always kept.
+    std::vector<std::unique_ptr<WorkerThread>> workers;
+    workers.reserve(static_cast<size_t>(bands));
+    int32_t started = 1;
+    try {
+        for (; started < bands; ++started) {
+            workers.push_back(
+                std::make_unique<WorkerThread>([&countBand, started] { countBand(started); }));
+        }
+    } catch (const std::system_error&) {
+        // Short of threads or memory for their stacks: the bands left are counted here.
     }
-    counts[0] = CountBand(bitmap, 0, static_cast<int32_t>(int64_t{height} / bands));
-    workers.clear();
+    for (int32_t band = started; band < bands; ++band) {
+        countBand(band);
+    }
+    countBand(0);
+    for (const std::unique_ptr<WorkerThread>& worker : workers) {
+        worker->Finish();
+    }
     for (size_t band = 1; band < counts.size(); ++band) {
         AddCounts(counts[0], counts[band]);
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "UnderDataLimit.h"
+
 namespace orbisk::imaging {
 namespace {
 
@@ -185,6 +187,27 @@ TEST(ParallelDeflate, SinkErrorEndsTheWriteAndStopsTheThreads) {
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "Stream write error");
         }
+    }
+}
+
+// Each thread's stack counts against the data limit: a worker per core of a many-core machine
+// still fits a process whose memory is capped, and the stream is whole.
+TEST(ParallelDeflate, WritesWithTheWorkersItCouldStart) {
+    const std::vector<uint8_t> input = Sample(2 * 1000 * 1000, 11);
+    for (const DeflateLibrary library : kLibraries) {
+        SCOPED_TRACE(NameOf(library));
+        const int status = test::ExitStatusUnderDataLimit(64 * 1024 * 1024, [&] {
+            const Compressed out = ParallelCompress(library, input, 6, 24, 65536, 100000);
+            std::vector<uint8_t> inflated(input.size() + 1);
+            uLongf size = inflated.size();
+            return uncompress(inflated.data(), &size, out.stream.data(), out.stream.size()) ==
+                               Z_OK &&
+                           size == input.size() &&
+                           std::equal(input.begin(), input.end(), inflated.begin())
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(status, 0) << "1: the stream is wrong, 100: the write failed";
     }
 }
 

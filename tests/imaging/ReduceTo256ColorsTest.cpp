@@ -7,6 +7,8 @@
 #include <random>
 #include <set>
 
+#include "UnderDataLimit.h"
+
 namespace orbisk::imaging {
 namespace {
 
@@ -220,6 +222,32 @@ TEST(ReduceTo256Colors, ThreadsGiveTheSamePaletteAndIndices) {
             EXPECT_EQ(AllIndices(threaded), AllIndices(single));
         }
     }
+}
+
+// A thread per band, each with its stack, may not fit a memory-capped process on a machine of
+// many cores: the bands whose thread did not start are counted by the caller, to the same cells.
+TEST(CountColorCells, CountsEveryBandWhenThreadsCannotStart) {
+    const int32_t height = 16 * 256;
+    std::mt19937 random(7);
+    std::vector<Rgb> pixels(static_cast<size_t>(5 * height));
+    for (Rgb& p : pixels) {
+        p = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+             static_cast<uint8_t>(random())};
+    }
+    const Bitmap bitmap = MakeTrueColor(5, height, pixels);
+    const std::vector<ColorCell> single = CountColorCells(bitmap, 1);
+    const int status = test::ExitStatusUnderDataLimit(48 * 1024 * 1024, [&] {
+        const std::vector<ColorCell> threaded = CountColorCells(bitmap, 16);
+        for (size_t i = 0; i < single.size(); ++i) {
+            if (threaded[i].count != single[i].count || threaded[i].sumRed != single[i].sumRed ||
+                threaded[i].sumGreen != single[i].sumGreen ||
+                threaded[i].sumBlue != single[i].sumBlue) {
+                return 1;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "1: the counts differ, 100: the count failed";
 }
 
 // Pages are counted run by run; every depth's count must still be the count of its pixels, with
