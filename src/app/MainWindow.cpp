@@ -330,6 +330,16 @@ void MainWindow::ApplyProxyChoice() {
         return;
     const ProxyChoice choice = settings_->Proxy();
     proxySwitch_->Apply(choice.enabled, choice.address);
+    ShowProxyProblem();
+}
+
+// A page refused for the proxy's sake shows only the engine's error page; every status line says
+// why, until the choice can be used again.
+void MainWindow::ShowProxyProblem() {
+    if (!tabs_)
+        return;
+    for (BrowserWindow* window : tabs_->Windows())
+        window->SetStandingNotice(proxySwitch_->Problem());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -67,6 +67,7 @@ private:
     void ReportUnreadableSettings(const QString& failure);
     void SavePlacement();
     void ApplyProxyChoice();
+    void ShowProxyProblem();
     void FitAddressBox();
     void EnablePageCommands();
     void GoBack();

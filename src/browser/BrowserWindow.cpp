@@ -96,7 +96,13 @@ QString BrowserWindow::StatusText() const {
 }
 
 void BrowserWindow::ShowStatusText(const QString& text) {
-    statusPanel_->setText(text);
+    statusPanel_->setText(text.isEmpty() ? notice_ : text);
+}
+
+void BrowserWindow::SetStandingNotice(const QString& text) {
+    if (statusPanel_->text().isEmpty() || statusPanel_->text() == notice_)
+        statusPanel_->setText(text);
+    notice_ = text;
 }
 
 void BrowserWindow::AnnounceCreated() {
@@ -125,7 +131,7 @@ void BrowserWindow::ReportNavigation(const QString&) {
 }
 
 void BrowserWindow::ShowPageStatus(const QString& text) {
-    statusPanel_->setText(text);
+    ShowStatusText(text);
 }
 
 void BrowserWindow::UpdateBackForward(int command, bool enable) {

@@ -23,6 +23,9 @@ public:
     QString StatusText() const;
     // Shows a command's progress in the status bar, as the page's own status texts are.
     void ShowStatusText(const QString& text);
+    // What the status bar shows whenever neither the page nor a command shows anything: a state
+    // of the whole program that must not be gone at the first link the pointer crosses.
+    void SetStandingNotice(const QString& text);
     // The loading page's progress, beside the status texts; hidden when nothing loads.
     QProgressBar* LoadProgress() const { return loadProgress_; }
     FindBar* Finder() const { return findBar_; }
@@ -69,6 +72,7 @@ private:
     QProgressBar* loadProgress_;
     FindBar* findBar_;
     std::function<BrowserWindow*()> windowFactory_;
+    QString notice_;
     bool backAvailable_ = false;
     bool forwardAvailable_ = false;
 };

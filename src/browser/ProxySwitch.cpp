@@ -4,8 +4,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 #include "ProxyAddress.h"
+#include "ProxyGate.h"
 
 namespace {
 
@@ -15,7 +17,13 @@ constexpr int kProbeTimeoutMs = 3000;
 }  // namespace
 
 ProxySwitch::ProxySwitch(QWebEngineProfile* profile, QObject* parent)
-    : QObject(parent), profile_(profile) {}
+    : QObject(parent), profile_(profile), gate_(new ProxyGate(this)) {
+    profile_->setUrlRequestInterceptor(gate_);
+}
+
+ProxySwitch::~ProxySwitch() {
+    profile_->setUrlRequestInterceptor(nullptr);
+}
 
 void ProxySwitch::Apply(bool enabled, const QString& address) {
     if (enabled) {
@@ -26,15 +34,25 @@ void ProxySwitch::Apply(bool enabled, const QString& address) {
 }
 
 void ProxySwitch::SetProxy(const QString& address) {
-    const auto parsed = orbisk::browser::ParseProxyAddress(address.toStdString());
-    if (!parsed)
+    const std::string text = address.toStdString();
+    const auto parsed = orbisk::browser::ParseProxyAddress(text);
+    if (!parsed) {
+        problem_ = QString::fromStdString(orbisk::browser::UnusableProxyStatus(text));
+        gate_->SetClosed(true);
+        Put(QNetworkProxy(QNetworkProxy::NoProxy));
         return;
+    }
+    problem_.clear();
     Put(QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(parsed->host),
                       static_cast<quint16>(parsed->port)));
+    // Opened only now: while the old choice was still in force, a page would have gone direct.
+    gate_->SetClosed(false);
 }
 
 void ProxySwitch::SetDirectConnection() {
+    problem_.clear();
     Put(QNetworkProxy(QNetworkProxy::NoProxy));
+    gate_->SetClosed(false);
 }
 
 void ProxySwitch::Put(const QNetworkProxy& proxy) {

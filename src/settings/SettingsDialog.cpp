@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include "SingleLineValidator.h"
+#include "browser/core/ProxyAddress.h"
 
 namespace {
 
@@ -108,6 +109,13 @@ void SettingsDialog::CreateControls() {
     proxyEnabled_ = Named(Place(new QCheckBox("プロキシ設定有効", proxy), 8, 15), "proxyEnabled");
     proxyAddress_ = Named(Place(new QLineEdit(proxy), 128, 13, 169, 20), "proxyAddress");
     proxyAddress_->setEnabled(false);
+    // Under the group, beside the close button: an address the proxy cannot use is told before
+    // the dialog closes, not found out from pages that do not open.
+    proxyHint_ = Named(Place(new QLabel(this), 8, 380, 226, 34), "proxyHint");
+    proxyHint_->setWordWrap(true);
+    proxyHint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    proxyHint_->setStyleSheet("color: #c00000;");
+    proxyHint_->hide();
 
     closeButton_ = Named(Place(new QPushButton("閉じる", this), 240, 384, 75, 25), "closeButton");
 
@@ -121,6 +129,8 @@ void SettingsDialog::CreateControls() {
     // Both check boxes update the proxy box, as the dialog always did.
     connect(proxyEnabled_, &QCheckBox::toggled, this, &SettingsDialog::UpdateProxyBoxEnabled);
     connect(sharpenOnPrint_, &QCheckBox::toggled, this, &SettingsDialog::UpdateProxyBoxEnabled);
+    connect(proxyEnabled_, &QCheckBox::toggled, this, &SettingsDialog::UpdateProxyHint);
+    connect(proxyAddress_, &QLineEdit::textChanged, this, &SettingsDialog::UpdateProxyHint);
 }
 
 QString SettingsDialog::DefaultSaveFolder() {
@@ -264,4 +274,13 @@ void SettingsDialog::ChooseSaveFolder() {
 
 void SettingsDialog::UpdateProxyBoxEnabled() {
     proxyAddress_->setEnabled(proxyEnabled_->isChecked());
+}
+
+void SettingsDialog::UpdateProxyHint() {
+    const std::string address = Text(proxyAddress_);
+    const bool unusable =
+        proxyEnabled_->isChecked() && !orbisk::browser::ParseProxyAddress(address).has_value();
+    proxyHint_->setText(
+        unusable ? QString::fromStdString(orbisk::browser::UnusableProxyHint(address)) : QString());
+    proxyHint_->setVisible(unusable);
 }

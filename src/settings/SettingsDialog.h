@@ -6,6 +6,7 @@
 #include "capture/core/CaptureSettings.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -53,6 +54,7 @@ private:
     bool SaveOnClose();
     void ChooseSaveFolder();
     void UpdateProxyBoxEnabled();
+    void UpdateProxyHint();
 
     const orbisk::settings::SettingsStore& store_;
     QLineEdit* saveFolder_;
@@ -68,5 +70,6 @@ private:
     QCheckBox* sharpenOnPrint_;
     QCheckBox* proxyEnabled_;
     QLineEdit* proxyAddress_;
+    QLabel* proxyHint_;
     QPushButton* closeButton_;
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QNetworkProxy>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -10,6 +11,7 @@
 
 #include "FavoritesTree.h"
 #include "FrameFixture.h"
+#include "ProxyAddress.h"
 #include "SettingsControls.h"
 
 namespace orbisk::test {
@@ -197,6 +199,89 @@ TEST_F(NavigationCommands, TheProxyChoiceTakesEffectWhenTheSettingsClose) {
         << loaded.join(' ').toStdString();
     EXPECT_NE(direct->Browser()->Title(), "Through the proxy");
     EXPECT_EQ(proxy.RequestCount(testPage), 2);
+}
+
+// Every form the desktop's proxy settings take carries the pages through the proxy it names; one
+// that cannot be used is told in the dialog and on the status line, and sends nothing past the
+// proxy until it is put right.
+TEST_F(NavigationCommands, EveryProxyAddressFormIsUsedOrTold) {
+    HttpServer proxy;
+    HttpServer proxy6(HttpServer::Transport::Plain, HttpServer::Loopback::V6);
+    const QString at = proxy.Url("").mid(QString("http://").size());
+    const QString at6 = proxy6.Url("").mid(QString("http://").size());
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+
+    QString hint;
+    auto setProxy = [&](const QString& address) {
+        WhenDialogOpens<SettingsDialog>([&, address](SettingsDialog* dialog) {
+            const SettingsControls controls(*dialog);
+            if (!controls.proxyEnabled->isChecked())
+                controls.proxyEnabled->click();
+            controls.proxyAddress->setText(address);
+            hint = controls.proxyHint->isVisible() ? controls.proxyHint->text() : QString();
+            controls.closeButton->click();
+        });
+        Frame().Actions().settings->trigger();
+    };
+
+    const struct {
+        QString address;
+        HttpServer* server;
+    } usable[] = {
+        {at, &proxy},
+        {"http://" + at, &proxy},
+        {"https://" + at + "/", &proxy},
+        {at6, &proxy6},
+        {"http=" + at + ";https=127.0.0.1:1", &proxy},
+        {"https=" + at + ";ftp=127.0.0.1:1", &proxy},
+    };
+    int n = 0;
+    for (const auto& c : usable) {
+        SCOPED_TRACE(c.address.toStdString());
+        const QString page = QString("http://orbisk.test/%1.html").arg(++n);
+        c.server->ServeHtml(page, Page("Proxied " + QByteArray::number(n)));
+        setProxy(c.address);
+        EXPECT_EQ(hint, "");
+        Frame().OpenAddress(page);
+        EXPECT_TRUE(WaitForLoaded(Active(), "Proxied " + QString::number(n)));
+        EXPECT_EQ(c.server->RequestCount(page), 1);
+        EXPECT_EQ(Active()->StatusText(), "");
+    }
+
+    const QString unusable = "http=" + at.section(':', 0, 0) + ":0;https=" + at;
+    setProxy(unusable);
+    EXPECT_EQ(hint.toStdString(), browser::UnusableProxyHint(unusable.toStdString()));
+    const QString told =
+        QString::fromStdString(browser::UnusableProxyStatus(unusable.toStdString()));
+    EXPECT_EQ(Active()->StatusText(), told) << "where the user looks once the dialog has closed";
+    EXPECT_NE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::HttpProxy);
+
+    const QString refused = "http://orbisk.test/refused.html";
+    proxy.ServeHtml(refused, Page("Refused"));
+    Frame().OpenAddress(refused);
+    BrowserWindow* window = Active();
+    QStringList loaded;
+    QObject::connect(window->Browser(), &BrowserView::DocumentLoaded,
+                     [&loaded](const QString& url) { loaded << url; });
+    ASSERT_TRUE(WaitFor([&] { return loaded.contains(refused); }))
+        << loaded.join(' ').toStdString();
+    EXPECT_NE(window->Browser()->Title(), "Refused");
+    EXPECT_EQ(proxy.RequestCount(refused), 0) << "nor past it, to the proxy it did not name";
+    EXPECT_EQ(window->StatusText(), told) << "a new window says so too";
+    // Pages that never go through a proxy still open.
+    Frame().OpenAddress(server_.Url("/b.html"));
+    EXPECT_TRUE(WaitForLoaded(Active(), "Page B"));
+
+    // Put right, the same page comes through the proxy, and the saying goes.
+    setProxy(at);
+    EXPECT_EQ(hint, "");
+    QTest::mouseClick(Frame().Tabs().TabRow(), Qt::LeftButton, {},
+                      Frame().Tabs().TabRow()->tabRect(Frame().Tabs().TabIndexOf(window)).center());
+    EXPECT_EQ(window->StatusText(), "");
+    window->Browser()->Navigate(refused);
+    EXPECT_TRUE(WaitForLoaded(window, "Refused"));
+    EXPECT_EQ(proxy.RequestCount(refused), 1);
 }
 
 }  // namespace

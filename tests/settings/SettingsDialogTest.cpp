@@ -190,6 +190,35 @@ TEST_F(SettingsDialogControls, TheProxyAddressIsEditableOnlyWithTheProxyOn) {
     }
 }
 
+TEST_F(SettingsDialogControls, AnAddressTheProxyCannotUseIsToldUnderIt) {
+    SettingsDialog& dialog = Create();
+    const SettingsControls d(dialog);
+    dialog.show();
+    const struct {
+        bool tick;  // click the proxy box first
+        const char* address;
+        const char* hint;  // empty while nothing is told
+    } steps[] = {
+        {false, "proxy:0", ""},
+        {true, "proxy:0",
+         "このアドレスは使えません。「ホスト名:ポート番号」の形で入力してください"},
+        {false, "", "アドレスを「ホスト名:ポート番号」の形で入力してください"},
+        {false, "http=127.0.0.1:8899;https=127.0.0.1:8443", ""},
+        {false, "[::1]:8080", ""},
+        {false, "[::1]:80800",
+         "このアドレスは使えません。「ホスト名:ポート番号」の形で入力してください"},
+        {true, "[::1]:80800", ""},
+    };
+    for (const auto& step : steps) {
+        if (step.tick)
+            d.proxyEnabled->click();
+        d.proxyAddress->setText(step.address);
+        SCOPED_TRACE(testing::Message()
+                     << step.address << (d.proxyEnabled->isChecked() ? " on" : " off"));
+        EXPECT_EQ(d.proxyHint->isVisible() ? d.proxyHint->text().toStdString() : "", step.hint);
+    }
+}
+
 TEST_F(SettingsDialogControls, TheFolderPickerSetsAFolderEndingInASeparator) {
     SettingsDialog& dialog = Create();
     const SettingsControls d(dialog);

@@ -62,11 +62,15 @@ std::unique_ptr<QTcpServer> MakeTlsServer() {
 
 }  // namespace
 
-HttpServer::HttpServer(Transport transport)
+HttpServer::HttpServer(Transport transport, Loopback loopback)
     : server_(transport == Transport::Tls ? MakeTlsServer() : std::make_unique<QTcpServer>()) {
     if (transport == Transport::Tls)
         scheme_ = "https";
-    if (!server_->listen(QHostAddress::LocalHost, 0)) {
+    if (loopback == Loopback::V6)
+        host_ = "[::1]";
+    const QHostAddress address =
+        loopback == Loopback::V6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost;
+    if (!server_->listen(address, 0)) {
         throw std::runtime_error("the test HTTP server cannot listen on loopback");
     }
     // A TLS connection is ready for requests once its handshake is done.
@@ -75,7 +79,7 @@ HttpServer::HttpServer(Transport transport)
 }
 
 QString HttpServer::Url(const QString& path) const {
-    return QString("%1://127.0.0.1:%2%3").arg(scheme_).arg(server_->serverPort()).arg(path);
+    return QString("%1://%2:%3%4").arg(scheme_, host_).arg(server_->serverPort()).arg(path);
 }
 
 bool HttpServer::WaitForRequest(const QString& path, int timeoutMs) {

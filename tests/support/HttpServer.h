@@ -29,9 +29,11 @@ public:
     };
 
     enum class Transport { Plain, Tls };
+    enum class Loopback { V4, V6 };
 
-    // With Tls the server presents a self-signed certificate made for this run.
-    explicit HttpServer(Transport transport = Transport::Plain);
+    // With Tls the server presents a self-signed certificate made for this run. With V6 it
+    // listens on ::1 and its addresses are "[::1]:port".
+    explicit HttpServer(Transport transport = Transport::Plain, Loopback loopback = Loopback::V4);
 
     void Serve(const QString& path, Response response) {
         routes_.insert(path, std::move(response));
@@ -62,6 +64,7 @@ private:
 
     std::unique_ptr<QTcpServer> server_;
     QString scheme_ = "http";
+    QString host_ = "127.0.0.1";
     QHash<QString, Response> routes_;
     QHash<QString, int> requests_;
     QHash<QString, int> authorized_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,7 @@ struct SettingsControls {
           sharpenOnPrint(Find<QCheckBox>(dialog, "sharpenOnPrint")),
           proxyEnabled(Find<QCheckBox>(dialog, "proxyEnabled")),
           proxyAddress(Find<QLineEdit>(dialog, "proxyAddress")),
+          proxyHint(Find<QLabel>(dialog, "proxyHint")),
           closeButton(Find<QPushButton>(dialog, "closeButton")) {}
 
     QLineEdit* saveFolder;
@@ -41,6 +43,7 @@ struct SettingsControls {
     QCheckBox* sharpenOnPrint;
     QCheckBox* proxyEnabled;
     QLineEdit* proxyAddress;
+    QLabel* proxyHint;
     QPushButton* closeButton;
 
 private:

@@ -16,6 +16,9 @@
 
 #include <QWebEngineView>
 
+#include <fstream>
+#include <iterator>
+
 #include "GuiTest.h"
 #include "HttpServer.h"
 #include "PrintTestSupport.h"
@@ -493,6 +496,66 @@ TEST_F(ImagePrinterTest, LongPageCancelledFromTheProgressDialog) {
     UsePdf("LongPage");
     EXPECT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Printed) << "at once";
     EXPECT_EQ(PdfSheetCount(pdf), 1);
+}
+
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The hidden files a job may have written beside pdf.
+std::vector<std::string> FilesBeside(const fs::path& pdf) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(pdf.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("." + pdf.filename().string()))
+            names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(ImagePrinterTest, AJobThatDoesNotFinishLeavesTheFileThatWasThere) {
+    struct Case {
+        const char* name;
+        int rows;  // 0 for an empty page image, refused once the document has begun
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"cancelled from the progress dialog", 20 * kCH, true},
+        {"failed after the document began", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pdf = UsePdf("Kept");
+        ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Printed);
+        const std::string before = Contents(pdf);
+        ASSERT_EQ(PdfSheetCount(pdf), 1);
+
+        const MessageBoxes boxes;
+        if (c.cancel) {
+            WhenDialogOpens<QProgressDialog>([](QProgressDialog* dialog) {
+                auto* timer = new QTimer(dialog);
+                QObject::connect(timer, &QTimer::timeout, [dialog] {
+                    if (dialog->value() >= 3)
+                        dialog->cancel();
+                });
+                timer->start(1);
+            });
+        }
+        EXPECT_EQ(Print(c.rows > 0 ? BandedPage(c.rows) : Bitmap()),
+                  c.cancel ? ImagePrinter::Outcome::Cancelled : ImagePrinter::Outcome::Failed);
+        EXPECT_EQ(boxes.texts.isEmpty(), c.cancel) << boxes.texts.join("\n").toStdString();
+        EXPECT_TRUE(Contents(pdf) == before) << "the file is as it was";
+        EXPECT_EQ(FilesBeside(pdf), std::vector<std::string>{}) << "nothing left beside it";
+
+        // A job that finishes replaces it.
+        ASSERT_EQ(Print(BandedPage(2 * kCH)), ImagePrinter::Outcome::Printed);
+        EXPECT_EQ(PdfSheetCount(pdf), 2);
+        EXPECT_FALSE(Rasterise(pdf, 2, 20).isNull());
+        EXPECT_EQ(FilesBeside(pdf), std::vector<std::string>{});
+        EXPECT_EQ(printer_.Printer().Device().outputFileName().toStdString(), pdf.string())
+            << "the next job's dialog offers the same file";
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QPrinterInfo>
 #include <stdexcept>
 
+#include "AtomicFileWriter.h"
+
 namespace orbisk::report {
 
 namespace {
@@ -27,6 +29,7 @@ QtReportPrinter::~QtReportPrinter() {
     if (painter_.isActive()) {
         painter_.end();
     }
+    DropPdf();
 }
 
 std::vector<std::string> QtReportPrinter::Printers() const {
@@ -86,15 +89,63 @@ void QtReportPrinter::BeginDoc() {
         (printer_.outputFormat() == QPrinter::PdfFormat || printer_.printerName().isEmpty())) {
         throw std::runtime_error("印刷を開始できません: 使用できるプリンタがありません");
     }
+    if (printer_.outputFormat() == QPrinter::PdfFormat) {
+        WritePdfBeside(file);
+    }
     if (!painter_.begin(&printer_)) {
-        throw std::runtime_error("印刷を開始できません: " + StartFailure().toStdString());
+        const QString reason = StartFailure();
+        DropPdf();
+        throw std::runtime_error("印刷を開始できません: " + reason.toStdString());
     }
     canvas_.Attach(&painter_);
     pageNumber_ = 1;
 }
 
+// Qt's PDF engine opens its file by name: the name of the descriptor the writer holds reaches the
+// very file it made, even should someone put something else under its hidden name meanwhile.
+void QtReportPrinter::WritePdfBeside(const QString& file) {
+    try {
+        pdf_ = std::make_unique<files::AtomicFileWriter>(file.toStdString());
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error("印刷を開始できません: " + StartFailure().toStdString());
+    }
+    pdfTarget_ = file;
+    printer_.setOutputFileName(QString("/proc/self/fd/%1").arg(pdf_->Descriptor()));
+}
+
+void QtReportPrinter::PutPdfInPlace() {
+    if (!pdf_) {
+        return;
+    }
+    printer_.setOutputFileName(pdfTarget_);
+    try {
+        pdf_->Commit();
+    } catch (const std::runtime_error&) {
+        DropPdf();
+        throw std::runtime_error("印刷を終了できません: " + pdfTarget_.toStdString() +
+                                 " に書き込めません");
+    }
+    pdf_.reset();
+    pdfTarget_.clear();
+}
+
+void QtReportPrinter::DropPdf() {
+    if (!pdf_) {
+        return;
+    }
+    if (!painter_.isActive()) {
+        printer_.setOutputFileName(pdfTarget_);
+    }
+    pdf_.reset();
+    pdfTarget_.clear();
+}
+
+QString QtReportPrinter::OutputFile() const {
+    return pdf_ ? pdfTarget_ : printer_.outputFileName();
+}
+
 QString QtReportPrinter::StartFailure() const {
-    const QString file = printer_.outputFileName();
+    const QString file = OutputFile();
     if (!file.isEmpty()) {
         QFile output(file);
         if (!output.open(QIODevice::Append)) {
@@ -119,8 +170,10 @@ void QtReportPrinter::EndDoc() {
     canvas_.Detach();
     pageNumber_ = 0;
     if (!painter_.end()) {
+        DropPdf();
         throw std::runtime_error("印刷を終了できません");
     }
+    PutPdfInPlace();
 }
 
 void QtReportPrinter::Abort() {
@@ -130,10 +183,7 @@ void QtReportPrinter::Abort() {
     if (painter_.isActive()) {
         painter_.end();
     }
-    const QString file = printer_.outputFileName();
-    if (printer_.outputFormat() == QPrinter::PdfFormat && !file.isEmpty()) {
-        QFile::remove(file);
-    }
+    DropPdf();
 }
 
 std::optional<PrinterCaps> QtReportPrinter::Capabilities() const {

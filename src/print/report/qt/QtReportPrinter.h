@@ -2,13 +2,20 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <memory>
 
 #include "PainterCanvas.h"
 #include "ReportPrinter.h"
 
+namespace orbisk::files {
+class AtomicFileWriter;
+}
+
 namespace orbisk::report {
 
-// The report printer over QPrinter: a CUPS printer, or a PDF file when an output file is set.
+// The report printer over QPrinter: a CUPS printer, or a PDF file when an output file is set. The
+// file is written beside its place under a hidden name and takes its place when the job ends, so
+// that a job cancelled or failed leaves a file that was there as it was.
 class QtReportPrinter : public ReportPrinter {
 public:
     QtReportPrinter();
@@ -33,7 +40,7 @@ public:
     void NewPage() override;
     void EndDoc() override;
     // Qt's PDF and CUPS engines cannot take a job back: the document is ended, and a PDF file
-    // being written is removed.
+    // being written is removed; the file it was to replace stays.
     void Abort() override;
     int PageNumber() const override { return pageNumber_; }
     bool Printing() const override { return painter_.isActive(); }
@@ -43,12 +50,19 @@ public:
 private:
     // Why the printer or its file would not start, as the user reads it.
     QString StartFailure() const;
+    // The PDF file the user chose, also while the printer writes the one beside it.
+    QString OutputFile() const;
+    void WritePdfBeside(const QString& file);
+    void PutPdfInPlace();
+    void DropPdf();
 
     QPrinter printer_{QPrinter::HighResolution};
     QPainter painter_;
     PainterCanvas canvas_;
     int pageNumber_ = 0;
     std::int16_t defaultSource_ = 0;
+    std::unique_ptr<files::AtomicFileWriter> pdf_;  // while a job writes a PDF file
+    QString pdfTarget_;
 };
 
 }  // namespace orbisk::report
