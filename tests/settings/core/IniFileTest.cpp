@@ -105,7 +105,8 @@ TEST(IniFileRead, FolderReadsNothingAndSaysWhy) {
     const std::string path = dir.File("Orbisk.ini");
     std::filesystem::create_directory(path);
     EXPECT_EQ(IniFile(path).Read("A", "k"), std::nullopt);
-    EXPECT_EQ(IniFile(path).ReadFailure(), path + " を読み込めません: " + std::strerror(EISDIR));
+    EXPECT_EQ(IniFile(path).ReadFailure(),
+              path + " を読み込めません: 同じ名前のフォルダがあります");
 }
 
 struct WriteCase {
