@@ -6,6 +6,7 @@
 #include "capture/core/CaptureSettings.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -36,9 +37,10 @@ public:
     // first key that cannot be written.
     void SaveSettings();
 
-    // The save folder when the settings name none: the executable's folder, or the user's
-    // pictures folder when the executable's folder cannot be written; always ending in "/".
-    static QString DefaultSaveFolder();
+    // The save folder when the settings name none: the executable's folder while the settings are
+    // kept beside it, else the user's pictures folder (the home folder without one); always
+    // ending in "/".
+    static QString DefaultSaveFolder(const orbisk::settings::IniLocations& locations);
 
     // Turns a radio button on or off by the class library's rules: on turns the others of its
     // group off, off changes no other (so a group may end with none on).
@@ -47,15 +49,20 @@ public:
 public slots:
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void CreateControls();
     void LoadSettings();
     bool SaveOnClose();
     void ChooseSaveFolder();
     void UpdateProxyBoxEnabled();
+    void ShowSaveFolderProblem();
 
     const orbisk::settings::SettingsStore& store_;
     QLineEdit* saveFolder_;
+    QLabel* saveFolderProblem_;
     QPushButton* chooseFolder_;
     QRadioButton* nameByTitle_;
     QRadioButton* askEachTime_;
