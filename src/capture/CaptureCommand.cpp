@@ -40,6 +40,10 @@ void CaptureCommand::Run(const CapturePage& page) {
     if (page.blankTab || !page.web) {
         return;
     }
+    const CaptureSettings settings = settings_();
+    if (!FolderCanTakeTheFile(settings)) {
+        return;
+    }
     WholePageCapture capture(*page.web, [this](const QString& text) { emit StatusText(text); });
     CapturedPage shot;
     try {
@@ -49,7 +53,6 @@ void CaptureCommand::Run(const CapturePage& page) {
         return;
     }
 
-    const CaptureSettings settings = settings_();
     const CaptureName name = NameCapture(
         settings, page.title.toStdString(), LocalTimeNow(),
         [this](const std::string& start) -> std::optional<std::string> {
@@ -70,6 +73,25 @@ void CaptureCommand::Run(const CapturePage& page) {
     if (const std::string status = UnfinishedContentStatus(capture.Unfinished()); !status.empty()) {
         emit StatusText(QString::fromStdString(status));
     }
+}
+
+// A file goes into the save folder as typed unless the name is asked for, which may take it
+// anywhere; a page is not captured only to find that the folder cannot take it.
+bool CaptureCommand::FolderCanTakeTheFile(const CaptureSettings& settings) {
+    const bool toFile = settings.format == CaptureFormat::Bmp ||
+                        settings.format == CaptureFormat::Jpeg ||
+                        settings.format == CaptureFormat::Png;
+    if (!toFile || settings.naming == NamingMode::AskEachTime ||
+        settings.naming == NamingMode::None) {
+        return true;
+    }
+    const auto problem = SaveFolderProblem(settings.folder);
+    if (!problem) {
+        return true;
+    }
+    QMessageBox::warning(dialogParent_, "Orbisk",
+                         QString::fromStdString(SaveFolderMessage(settings.folder, *problem)));
+    return false;
 }
 
 bool CaptureCommand::MayWrite(const QString& path) {
@@ -117,7 +139,7 @@ void CaptureCommand::Output(const CapturedPage& capture, const CaptureSettings& 
         emit StatusText(QString());
         QMessageBox::warning(
             dialogParent_, "Orbisk",
-            QString::fromStdString(SaveFailedMessage(path.toStdString(), e.what())));
+            QString::fromStdString(SaveFailedMessage(path.toStdString(), JapaneseReason(e))));
     }
 }
 

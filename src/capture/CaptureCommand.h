@@ -24,7 +24,8 @@ struct CapturePage {
 // The screen-capture command: captures the whole page, names the capture as the settings say
 // (asking for the name, or before overwriting, where they say so) and writes it as BMP, JPEG or
 // 256-colour PNG, or copies it to the clipboard; the page's style is put back in every case.
-// Failures are shown in a message box naming the file and the reason, and leave no file behind.
+// A save folder that cannot take the file is told before the page is captured. Failures are shown
+// in a message box naming the file and the reason, in Japanese, and leave no file behind.
 class CaptureCommand : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +44,7 @@ signals:
 
 private:
     void Output(const CapturedPage& capture, const CaptureSettings& settings, const QString& path);
+    bool FolderCanTakeTheFile(const CaptureSettings& settings);
     bool MayWrite(const QString& path);
     void ShowMessage(const QString& text);
 

@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "TemporaryFiles.h"
-
+#include "FileError.h"
 #include "PathForMessage.h"
+#include "TemporaryFiles.h"
 
 namespace orbisk::files {
 
@@ -32,8 +32,8 @@ constexpr size_t kSuffixLength = 6;
 // The longest file name, in bytes, that Linux file systems take.
 constexpr size_t kMaxFileNameBytes = 255;
 
-std::runtime_error FileError(const std::string& what, const std::string& path, int error) {
-    return std::runtime_error(what + " " + PathForMessage(path) + ": " + std::strerror(error));
+FileError SystemError(const std::string& what, const std::string& path, int error) {
+    return FileError(what + " " + PathForMessage(path) + ": " + std::strerror(error), error);
 }
 
 // The file a chain of symbolic links ends at; it need not exist.
@@ -46,12 +46,12 @@ std::filesystem::path FollowLinks(const std::string& target) {
         }
         const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
         if (ec) {
-            throw FileError("Cannot create", target, ec.value());
+            throw SystemError("Cannot create", target, ec.value());
         }
         // A relative link is relative to the folder holding it.
         current = current.parent_path() / next;
     }
-    throw FileError("Cannot create", target, ELOOP);
+    throw SystemError("Cannot create", target, ELOOP);
 }
 
 std::string RandomSuffix() {
@@ -149,19 +149,19 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Link link) : targe
         // A device or a pipe cannot be replaced atomically, and renaming over it would destroy
         // it (and leave a plain file under its name, with the device's permissions).
         if (S_ISDIR(existing.st_mode)) {
-            throw FileError("Cannot write", target, EISDIR);
+            throw SystemError("Cannot write", target, EISDIR);
         }
         if (!S_ISREG(existing.st_mode)) {
-            throw std::runtime_error("Cannot write " + PathForMessage(target) +
-                                     ": not a regular file");
+            throw FileError("Cannot write " + PathForMessage(target) + ": not a regular file", 0,
+                            "通常のファイルではありません");
         }
         // Renaming needs only the folder's permission; a file the user could not open for writing
         // (or one marked read-only, even for root) is refused as an in-place write would be.
         if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-            throw FileError("Cannot write", target, EACCES);
+            throw SystemError("Cannot write", target, EACCES);
         }
         if (::access(destination_.c_str(), W_OK) != 0) {
-            throw FileError("Cannot write", target, errno);
+            throw SystemError("Cannot write", target, errno);
         }
         keptMode_ = existing.st_mode & 07777;
     }
@@ -186,10 +186,10 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Link link) : targe
         }
         TemporaryFiles::Remove(std::exchange(interruptEntry_, -1));
         if (error != EEXIST) {
-            throw FileError("Cannot create", target, error);
+            throw SystemError("Cannot create", target, error);
         }
     }
-    throw FileError("Cannot create", target, EEXIST);
+    throw SystemError("Cannot create", target, EEXIST);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -206,17 +206,17 @@ AtomicFileWriter::~AtomicFileWriter() {
 void AtomicFileWriter::Commit() {
     // The mode is set last because writing to a file clears its set-user-ID and set-group-ID bits.
     if (keptMode_ && ::fchmod(fd_, *keptMode_) != 0) {
-        throw FileError("Cannot write", target_, errno);
+        throw SystemError("Cannot write", target_, errno);
     }
     // The data reaches the disk before the name does, so a crash never leaves an empty file.
     if (::fsync(fd_) != 0) {
-        throw FileError("Cannot write", target_, errno);
+        throw SystemError("Cannot write", target_, errno);
     }
     // The lock lasts while any descriptor of the file is open: a duplicate keeps it until the
     // file has its name, so that no batch starting meanwhile takes the file for abandoned.
     const int holder = ::dup(fd_);
     if (holder < 0) {
-        throw FileError("Cannot write", target_, errno);
+        throw SystemError("Cannot write", target_, errno);
     }
     const int closed = ::close(fd_);
     const int closeError = errno;
@@ -226,10 +226,10 @@ void AtomicFileWriter::Commit() {
     committed_ = renamed == 0;
     ::close(holder);
     if (closed != 0) {
-        throw FileError("Cannot write", target_, closeError);
+        throw SystemError("Cannot write", target_, closeError);
     }
     if (renamed != 0) {
-        throw FileError("Cannot write", target_, renameError);
+        throw SystemError("Cannot write", target_, renameError);
     }
     SyncFolder(folder_);
 }
@@ -258,14 +258,14 @@ void AtomicFileWriter::WriteStream(const std::string& target,
     {
         const int fd = ::dup(file.Descriptor());
         if (fd < 0) {
-            throw FileError("Cannot create", target, errno);
+            throw SystemError("Cannot create", target, errno);
         }
         // The stream closes its own duplicate; the writer keeps the file open until Commit().
         __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::out | std::ios::binary);
         if (!buffer.is_open()) {
             const int error = errno;
             ::close(fd);
-            throw FileError("Cannot create", target, error);
+            throw SystemError("Cannot create", target, error);
         }
         std::ostream stream(&buffer);
         // A stream keeps no reason for its failure; the system call that failed left it in errno.
@@ -278,11 +278,11 @@ void AtomicFileWriter::WriteStream(const std::string& target,
             if (stream) {
                 throw;
             }
-            throw FileError("Cannot write", target, error != 0 ? error : EIO);
+            throw SystemError("Cannot write", target, error != 0 ? error : EIO);
         }
         stream.flush();
         if (!stream || buffer.close() == nullptr) {
-            throw FileError("Cannot write", target, errno != 0 ? errno : EIO);
+            throw SystemError("Cannot write", target, errno != 0 ? errno : EIO);
         }
     }
     file.Commit();

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "FileError.h"
+
 namespace orbisk::files {
 
 // Writes a file beside its target under a temporary name and renames it over the target only
@@ -15,7 +17,7 @@ namespace orbisk::files {
 // replaced (or created, for a dangling link) and the link stays. A new file gets the mode
 // open(O_CREAT, 0666) would give it; a replaced one keeps its permission bits. A target that is
 // not a regular file (a device such as /dev/null, a named pipe, a folder) is refused: it cannot be
-// replaced atomically. Every failure throws std::runtime_error naming the target and the reason.
+// replaced atomically. Every failure throws FileError naming the target and the reason.
 // The file is written through Descriptor() (or a duplicate of it), never by opening TempPath()
 // again: in a folder others may write in, the name could be a link by then. A termination signal
 // removes the temporary file (TemporaryFiles); a file whose writer was ended outright is removed by

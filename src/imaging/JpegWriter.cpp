@@ -36,19 +36,29 @@ void OnJpegError(j_common_ptr cinfo) {
 
 void IgnoreJpegMessage(j_common_ptr) {}
 
+// Why a write failed: the system's errno value (0 when it gave none) and its text.
+struct Failure {
+    int error = 0;
+    std::string reason;  // empty on success
+};
+
 // Why libjpeg stopped: the system's reason for a failed write, libjpeg's own text otherwise.
-std::string ReasonOf(const ErrorManager& errors, j_common_ptr cinfo) {
+Failure FailureOf(const ErrorManager& errors, j_common_ptr cinfo) {
     if (errors.base.msg_code == JERR_FILE_WRITE && errors.systemError != 0) {
-        return std::strerror(errors.systemError);
+        return {errors.systemError, std::strerror(errors.systemError)};
     }
     char text[JMSG_LENGTH_MAX];
     errors.base.format_message(cinfo, text);
-    return text;
+    return {0, text};
+}
+
+Failure SystemFailure(int error) {
+    return {error, std::strerror(error)};
 }
 
 // Plain C data only between setjmp and longjmp: nothing here needs a destructor. Returns the
-// reason of a failure; empty on success.
-std::string Encode(std::FILE* file, const Bitmap& pixels, int quality) {
+// reason of a failure; an empty one on success.
+Failure Encode(std::FILE* file, const Bitmap& pixels, int quality) {
     jpeg_compress_struct cinfo{};
     ErrorManager errors{};
     cinfo.err = jpeg_std_error(&errors.base);
@@ -59,9 +69,9 @@ std::string Encode(std::FILE* file, const Bitmap& pixels, int quality) {
             jpeg_destroy_compress(&cinfo);
             throw std::bad_alloc();
         }
-        std::string reason = ReasonOf(errors, reinterpret_cast<j_common_ptr>(&cinfo));
+        Failure failure = FailureOf(errors, reinterpret_cast<j_common_ptr>(&cinfo));
         jpeg_destroy_compress(&cinfo);
-        return reason;
+        return failure;
     }
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, file);
@@ -82,8 +92,10 @@ std::string Encode(std::FILE* file, const Bitmap& pixels, int quality) {
     return {};
 }
 
-std::runtime_error WriteError(const std::string& path, const std::string& reason) {
-    return std::runtime_error("Cannot write " + files::PathForMessage(path) + ": " + reason);
+files::FileError WriteError(const std::string& path, const Failure& failure) {
+    return files::FileError("Cannot write " + files::PathForMessage(path) + ": " + failure.reason,
+                            failure.error,
+                            failure.error == 0 ? "JPEG ファイルを作れませんでした" : "");
 }
 
 }  // namespace
@@ -94,9 +106,9 @@ void WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path,
     if ((bits != 24 && bits != 32) || pixels.Width() <= 0 || pixels.Height() <= 0 ||
         pixels.Width() > kMaxJpegDimension || pixels.Height() > kMaxJpegDimension || quality < 0 ||
         quality > 100) {
-        throw WriteError(path,
-                         "a JPEG file needs a 24- or 32-bit image of 1 to 65,500 pixels "
-                         "each way and a quality from 0 to 100");
+        throw WriteError(path, {0,
+                                "a JPEG file needs a 24- or 32-bit image of 1 to 65,500 pixels "
+                                "each way and a quality from 0 to 100"});
     }
     files::AtomicFileWriter target(path, link);
     // A duplicate, which fclose closes; the writer keeps the file open until Commit().
@@ -107,23 +119,23 @@ void WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path,
         if (fd >= 0) {
             ::close(fd);
         }
-        throw WriteError(path, std::strerror(error));
+        throw WriteError(path, SystemFailure(error));
     }
-    std::string reason;
+    Failure failure;
     try {
-        reason = Encode(file, pixels, quality);
+        failure = Encode(file, pixels, quality);
     } catch (const std::bad_alloc&) {
         std::fclose(file);
         throw;
     }
-    if (reason.empty() && std::ferror(file) != 0) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
+    if (failure.reason.empty() && std::ferror(file) != 0) {
+        failure = SystemFailure(errno != 0 ? errno : EIO);
     }
-    if (std::fclose(file) != 0 && reason.empty()) {
-        reason = std::strerror(errno);
+    if (std::fclose(file) != 0 && failure.reason.empty()) {
+        failure = SystemFailure(errno);
     }
-    if (!reason.empty()) {
-        throw WriteError(path, reason);
+    if (!failure.reason.empty()) {
+        throw WriteError(path, failure);
     }
     target.Commit();
 }

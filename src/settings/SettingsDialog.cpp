@@ -15,6 +15,7 @@
 
 #include "SingleLineValidator.h"
 #include "browser/core/ProxyAddress.h"
+#include "capture/core/CaptureWriter.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ SettingsDialog::SettingsDialog(const orbisk::settings::SettingsStore& store, QWi
 
 void SettingsDialog::CreateControls() {
     Place(new QLabel("キャプチャ画面保存場所", this), 8, 8);
+    // Beside the caption, so that the box keeps its place: what is wrong with the folder typed.
+    saveFolderProblem_ = Named(Place(new QLabel(this), 144, 8, 172, 16), "saveFolderProblem");
+    saveFolderProblem_->setStyleSheet("color: #c00000;");
     saveFolder_ = Named(Place(new QLineEdit(this), 8, 26, 233, 20), "saveFolder");
     chooseFolder_ =
         Named(Place(new QPushButton("フォルダ選択", this), 248, 24, 75, 25), "chooseFolder");
@@ -118,12 +122,18 @@ void SettingsDialog::CreateControls() {
     proxyHint_->hide();
 
     closeButton_ = Named(Place(new QPushButton("閉じる", this), 240, 384, 75, 25), "closeButton");
+    // The dialog has no default button: Enter in a text box neither picks a folder nor closes.
+    for (QPushButton* button : {chooseFolder_, closeButton_}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 
     // The file keeps each value on one line; a pasted line break would cut it there anyway.
     auto* singleLine = new SingleLineValidator(this);
     for (QLineEdit* box : {saveFolder_, fixedPrefix_, proxyAddress_})
         box->setValidator(singleLine);
 
+    connect(saveFolder_, &QLineEdit::textChanged, this, &SettingsDialog::ShowSaveFolderProblem);
     connect(chooseFolder_, &QPushButton::clicked, this, &SettingsDialog::ChooseSaveFolder);
     connect(closeButton_, &QPushButton::clicked, this, &SettingsDialog::close);
     // Both check boxes update the proxy box, as the dialog always did.
@@ -133,12 +143,31 @@ void SettingsDialog::CreateControls() {
     connect(proxyAddress_, &QLineEdit::textChanged, this, &SettingsDialog::UpdateProxyHint);
 }
 
-QString SettingsDialog::DefaultSaveFolder() {
-    const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (QFileInfo(executableFolder).isWritable())
-        return WithTrailingSeparator(executableFolder);
-    return WithTrailingSeparator(
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+QString SettingsDialog::DefaultSaveFolder(const orbisk::settings::IniLocations& locations) {
+    orbisk::settings::IniLocations known = locations;
+    // A store opened on a given file knows nothing of the executable.
+    if (known.executableFolder.empty())
+        known.executableFolder =
+            WithTrailingSeparator(QCoreApplication::applicationDirPath()).toStdString();
+    return QString::fromStdString(known.DefaultSaveFolder(
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString(),
+        QDir::homePath().toStdString()));
+}
+
+void SettingsDialog::ShowSaveFolderProblem() {
+    const auto problem = orbisk::capture::SaveFolderProblem(Text(saveFolder_));
+    const QString text = problem ? QString::fromStdString(*problem) : QString();
+    saveFolderProblem_->setText(text);
+    saveFolderProblem_->setToolTip(problem
+                                       ? QString::fromStdString(orbisk::capture::SaveFolderMessage(
+                                             Text(saveFolder_), *problem))
+                                       : QString());
+}
+
+// The folder may have gone, or become writable, since the dialog was last shown.
+void SettingsDialog::showEvent(QShowEvent* event) {
+    ShowSaveFolderProblem();
+    QDialog::showEvent(event);
 }
 
 void SettingsDialog::SetRadio(QRadioButton* button, bool on) {
@@ -208,7 +237,7 @@ void SettingsDialog::ChooseFormat(orbisk::capture::CaptureFormat format) {
 
 void SettingsDialog::LoadSettings() {
     if (saveFolder_->text().isEmpty())
-        saveFolder_->setText(DefaultSaveFolder());
+        saveFolder_->setText(DefaultSaveFolder(store_.Locations()));
 
     auto readRadio = [this](QRadioButton* button, const char* section, const char* key) {
         SetRadio(button, store_.ReadBool(section, key, button->isChecked()));

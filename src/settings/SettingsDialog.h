@@ -37,9 +37,10 @@ public:
     // first key that cannot be written.
     void SaveSettings();
 
-    // The save folder when the settings name none: the executable's folder, or the user's
-    // pictures folder when the executable's folder cannot be written; always ending in "/".
-    static QString DefaultSaveFolder();
+    // The save folder when the settings name none: the executable's folder while the settings are
+    // kept beside it, else the user's pictures folder (the home folder without one); always
+    // ending in "/".
+    static QString DefaultSaveFolder(const orbisk::settings::IniLocations& locations);
 
     // Turns a radio button on or off by the class library's rules: on turns the others of its
     // group off, off changes no other (so a group may end with none on).
@@ -48,6 +49,9 @@ public:
 public slots:
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void CreateControls();
     void LoadSettings();
@@ -55,9 +59,11 @@ private:
     void ChooseSaveFolder();
     void UpdateProxyBoxEnabled();
     void UpdateProxyHint();
+    void ShowSaveFolderProblem();
 
     const orbisk::settings::SettingsStore& store_;
     QLineEdit* saveFolder_;
+    QLabel* saveFolderProblem_;
     QPushButton* chooseFolder_;
     QRadioButton* nameByTitle_;
     QRadioButton* askEachTime_;

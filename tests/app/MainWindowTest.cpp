@@ -127,9 +127,8 @@ TEST_F(FrameWindow, UnreadableFileStartsWithDefaultsAndSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(StartFrame());
     ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }));
     EXPECT_EQ(message,
-              QString::fromStdString(IniPath() + " を読み込めません: " + std::strerror(EISDIR) +
-                                     "\n"
-                                     "既定の設定で起動します。"));
+              QString::fromStdString(IniPath() + " を読み込めません: 同じ名前のフォルダがあります\n"
+                                                 "既定の設定で起動します。"));
     EXPECT_EQ(Frame().size(), QSize(800, 600));
     ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
 }

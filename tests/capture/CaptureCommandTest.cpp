@@ -16,6 +16,7 @@
 #include "CaptureCommand.h"
 #include "CaptureFixture.h"
 #include "LazyImagesPage.h"
+#include "SmallTmpfs.h"
 #include "imaging/ConvertCommand.h"
 
 namespace orbisk::test {
@@ -294,22 +295,67 @@ TEST_F(CaptureCommandTest, AsksBeforeOverwriting) {
     EXPECT_EQ(Files(), QStringList{"t.bmp"});
 }
 
-TEST_F(CaptureCommandTest, FailedSaveNamesTheFileAndTheReasonAndLeavesNothing) {
+// A folder that cannot take the file is told before the page is captured, in Japanese.
+TEST_F(CaptureCommandTest, ASaveFolderThatCannotTakeTheFileIsToldBeforeTheCapture) {
     const QString restored = BodyStyle();
-    settings_.folder = (folder_ + "missing/").toStdString();
+    WriteBytes(dir_.File("file"), "x");
+    const struct {
+        QString folder;
+        QString reason;
+    } cases[] = {
+        {folder_ + "missing/", "フォルダがありません"},
+        {folder_ + "file/", "フォルダではありません"},
+    };
+    for (const auto& c : cases) {
+        settings_.folder = c.folder.toStdString();
+        for (const CaptureFormat format :
+             {CaptureFormat::Bmp, CaptureFormat::Jpeg, CaptureFormat::Png}) {
+            SCOPED_TRACE(c.folder.toStdString() + " " + std::to_string(int(format)));
+            settings_.format = format;
+            dialogs_.Reset();
+            status_.clear();
+            dialogs_.Then(DialogAnswers::Press(QMessageBox::Ok));
+            Run("t");
+            EXPECT_EQ(dialogs_.Seen(), QStringList{"保存先のフォルダ " + c.folder +
+                                                   " に保存できません。\n" + c.reason});
+            // Nothing was captured: the page was never drawn.
+            EXPECT_TRUE(status_.isEmpty()) << status_.join("|").toStdString();
+        }
+    }
+    EXPECT_EQ(Files(), QStringList{"file"});
+    EXPECT_EQ(BodyStyle(), restored);
+
+    // Neither the clipboard nor a name asked for needs the folder.
+    settings_.format = CaptureFormat::Clipboard;
+    dialogs_.Reset();
+    Run("t");
+    EXPECT_TRUE(dialogs_.Seen().isEmpty()) << dialogs_.Seen().join("|").toStdString();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), pageSize_);
+}
+
+// A write the system refuses once the page is captured names the file and the system's reason,
+// in Japanese.
+TEST_F(CaptureCommandTest, FailedSaveNamesTheFileAndTheReasonAndLeavesNothing) {
+    const SmallTmpfs disk("4k");
+    if (!disk.Error().empty()) {
+        GTEST_SKIP() << disk.Error();
+    }
+    const QString restored = BodyStyle();
+    const QString folder = QString::fromStdString(disk.Path().string()) + "/";
+    settings_.folder = folder.toStdString();
     for (const CaptureFormat format :
          {CaptureFormat::Bmp, CaptureFormat::Jpeg, CaptureFormat::Png}) {
         settings_.format = format;
         dialogs_.Then(DialogAnswers::Press(QMessageBox::Ok));
         Run("t");
     }
-    ASSERT_EQ(dialogs_.Seen().size(), 3);
-    for (const QString& message : dialogs_.Seen()) {
-        EXPECT_TRUE(message.startsWith(folder_ + "missing/t.")) << message.toStdString();
-        EXPECT_TRUE(message.contains("を保存できませんでした")) << message.toStdString();
-        EXPECT_TRUE(message.contains("No such file or directory")) << message.toStdString();
-    }
-    EXPECT_TRUE(Files().isEmpty());
+    EXPECT_EQ(dialogs_.Seen(),
+              (QStringList{
+                  folder + "t.bmp を保存できませんでした。\nディスクの空きが足りません",
+                  folder + "t.jpg を保存できませんでした。\nディスクの空きが足りません",
+                  folder + "t.png を保存できませんでした。\nディスクの空きが足りません",
+              }));
+    EXPECT_TRUE(std::filesystem::is_empty(disk.Path()));
     EXPECT_EQ(BodyStyle(), restored);
 }
 

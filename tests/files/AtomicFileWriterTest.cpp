@@ -237,6 +237,10 @@ TEST_P(FailedWrite, NamesFileAndReasonAndLeavesTheFolderAsItWas) {
         EXPECT_NE(message.find(path), std::string::npos) << message;
         EXPECT_TRUE(message.ends_with(std::string(": ") + std::strerror(GetParam().reason)))
             << message;
+        // The window words the reason itself.
+        const auto* file = dynamic_cast<const FileError*>(&error);
+        ASSERT_NE(file, nullptr) << message;
+        EXPECT_EQ(file->Error(), GetParam().reason);
     }
     EXPECT_EQ(Listing(dir), before);
     EXPECT_EQ(ReadBytes(path), oldContent);
@@ -367,6 +371,9 @@ TEST(FullDisk, NamesTheFileAndTheSystemsReason) {
         FAIL() << "the write succeeded";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), ("Cannot write " + path + ": No space left on device").c_str());
+        const auto* file = dynamic_cast<const FileError*>(&error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->JapaneseReason(), "ディスクの空きが足りません");
     }
     EXPECT_TRUE(fs::is_empty(disk.Path()));
 }

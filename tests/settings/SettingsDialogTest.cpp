@@ -5,15 +5,23 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QTimer>
+#include <cstdlib>
+#include <optional>
+
 #include "GuiTest.h"
+#include "ReadOnlyMount.h"
 #include "SettingsControls.h"
 #include "SettingsDialog.h"
 #include "TempDir.h"
+#include "TextEncoding.h"
+#include "WithoutPermissionOverride.h"
 
 namespace orbisk::test {
 namespace {
@@ -50,7 +58,7 @@ TEST_F(SettingsDialogControls, FirstRunShowsTheDefaults) {
     EXPECT_FALSE(d.askEachTime->isChecked());
     EXPECT_FALSE(d.fixedPlusDate->isChecked());
     EXPECT_EQ(d.fixedPrefix->text(), "Orbisk");
-    EXPECT_EQ(d.saveFolder->text(), SettingsDialog::DefaultSaveFolder());
+    EXPECT_EQ(d.saveFolder->text(), SettingsDialog::DefaultSaveFolder(store_.Locations()));
     EXPECT_EQ(d.saveFolder->text(), QCoreApplication::applicationDirPath() + "/");
     EXPECT_TRUE(d.formatPng->isChecked());
     EXPECT_EQ(Checked({d.formatBmp, d.formatJpeg, d.formatPng, d.formatClipboard}).size(), 1);
@@ -112,7 +120,7 @@ TEST_F(SettingsDialogControls, ClosingWritesTheTwelveKeysEveryTime) {
         "[SAVE_PLACE]\r\nsite=1\r\nsitei=0\r\nkotei=0\r\n"
         "[SAVE_NAME]\r\nFN=Orbisk\r\n"
         "[FOLDER_NAME]\r\nFN=" +
-        SettingsDialog::DefaultSaveFolder().toStdString() +
+        SettingsDialog::DefaultSaveFolder(store_.Locations()).toStdString() +
         "\r\n"
         "[Format]\r\nbmp=0\r\njpg=0\r\npng=1\r\nclip=0\r\n"
         "[Print]\r\nsharp=0\r\n"
@@ -236,6 +244,172 @@ TEST_F(SettingsDialogControls, TheFolderPickerSetsAFolderEndingInASeparator) {
     });
     d.chooseFolder->click();
     EXPECT_EQ(d.saveFolder->text(), chosen + "/");
+}
+
+// Closes every modal dialog that opens while it lives, noting its class and, for a message box,
+// its text: for tests of what must open no dialog.
+class UnexpectedDialogs {
+public:
+    UnexpectedDialogs() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible())
+                return;
+            const auto* box = qobject_cast<QMessageBox*>(dialog);
+            seen_ << (box ? box->text() : QString(dialog->metaObject()->className()));
+            dialog->close();
+        });
+        timer_.start(20);
+    }
+    const QStringList& Seen() const { return seen_; }
+
+private:
+    QTimer timer_;
+    QStringList seen_;
+};
+
+TEST_F(SettingsDialogControls, EnterInATextBoxDoesNothing) {
+    SettingsDialog& dialog = Create();
+    const SettingsControls d(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const UnexpectedDialogs dialogs;
+    d.proxyEnabled->click();
+    for (QLineEdit* box : {d.saveFolder, d.fixedPrefix, d.proxyAddress}) {
+        const QString before = box->text();
+        box->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(box, key);
+        EXPECT_EQ(box->text(), before) << box->objectName().toStdString();
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialogs.Seen().isEmpty()) << dialogs.Seen().join("|").toStdString();
+    EXPECT_FALSE(d.chooseFolder->isDefault());
+    EXPECT_FALSE(d.closeButton->isDefault());
+}
+
+TEST_F(SettingsDialogControls, SaysAtOnceWhenTheFolderCannotTakeCaptures) {
+    SettingsDialog& dialog = Create();
+    const SettingsControls d(dialog);
+    auto* problem = dialog.findChild<QLabel*>("saveFolderProblem");
+    ASSERT_TRUE(problem);
+    dialog.show();
+    EXPECT_EQ(problem->text(), "");
+
+    const std::string folder = dir_.Path().string() + "/";
+    WriteBytes(dir_.File("file"), "x");
+    ::mkdir(dir_.File("locked").c_str(), 0555);
+    const test::WithoutPermissionOverride asAnyUser;
+    ASSERT_EQ(asAnyUser.Error(), "");
+    const test::ReadOnlyMount readOnly;
+    const struct {
+        std::string typed;
+        QString problem;
+    } cases[] = {
+        {folder + "missing/", "フォルダがありません"},
+        {folder + "file/", "フォルダではありません"},
+        {folder + "locked/", "アクセス権がありません"},
+        {readOnly.Path() + "/", readOnly.Error().empty() ? "読み取り専用の場所です" : ""},
+        // Glued to the file's name, the text after the last "/" names no folder.
+        {folder + "prefix-", ""},
+        {folder, ""},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromStdString(c.typed);
+        d.saveFolder->selectAll();
+        QTest::keyClicks(d.saveFolder, typed);
+        EXPECT_EQ(problem->text(), c.problem) << c.typed;
+        EXPECT_EQ(d.saveFolder->text(), typed);
+    }
+
+    // The folder is kept as typed.
+    d.saveFolder->setText(QString::fromStdString(folder + "missing/"));
+    d.closeButton->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(settings::SettingsStore({}, path_).ReadString("FOLDER_NAME", "FN", ""),
+              folder + "missing/");
+    // Made meanwhile, the folder is found when the dialog shows again.
+    std::filesystem::create_directory(dir_.File("missing"));
+    dialog.show();
+    EXPECT_EQ(problem->text(), "");
+}
+
+// The settings written by the Windows version are in Shift-JIS.
+TEST_F(SettingsDialogControls, AShiftJisFileTakesAFolderShiftJisCannotHold) {
+    WriteBytes(path_, *settings::Utf8ToCp932("[SAVE_NAME]\r\nFN=キャプチャ\r\n"
+                                             "[FOLDER_NAME]\r\nFN=C:\\画像\\\r\n"
+                                             "[Format]\r\njpg=1\r\n"));
+    SettingsDialog& dialog = Create();
+    const SettingsControls d(dialog);
+    EXPECT_EQ(d.fixedPrefix->text(), "キャプチャ");
+    dialog.show();
+    const UnexpectedDialogs dialogs;
+    const QString folder = QString::fromStdString(dir_.Path().string()) + "/画像/café/";
+    d.saveFolder->setText(folder);
+    d.closeButton->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialogs.Seen().isEmpty()) << dialogs.Seen().join("|").toStdString();
+    const std::string written = ReadBytes(path_);
+    EXPECT_TRUE(settings::IsValidUtf8(written));
+    EXPECT_TRUE(written.starts_with("[SAVE_NAME]\r\nFN=キャプチャ\r\n[FOLDER_NAME]\r\nFN=" +
+                                    folder.toStdString() + "\r\n[Format]\r\n"))
+        << written;
+    const settings::SettingsStore reader({}, path_);
+    EXPECT_EQ(reader.ReadString("FOLDER_NAME", "FN", ""), folder.toStdString());
+    EXPECT_TRUE(reader.ReadBool("Format", "jpg", false));
+    EXPECT_EQ(reader.ReadString("Proxy", "Address", "none"), "");
+}
+
+// Sets an environment variable for as long as it lives.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentVariable() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Where the settings move to the user's folder, so do the captures: into the pictures folder.
+TEST(SettingsDialogSaveFolder, FollowsTheSettingsOutOfAnInstalledProgramsFolder) {
+    const TempDir dir;
+    const std::string picturesFolder = dir.File("画像");
+    const EnvironmentVariable config("XDG_CONFIG_HOME", dir.File("config"));
+    std::filesystem::create_directories(dir.File("config"));
+    WriteBytes(dir.File("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + picturesFolder + "\"\n");
+    for (const char* folder : {"prefix/bin", "prefix/share/applications", "build"})
+        std::filesystem::create_directories(dir.File(folder));
+    WriteBytes(dir.File("prefix/share/applications/orbisk.desktop"), "[Desktop Entry]\n");
+    const struct {
+        const char* executable;
+        bool picturesExist;
+        std::string expected;
+    } cases[] = {
+        {"prefix/bin/orbisk", true, picturesFolder + "/"},
+        {"prefix/bin/orbisk", false, QDir::homePath().toStdString() + "/"},
+        {"build/orbisk", true, dir.File("build/")},
+    };
+    for (const auto& c : cases) {
+        std::error_code ignored;
+        std::filesystem::remove(picturesFolder, ignored);
+        if (c.picturesExist)
+            std::filesystem::create_directory(picturesFolder);
+        const settings::SettingsStore store(
+            settings::IniLocations::ForExecutable(dir.File(c.executable)));
+        const SettingsDialog dialog(store);
+        EXPECT_EQ(SettingsControls(dialog).saveFolder->text().toStdString(), c.expected)
+            << c.executable << (c.picturesExist ? " with pictures" : " without pictures");
+    }
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
 #include "CaptureWriter.h"
 
+#include <cerrno>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "AtomicFileWriter.h"
 #include "CaptureError.h"
+#include "FileError.h"
+#include "FolderAccess.h"
 #include "ImageCodecs.h"
 #include "JpegWriter.h"
 #include "PngFile.h"
 #include "ReduceTo256Colors.h"
 #include "RgbImage.h"
+#include "SystemReason.h"
 
 namespace orbisk::capture {
 
@@ -96,6 +101,36 @@ void WriteCaptureFile(const Bitmap& capture, CaptureFormat format, const std::st
 
 std::string SaveFailedMessage(const std::string& path, const std::string& reason) {
     return path + " を保存できませんでした。\n" + reason;
+}
+
+std::string JapaneseReason(const std::exception& error) {
+    if (const auto* file = dynamic_cast<const files::FileError*>(&error)) {
+        return file->JapaneseReason();
+    }
+    // Its own message is the window's already.
+    if (dynamic_cast<const CaptureError*>(&error) != nullptr) {
+        return error.what();
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+        return files::JapaneseSystemReason(ENOMEM);
+    }
+    return "書き込み中にエラーが起きました";
+}
+
+std::string SaveFolderOf(const std::string& folderText) {
+    const auto slash = folderText.rfind('/');
+    return slash == std::string::npos ? "." : folderText.substr(0, slash + 1);
+}
+
+std::optional<std::string> SaveFolderProblem(const std::string& folderText) {
+    if (const int error = files::FolderWriteError(SaveFolderOf(folderText))) {
+        return files::JapaneseFolderReason(error);
+    }
+    return std::nullopt;
+}
+
+std::string SaveFolderMessage(const std::string& folderText, const std::string& reason) {
+    return "保存先のフォルダ " + SaveFolderOf(folderText) + " に保存できません。\n" + reason;
 }
 
 }  // namespace orbisk::capture

@@ -223,24 +223,51 @@ std::optional<std::string> IniDocument::Read(std::string_view section, std::stri
     return CleanValue(ParseKeyLine(lines[*line])->value);
 }
 
-bool IniDocument::Write(std::string_view section, std::string_view key, std::string_view value) {
-    const IniEncoding encoding = DetectIniEncoding(bytes_);
-    if (encoding != IniEncoding::Utf8 && encoding != IniEncoding::ShiftJis)
-        return false;
-    const std::string_view text = WithoutByteOrderMark(bytes_, encoding);
-    const std::string_view byteOrderMark(bytes_.data(), bytes_.size() - text.size());
+std::optional<std::string> IniDocument::Written(std::string_view bytes, IniEncoding encoding,
+                                                std::string_view section, std::string_view key,
+                                                std::string_view value) {
+    const std::string_view text = WithoutByteOrderMark(bytes, encoding);
+    const std::string_view byteOrderMark(bytes.data(), bytes.size() - text.size());
     LineEditor editor(text, encoding);
-    if (!editor.Set(FirstLine(section), FirstLine(key), FirstLine(value)))
-        return false;
+    if (!editor.Set(section, key, value))
+        return std::nullopt;
     std::string written = std::string(byteOrderMark) + editor.Join();
     // The encoding is told from the whole file, so a change can turn a Shift-JIS file into one
     // that reads as UTF-8 (or one with text that is not UTF-8 into Shift-JIS); then every line
     // must still read as it did.
     if (DetectIniEncoding(written) != encoding &&
         SplitLines(DecodeIniText(written)) != editor.Texts()) {
-        return false;
+        return std::nullopt;
     }
-    bytes_ = std::move(written);
+    return written;
+}
+
+std::string IniDocument::Utf8Bytes(std::string_view bytes) {
+    const std::string_view text = WithoutByteOrderMark(bytes, IniEncoding::ShiftJis);
+    std::string utf8(bytes.substr(0, bytes.size() - text.size()));
+    for (const auto& line : SplitRawLines(text))
+        utf8 += Cp932ToUtf8(line.text) + line.end;
+    return utf8;
+}
+
+bool IniDocument::Write(std::string_view section, std::string_view key, std::string_view value) {
+    section = FirstLine(section);
+    key = FirstLine(key);
+    value = FirstLine(value);
+    const IniEncoding encoding = DetectIniEncoding(bytes_);
+    if (encoding != IniEncoding::Utf8 && encoding != IniEncoding::ShiftJis)
+        return false;
+    auto written = Written(bytes_, encoding, section, key, value);
+    // A file from the Windows version stays in Shift-JIS while its text fits; text Shift-JIS has
+    // not turns the whole file into UTF-8, line by line, so that the write still goes through.
+    if (!written && encoding == IniEncoding::ShiftJis) {
+        const std::string utf8 = Utf8Bytes(bytes_);
+        if (DetectIniEncoding(utf8) == IniEncoding::Utf8)
+            written = Written(utf8, IniEncoding::Utf8, section, key, value);
+    }
+    if (!written)
+        return false;
+    bytes_ = std::move(*written);
     return true;
 }
 

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "AtomicFileWriter.h"
 #include "IniFileLock.h"
 #include "IniWriteError.h"
+#include "SystemReason.h"
 
 namespace orbisk::settings {
 
@@ -19,7 +19,7 @@ namespace {
 
 struct FileBytes {
     std::optional<std::string> bytes;  // nothing when the file is missing or unreadable
-    std::string failure;               // why it cannot be read; empty when it can or is missing
+    std::string failure;  // why it cannot be read, in Japanese; empty when it can or is missing
 };
 
 // Opened without waiting, so that a named pipe cannot stall start-up; only a regular file is read.
@@ -28,14 +28,14 @@ FileBytes LoadBytes(const std::string& path) {
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
-        return {std::nullopt, std::strerror(errno)};
+        return {std::nullopt, files::JapaneseSystemReason(errno)};
     }
     FileBytes result;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        result.failure = std::strerror(errno);
+        result.failure = files::JapaneseSystemReason(errno);
     } else if (S_ISDIR(st.st_mode)) {
-        result.failure = std::strerror(EISDIR);
+        result.failure = files::JapaneseSystemReason(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
         result.failure = "通常のファイルではありません";
     } else {
@@ -49,7 +49,7 @@ FileBytes LoadBytes(const std::string& path) {
                 result.bytes = std::move(bytes);
                 break;
             } else if (errno != EINTR) {
-                result.failure = std::strerror(errno);
+                result.failure = files::JapaneseSystemReason(errno);
                 break;
             }
         }

@@ -32,8 +32,9 @@ public:
     // leaves the old file as it was; a path that is a symbolic link is written through to the file
     // it names (created when the link dangles). Writers in all processes take turns under an
     // IniFileLock, so that none loses another's keys. Throws IniWriteError when the file cannot be
-    // written: it exists but cannot be read, its encoding cannot take the write, or it has other
-    // names (hard links) that replacing it would cut off.
+    // written: it exists but cannot be read, it is in UTF-16 (which the writer does not write), or
+    // it has other names (hard links) that replacing it would cut off. A Shift-JIS file that cannot
+    // hold the value becomes UTF-8.
     void Write(std::string_view section, std::string_view key, std::string_view value) const;
 
 private:

@@ -33,6 +33,16 @@ bool IsInstalledExecutable(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string IniLocations::DefaultSaveFolder(const std::string& picturesFolder,
+                                            const std::string& homeFolder) const {
+    if (SettingsBesideExecutable())
+        return executableFolder;
+    std::error_code ignored;
+    if (!picturesFolder.empty() && std::filesystem::is_directory(picturesFolder, ignored))
+        return WithTrailingSlash(picturesFolder);
+    return WithTrailingSlash(homeFolder);
+}
+
 IniLocations IniLocations::ForExecutable(const std::string& executablePath) {
     const std::filesystem::path path(executablePath);
     IniLocations locations;

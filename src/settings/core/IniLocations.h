@@ -16,10 +16,19 @@ struct IniLocations {
     bool installed = false;
     std::string configFolder;  // $XDG_CONFIG_HOME/Orbisk/ (or ~/.config/Orbisk/), trailing "/"
 
+    // Whether the settings are kept beside the executable rather than in the user's folder.
+    bool SettingsBesideExecutable() const { return executableFolderWritable && !installed; }
+
     // The folder used for a file name without a folder part.
     const std::string& ApplicationFolder() const {
-        return executableFolderWritable && !installed ? executableFolder : configFolder;
+        return SettingsBesideExecutable() ? executableFolder : configFolder;
     }
+
+    // The save folder when the settings name none: the executable's, as long as the settings are
+    // kept beside it; else the user's pictures folder when it exists, else the home folder. Always
+    // ending in "/".
+    std::string DefaultSaveFolder(const std::string& picturesFolder,
+                                  const std::string& homeFolder) const;
 
     static IniLocations ForExecutable(const std::string& executablePath);
 };

@@ -25,6 +25,8 @@ public:
     // ("orbisk" gives "Orbisk.ini").
     explicit SettingsStore(IniLocations locations, std::string fileName = {});
 
+    // Where the program runs from and keeps its settings.
+    const IniLocations& Locations() const { return locations_; }
     StoreFolder Folder() const { return folder_; }
     void SetFolder(StoreFolder folder);
     const std::string& FileName() const { return fileName_; }

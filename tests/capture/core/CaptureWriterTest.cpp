@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -88,6 +89,7 @@ TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
                 << e.what();
+            EXPECT_EQ(JapaneseReason(e), "フォルダまたはファイルがありません");
         }
     }
     EXPECT_TRUE(fs::is_empty(dir.Path()));
@@ -100,6 +102,7 @@ TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
         ADD_FAILURE() << "a JPEG of 65,501 rows was written";
     } catch (const CaptureError& e) {
         EXPECT_NE(std::string(e.what()).find("65,500"), std::string::npos) << e.what();
+        EXPECT_EQ(JapaneseReason(e), e.what());
         EXPECT_EQ(e.English(),
                   "A JPEG file can be at most 65,500 pixels wide and tall (this image is 1 x 65501 "
                   "pixels).");
@@ -123,6 +126,7 @@ TEST(WriteCaptureFile, AWriteTheDiskRefusesNamesTheSystemsReason) {
             ADD_FAILURE() << "the file was written";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot write " + path + ": " + std::strerror(EFBIG));
+            EXPECT_EQ(JapaneseReason(e), "ファイルが大きすぎます");
         }
     }
     EXPECT_TRUE(fs::is_empty(dir.Path()));
@@ -153,8 +157,37 @@ TEST(WriteCaptureFile, APageWithALongJapaneseTitleIsSavedInTheSaveFolder) {
 }
 
 TEST(SaveFailedMessage, NamesTheFileAndTheReason) {
-    EXPECT_EQ(SaveFailedMessage("/x/a.png", "Cannot create /x/a.png: Permission denied"),
-              "/x/a.png を保存できませんでした。\nCannot create /x/a.png: Permission denied");
+    EXPECT_EQ(SaveFailedMessage("/x/a.png", "アクセス権がありません"),
+              "/x/a.png を保存できませんでした。\nアクセス権がありません");
+    EXPECT_EQ(JapaneseReason(std::runtime_error("encoder failed")),
+              "書き込み中にエラーが起きました");
+}
+
+// The save folder is used as typed: what follows its last "/" is glued to the file's name.
+TEST(SaveFolderProblem, ChecksTheFolderTheCaptureGoesInto) {
+    test::TempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    test::WriteBytes(dir.File("file"), "x");
+    const struct {
+        std::string typed;
+        std::string folder;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {folder, folder, std::nullopt},
+        {folder + "prefix-", folder, std::nullopt},
+        {folder + "missing/", folder + "missing/", "フォルダがありません"},
+        {folder + "file/", folder + "file/", "フォルダではありません"},
+        {folder + std::string(300, 'a') + "/", folder + std::string(300, 'a') + "/",
+         "名前が長すぎます"},
+        {"", ".", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SaveFolderOf(c.typed), c.folder) << c.typed;
+        EXPECT_EQ(SaveFolderProblem(c.typed), c.problem) << c.typed;
+    }
+    EXPECT_EQ(SaveFolderOf("/"), "/");
+    EXPECT_EQ(SaveFolderMessage(folder + "missing/", "フォルダがありません"),
+              "保存先のフォルダ " + folder + "missing/ に保存できません。\nフォルダがありません");
 }
 
 }  // namespace

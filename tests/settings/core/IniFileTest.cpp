@@ -105,7 +105,8 @@ TEST(IniFileRead, FolderReadsNothingAndSaysWhy) {
     const std::string path = dir.File("Orbisk.ini");
     std::filesystem::create_directory(path);
     EXPECT_EQ(IniFile(path).Read("A", "k"), std::nullopt);
-    EXPECT_EQ(IniFile(path).ReadFailure(), path + " を読み込めません: " + std::strerror(EISDIR));
+    EXPECT_EQ(IniFile(path).ReadFailure(),
+              path + " を読み込めません: 同じ名前のフォルダがあります");
 }
 
 struct WriteCase {
@@ -154,6 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "写真", "[F]\r\nFN=\x8E\xCA\x90\x5E\r\nk=\x8E\xCA\x90\x5E\r\n"},
         WriteCase{"ShiftJisFileMayBecomeAscii", "[F]\r\nFN=\x8E\xCA\r\n", "F", "FN", "/home/u/",
                   "[F]\r\nFN=/home/u/\r\n"},
+        // Text Shift-JIS cannot hold turns the file into UTF-8, every other line read as it was.
+        WriteCase{"ShiftJisFileTakesEmojiAsUtf8", "[A]\r\nx=\x8E\xCA\r\nb=1\r\n", "A", "b",
+                  "\U0001F600", "[A]\r\nx=写\r\nb=\U0001F600\r\n"},
+        // Shift-JIS holds the pound sign only as the full-width one, which would read back.
+        WriteCase{"ShiftJisFileTakesALookAlikeAsUtf8", "[A]\r\nb=\x8E\xCA\r\n", "A", "b",
+                  "\u00A3 5", "[A]\r\nb=\u00A3 5\r\n"},
+        // Without its last Shift-JIS line the file would be valid UTF-8, and "a" would read as é:
+        // in UTF-8 it keeps its half-width katakana.
+        WriteCase{"ShiftJisThatWouldReadAsUtf8BecomesUtf8", "[A]\r\na=\xC3\xA9\r\nb=\x8E\xCA\r\n",
+                  "A", "b", "x", "[A]\r\na=\uFF83\uFF69\r\nb=x\r\n"},
         WriteCase{"KeepsByteOrderMark", "\xEF\xBB\xBF[A]\r\nk=1\r\n", "A", "k", "2",
                   "\xEF\xBB\xBF[A]\r\nk=2\r\n"},
         WriteCase{"SecondByteOrderMarkStaysText", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nk=1\r\n", "A",
@@ -221,12 +232,41 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Utf16LittleEndian", Utf16(kUtf16Sample, false, true), "2"},
         RefusedCase{"Utf16LittleEndianWithoutMark", Utf16(kUtf16Sample, false, false), "2"},
         RefusedCase{"Utf16BigEndian", Utf16(kUtf16Sample, true, true), "2"},
-        RefusedCase{"TextShiftJisCannotHold", "[A]\r\nb=\x8E\xCA\r\n", "\U0001F600"},
-        // Shift-JIS holds the pound sign only as the full-width one, which would read back.
-        RefusedCase{"TextShiftJisHoldsOnlyAsALookAlike", "[A]\r\nb=\x8E\xCA\r\n", "\u00A3 5"},
-        // Without its last Shift-JIS line the file would be valid UTF-8, and "a" would read as é.
-        RefusedCase{"ShiftJisThatWouldReadAsUtf8", "[A]\r\na=\xC3\xA9\r\nb=\x8E\xCA\r\n", "x"}),
+        RefusedCase{"Utf16TextShiftJisCannotHold", Utf16(kUtf16Sample, false, true), "\U0001F600"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Settings written by the Windows version: Shift-JIS, CR LF, Japanese in values and comments.
+const std::string kWindowsSettings =
+    "[SAVE_PLACE]\r\nsite=1\r\n"
+    "[SAVE_NAME]\r\nFN=\x83\x4C\x83\x83\x83\x76\x83\x60\x83\x83\r\n"  // キャプチャ
+    "[FOLDER_NAME]\r\nFN=C:\\\x89\xE6\x91\x9C\\\r\n"                  // C:\画像\ (a Windows path)
+    "; \x8E\xCA\x90\x5E\n"                                            // ; 写真, LF only
+    "[Format]\r\nbmp=0\r\npng=1\r\n";
+
+TEST(IniFileWrite, ShiftJisFileTakesTextItCannotHoldByBecomingUtf8) {
+    const TempDir dir;
+    const std::string path = dir.File("Orbisk.ini");
+    WriteBytes(path, kWindowsSettings);
+    const IniFile file(path);
+    ASSERT_EQ(file.Read("FOLDER_NAME", "FN"), "C:\\画像\\");
+
+    // Text Shift-JIS holds leaves the file in Shift-JIS.
+    file.Write("Format", "bmp", "1");
+    std::string shiftJis = kWindowsSettings;
+    shiftJis.replace(shiftJis.find("bmp=0"), 5, "bmp=1");
+    EXPECT_EQ(ReadBytes(path), shiftJis);
+
+    file.Write("FOLDER_NAME", "FN", "/home/u/画像/café/");
+    EXPECT_EQ(ReadBytes(path),
+              "[SAVE_PLACE]\r\nsite=1\r\n"
+              "[SAVE_NAME]\r\nFN=キャプチャ\r\n"
+              "[FOLDER_NAME]\r\nFN=/home/u/画像/café/\r\n"
+              "; 写真\n"
+              "[Format]\r\nbmp=1\r\npng=1\r\n");
+    EXPECT_EQ(file.Read("FOLDER_NAME", "FN"), "/home/u/画像/café/");
+    EXPECT_EQ(file.Read("SAVE_NAME", "FN"), "キャプチャ");
+    EXPECT_FALSE(HasLeftoverTemporaryFiles(dir));
+}
 
 struct TargetCase {
     const char* name;

@@ -46,5 +46,39 @@ TEST(IniLocations, AnInstalledProgramKeepsItsSettingsInTheUserFolder) {
     }
 }
 
+// Captures go where the settings are: beside the executable, or for the user, into the pictures
+// folder (the home folder when there is none).
+TEST(IniLocations, TheDefaultSaveFolderFollowsTheSettings) {
+    const TempDir dir;
+    const std::string pictures = dir.File("Pictures");
+    const std::string home = dir.File("home");
+    const struct {
+        const char* label;
+        bool writable;
+        bool installed;
+        bool picturesExist;
+        std::string expected;
+    } cases[] = {
+        {"build tree", true, false, true, "/opt/orbisk/"},
+        {"installed", true, true, true, pictures + "/"},
+        {"installed, no pictures folder", true, true, false, home + "/"},
+        {"executable's folder not writable", false, false, true, pictures + "/"},
+    };
+    for (const auto& c : cases) {
+        std::error_code ignored;
+        std::filesystem::remove(pictures, ignored);
+        if (c.picturesExist)
+            std::filesystem::create_directory(pictures);
+        IniLocations locations;
+        locations.executableFolder = "/opt/orbisk/";
+        locations.executableFolderWritable = c.writable;
+        locations.installed = c.installed;
+        EXPECT_EQ(locations.DefaultSaveFolder(pictures, home), c.expected) << c.label;
+    }
+    IniLocations installed;
+    installed.installed = true;
+    EXPECT_EQ(installed.DefaultSaveFolder("", home + "/"), home + "/");
+}
+
 }  // namespace
 }  // namespace orbisk::settings

@@ -1,0 +1,11 @@
+#include "FileError.h"
+
+#include "SystemReason.h"
+
+namespace orbisk::files {
+
+std::string FileError::JapaneseReason() const {
+    return japaneseReason_.empty() ? JapaneseSystemReason(error_) : japaneseReason_;
+}
+
+}  // namespace orbisk::files
