@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QWebEngineView>
+#include <functional>
 
 #include "FindBar.h"
 #include "FrameFixture.h"
@@ -119,6 +120,82 @@ TEST_F(DesktopKeys, EscapeStopsALoadingPageWhoseProgressShowsBesideTheStatusText
     EXPECT_TRUE(WaitFor([&] { return !window->Browser()->Busy(); }));
     EXPECT_TRUE(WaitFor([&] { return !progress->isVisible(); }));
     EXPECT_EQ(window->StatusText(), "status");
+}
+
+// Esc stops the active window's load whatever in the frame has the keyboard: the address box
+// the load was typed into (which keeps the keyboard, so typing goes on there), a window opened
+// without the user's clicking into it, the favorites and the tab row. Loads held on the document
+// itself and on a part of it.
+TEST_F(DesktopKeys, EscapeStopsTheActiveLoadWhereverTheKeyboardIs) {
+    HttpServer::Response held(Page("Held"));
+    held.delayMs = 60000;
+    server_.Serve("/held.html", held);
+    HttpServer::Response script("", "text/javascript");
+    script.delayMs = 60000;
+    server_.Serve("/slow.js", script);
+    server_.ServeHtml("/waiting.html",
+                      Page("Waiting", "<script async src=\"/slow.js\"></script>text"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+    QLineEdit* box = Frame().AddressBox();
+
+    const auto typeIntoAddressBox = [&](const QString& address) {
+        FocusPage();
+        ASSERT_NO_FATAL_FAILURE(Press(Qt::CTRL | Qt::Key_L));
+        ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
+        QTest::keyClicks(box, address);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    const auto focusOn = [&](QWidget* widget) {
+        return [&, widget](const QString& address) {
+            Frame().OpenAddress(address);
+            widget->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(WaitFor([&] { return widget->hasFocus(); }));
+        };
+    };
+    Frame().Actions().favorites->trigger();
+    const struct {
+        const char* where;
+        std::function<void(const QString&)> start;
+        QWidget* keyboard;  // where the keyboard is once the load started; null: in the new page
+    } places[] = {
+        {"address box", typeIntoAddressBox, box},
+        {"new window",
+         [&](const QString& address) {
+             FocusPage();
+             Frame().OpenAddress(address);
+         },
+         nullptr},
+        {"favorites", focusOn(Frame().Favorites()->Tree()), Frame().Favorites()->Tree()},
+        {"tab row", focusOn(Frame().Tabs().TabRow()), Frame().Tabs().TabRow()},
+    };
+    const struct {
+        const char* page;
+        const char* held;  // the request the server holds open
+    } loads[] = {{"/held.html", "/held.html"}, {"/waiting.html", "/slow.js"}};
+    for (const auto& place : places) {
+        for (const auto& load : loads) {
+            SCOPED_TRACE(std::string(place.where) + " " + load.page);
+            const QString heldPath = load.held;
+            const QString page = load.page;
+            const int dropped = server_.DroppedCount(heldPath);
+            const int requests = server_.RequestCount(heldPath);
+            ASSERT_NO_FATAL_FAILURE(place.start(server_.Url(page)));
+            BrowserWindow* window = Active();
+            ASSERT_TRUE(WaitFor([&] { return server_.RequestCount(heldPath) == requests + 1; }));
+            ASSERT_TRUE(window->Browser()->Busy());
+            EXPECT_TRUE(place.keyboard ? place.keyboard->hasFocus() : window->Browser()->hasFocus())
+                << QApplication::focusWidget();
+            if (place.keyboard == box) {
+                QTest::keyClicks(QApplication::focusWidget(), "#typed");
+                EXPECT_TRUE(box->text().endsWith("#typed")) << box->text().toStdString();
+            }
+            ASSERT_NO_FATAL_FAILURE(Press(QKeyCombination(Qt::Key_Escape)));
+            EXPECT_TRUE(WaitFor([&] { return !window->Browser()->Busy(); }));
+            EXPECT_TRUE(WaitFor([&] { return server_.DroppedCount(heldPath) == dropped + 1; }));
+            EXPECT_FALSE(window->LoadProgress()->isVisible());
+        }
+    }
 }
 
 TEST_F(DesktopKeys, CtrlFFindsInThePageAndEscapeClosesTheBar) {
