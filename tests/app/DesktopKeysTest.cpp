@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QWebEngineView>
 #include <functional>
@@ -233,6 +234,41 @@ TEST_F(DesktopKeys, CtrlFFindsInThePageAndEscapeClosesTheBar) {
     EXPECT_EQ(Active()->Browser()->Title(), "Page B");
     EXPECT_EQ(server_.RequestCount("/b.html"), requests);
     EXPECT_EQ(Frame().Actions().find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+}
+
+// Following a link with the bar open: the count is the new document's, and Enter goes on to its
+// next match. Which match the engine makes active first depends on where the link was.
+TEST_F(DesktopKeys, TheFindBarCountsTheMatchesOfEachNewDocument) {
+    server_.ServeHtml("/one.html", Page("One", "<a id=next href=\"/three.html\">link</a>"));
+    server_.ServeHtml("/three.html",
+                      Page("Three", "link, link <a id=next href=\"/none.html\">link</a>"));
+    server_.ServeHtml("/none.html", Page("None", "nothing here"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/one.html")));
+    BrowserWindow* window = Active();
+    ASSERT_TRUE(WaitForLoaded(window, "One"));
+    FocusPage();
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::CTRL | Qt::Key_F));
+    FindBar* bar = window->Finder();
+    ASSERT_TRUE(WaitFor([&] { return bar->SearchBox()->hasFocus(); }));
+    QTest::keyClicks(bar->SearchBox(), "link");
+    ASSERT_TRUE(WaitFor([&] { return bar->MatchText() == "1 / 1 件"; }))
+        << bar->MatchText().toStdString();
+
+    const QRegularExpression threeMatches("^[123] / 3 件$");
+    RunScript(window, "document.getElementById('next').click()");
+    ASSERT_TRUE(WaitForLoaded(window, "Three"));
+    EXPECT_TRUE(WaitFor([&] { return threeMatches.match(bar->MatchText()).hasMatch(); }))
+        << bar->MatchText().toStdString();
+    const QString first = bar->MatchText();
+    QTest::keyClick(bar->SearchBox(), Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] {
+        return bar->MatchText() != first && threeMatches.match(bar->MatchText()).hasMatch();
+    })) << bar->MatchText().toStdString();
+
+    RunScript(window, "document.getElementById('next').click()");
+    ASSERT_TRUE(WaitForLoaded(window, "None"));
+    EXPECT_TRUE(WaitFor([&] { return bar->MatchText() == "見つかりません"; }))
+        << bar->MatchText().toStdString();
 }
 
 TEST_F(DesktopKeys, ALongTitleIsCutShortInTheTabsTheWindowMenuAndTheCaption) {
