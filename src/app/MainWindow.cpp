@@ -380,7 +380,11 @@ void MainWindow::OpenTypedAddress() {
     const std::string text = addressBox_->text().toStdString();
     const auto address = orbisk::browser::AddressToOpen(text);
     addressBox_->setText(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())));
+    // The new window would take the keyboard; a user who typed the address may type on.
+    const bool typing = addressBox_->hasFocus();
     tabs_->OpenInNewWindow(addressBox_->text());
+    if (typing)
+        addressBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::OpenAddress(const QString& address) {

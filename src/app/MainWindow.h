@@ -51,6 +51,10 @@ public:
     WindowTabs& Tabs() const { return *tabs_; }
     PageCommands& Pages() const { return *pages_; }
 
+    // The frame offers no menu of its own that would hide its toolbar and with it the address
+    // box; the toolbar's secondary-button menu is the quick format switch.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

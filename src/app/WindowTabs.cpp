@@ -47,6 +47,12 @@ WindowTabs::WindowTabs(QWebEngineProfile* profile, QWidget* parent)
 }
 
 bool WindowTabs::eventFilter(QObject* watched, QEvent* event) {
+    // The tab bar's wheel would move the highlight to another tab without activating its window,
+    // and the commands that read the selected tab would then act on a page not shown.
+    if (watched == tabRow_ && event->type() == QEvent::Wheel) {
+        event->accept();
+        return true;
+    }
     if (watched == tabRow_ && (event->type() == QEvent::MouseButtonPress ||
                                event->type() == QEvent::MouseButtonDblClick)) {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -44,6 +44,9 @@ BrowserView::BrowserView(QWebEngineProfile* profile, const QString& homePage, QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
+    // A window taking the keyboard gives it to its first widget that accepts it: that is the page,
+    // also before the engine has made the widget that takes its input.
+    setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(view_);
     WatchForBlockedKeys(view_);
     ConnectPageEvents();

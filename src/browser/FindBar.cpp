@@ -59,6 +59,8 @@ FindBar::FindBar(QWebEnginePage* page, QWidget* parent)
     connect(next_, &QToolButton::clicked, this, [this] { Find(false); });
     connect(close, &QToolButton::clicked, this, &FindBar::Close);
     connect(page_, &QWebEnginePage::findTextFinished, this, &FindBar::ShowResult);
+    connect(page_, &QWebEnginePage::loadStarted, matches_, &QLabel::clear);
+    connect(page_, &QWebEnginePage::loadFinished, this, &FindBar::SearchNewDocument);
     hide();
 }
 
@@ -89,6 +91,14 @@ void FindBar::Find(bool backward) {
         return;
     }
     page_->findText(text, backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+}
+
+// The count shown is always the document's the page shows now: the one before took its matches
+// with it.
+void FindBar::SearchNewDocument() {
+    if (isHidden() || searchBox_->text().isEmpty())
+        return;
+    Find(false);
 }
 
 void FindBar::ShowResult(const QWebEngineFindTextResult& result) {

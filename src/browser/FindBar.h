@@ -10,8 +10,8 @@ class QWebEnginePage;
 
 // The bar under a page that finds text in it: typing searches from the top, Enter and the next
 // button go to the next match, Shift+Enter and the previous button to the one before, and the
-// count of matches shows beside them. Esc or the close button hides the bar and clears the
-// highlighting.
+// count of matches shows beside them; a new document in the page is searched again for the bar's
+// text. Esc or the close button hides the bar and clears the highlighting.
 class FindBar : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +33,7 @@ protected:
 
 private:
     void Find(bool backward);
+    void SearchNewDocument();
     void ShowResult(const QWebEngineFindTextResult& result);
 
     QWebEnginePage* page_;

@@ -296,7 +296,9 @@ CapturedPage WholePageCapture::DrawChangingPage() {
     QSize document = ChangePageStyle();
     for (int attempt = 1;; ++attempt) {
         document = EnlargeKeepingLayout(document);
+        NoteWhetherLoading();
         QImage page = DrawPage(document);
+        NoteWhetherLoading();
         const DrawnSize now = MeasureDocument(document);
         if (now.size.width() == document.width() && now.size.height() < document.height() &&
             now.boxesKept) {
@@ -328,6 +330,11 @@ void WholePageCapture::FinishDrawing() {
         PutViewBack();
     }
     Report(QString());
+}
+
+// A page still loading is drawn as far as it has come; the user asked for it now, and is told.
+void WholePageCapture::NoteWhetherLoading() {
+    content_.page = content_.page || (web_ && web_->Busy());
 }
 
 QImage WholePageCapture::DrawPage(const QSize& document) {

@@ -77,7 +77,8 @@ public:
     CapturedPage CaptureWholePage();
     void RestorePageStyle();
 
-    // What the page was still loading or animating when the capture stopped waiting for it.
+    // What the page was still loading or animating when the capture stopped waiting for it, and
+    // whether the page itself was still loading while it was drawn.
     UnfinishedContent Unfinished() const { return content_; }
 
     // The view's size, in device-independent pixels, while the engine drew the last band.
@@ -113,6 +114,7 @@ private:
     DrawnSize MeasureDocument(const QSize& drawn);
     std::vector<CaptureTile> PlanBands(const QSize& document) const;
     QSize ViewSizeFor(const QSize& document) const;
+    void NoteWhetherLoading();
     QImage DrawPage(const QSize& document);
     void FinishDrawing();
     void DetachView(const QSize& size);

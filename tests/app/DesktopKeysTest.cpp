@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QWebEngineView>
+#include <functional>
 
 #include "FindBar.h"
 #include "FrameFixture.h"
@@ -121,6 +123,82 @@ TEST_F(DesktopKeys, EscapeStopsALoadingPageWhoseProgressShowsBesideTheStatusText
     EXPECT_EQ(window->StatusText(), "status");
 }
 
+// Esc stops the active window's load whatever in the frame has the keyboard: the address box
+// the load was typed into (which keeps the keyboard, so typing goes on there), a window opened
+// without the user's clicking into it, the favorites and the tab row. Loads held on the document
+// itself and on a part of it.
+TEST_F(DesktopKeys, EscapeStopsTheActiveLoadWhereverTheKeyboardIs) {
+    HttpServer::Response held(Page("Held"));
+    held.delayMs = 60000;
+    server_.Serve("/held.html", held);
+    HttpServer::Response script("", "text/javascript");
+    script.delayMs = 60000;
+    server_.Serve("/slow.js", script);
+    server_.ServeHtml("/waiting.html",
+                      Page("Waiting", "<script async src=\"/slow.js\"></script>text"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/a.html")));
+    ASSERT_TRUE(WaitForLoaded(Active(), "Page A"));
+    QLineEdit* box = Frame().AddressBox();
+
+    const auto typeIntoAddressBox = [&](const QString& address) {
+        FocusPage();
+        ASSERT_NO_FATAL_FAILURE(Press(Qt::CTRL | Qt::Key_L));
+        ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
+        QTest::keyClicks(box, address);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    const auto focusOn = [&](QWidget* widget) {
+        return [&, widget](const QString& address) {
+            Frame().OpenAddress(address);
+            widget->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(WaitFor([&] { return widget->hasFocus(); }));
+        };
+    };
+    Frame().Actions().favorites->trigger();
+    const struct {
+        const char* where;
+        std::function<void(const QString&)> start;
+        QWidget* keyboard;  // where the keyboard is once the load started; null: in the new page
+    } places[] = {
+        {"address box", typeIntoAddressBox, box},
+        {"new window",
+         [&](const QString& address) {
+             FocusPage();
+             Frame().OpenAddress(address);
+         },
+         nullptr},
+        {"favorites", focusOn(Frame().Favorites()->Tree()), Frame().Favorites()->Tree()},
+        {"tab row", focusOn(Frame().Tabs().TabRow()), Frame().Tabs().TabRow()},
+    };
+    const struct {
+        const char* page;
+        const char* held;  // the request the server holds open
+    } loads[] = {{"/held.html", "/held.html"}, {"/waiting.html", "/slow.js"}};
+    for (const auto& place : places) {
+        for (const auto& load : loads) {
+            SCOPED_TRACE(std::string(place.where) + " " + load.page);
+            const QString heldPath = load.held;
+            const QString page = load.page;
+            const int dropped = server_.DroppedCount(heldPath);
+            const int requests = server_.RequestCount(heldPath);
+            ASSERT_NO_FATAL_FAILURE(place.start(server_.Url(page)));
+            BrowserWindow* window = Active();
+            ASSERT_TRUE(WaitFor([&] { return server_.RequestCount(heldPath) == requests + 1; }));
+            ASSERT_TRUE(window->Browser()->Busy());
+            EXPECT_TRUE(place.keyboard ? place.keyboard->hasFocus() : window->Browser()->hasFocus())
+                << QApplication::focusWidget();
+            if (place.keyboard == box) {
+                QTest::keyClicks(QApplication::focusWidget(), "#typed");
+                EXPECT_TRUE(box->text().endsWith("#typed")) << box->text().toStdString();
+            }
+            ASSERT_NO_FATAL_FAILURE(Press(QKeyCombination(Qt::Key_Escape)));
+            EXPECT_TRUE(WaitFor([&] { return !window->Browser()->Busy(); }));
+            EXPECT_TRUE(WaitFor([&] { return server_.DroppedCount(heldPath) == dropped + 1; }));
+            EXPECT_FALSE(window->LoadProgress()->isVisible());
+        }
+    }
+}
+
 TEST_F(DesktopKeys, CtrlFFindsInThePageAndEscapeClosesTheBar) {
     ASSERT_NO_FATAL_FAILURE(StartOnSecondPage());
     FindBar* bar = Active()->Finder();
@@ -156,6 +234,41 @@ TEST_F(DesktopKeys, CtrlFFindsInThePageAndEscapeClosesTheBar) {
     EXPECT_EQ(Active()->Browser()->Title(), "Page B");
     EXPECT_EQ(server_.RequestCount("/b.html"), requests);
     EXPECT_EQ(Frame().Actions().find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+}
+
+// Following a link with the bar open: the count is the new document's, and Enter goes on to its
+// next match. Which match the engine makes active first depends on where the link was.
+TEST_F(DesktopKeys, TheFindBarCountsTheMatchesOfEachNewDocument) {
+    server_.ServeHtml("/one.html", Page("One", "<a id=next href=\"/three.html\">link</a>"));
+    server_.ServeHtml("/three.html",
+                      Page("Three", "link, link <a id=next href=\"/none.html\">link</a>"));
+    server_.ServeHtml("/none.html", Page("None", "nothing here"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/one.html")));
+    BrowserWindow* window = Active();
+    ASSERT_TRUE(WaitForLoaded(window, "One"));
+    FocusPage();
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::CTRL | Qt::Key_F));
+    FindBar* bar = window->Finder();
+    ASSERT_TRUE(WaitFor([&] { return bar->SearchBox()->hasFocus(); }));
+    QTest::keyClicks(bar->SearchBox(), "link");
+    ASSERT_TRUE(WaitFor([&] { return bar->MatchText() == "1 / 1 件"; }))
+        << bar->MatchText().toStdString();
+
+    const QRegularExpression threeMatches("^[123] / 3 件$");
+    RunScript(window, "document.getElementById('next').click()");
+    ASSERT_TRUE(WaitForLoaded(window, "Three"));
+    EXPECT_TRUE(WaitFor([&] { return threeMatches.match(bar->MatchText()).hasMatch(); }))
+        << bar->MatchText().toStdString();
+    const QString first = bar->MatchText();
+    QTest::keyClick(bar->SearchBox(), Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] {
+        return bar->MatchText() != first && threeMatches.match(bar->MatchText()).hasMatch();
+    })) << bar->MatchText().toStdString();
+
+    RunScript(window, "document.getElementById('next').click()");
+    ASSERT_TRUE(WaitForLoaded(window, "None"));
+    EXPECT_TRUE(WaitFor([&] { return bar->MatchText() == "見つかりません"; }))
+        << bar->MatchText().toStdString();
 }
 
 TEST_F(DesktopKeys, ALongTitleIsCutShortInTheTabsTheWindowMenuAndTheCaption) {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -13,6 +15,7 @@
 #include <QToolBar>
 
 #include "FrameFixture.h"
+#include "QuickFormatMenu.h"
 
 namespace orbisk::test {
 namespace {
@@ -222,6 +225,44 @@ void ExpectWholeToolbarAt(MainWindow& frame, int width) {
     for (QAction* button : frame.ToolBar()->actions()) {
         EXPECT_TRUE(WaitFor([&] { return frame.ToolBar()->widgetForAction(button)->isVisible(); }))
             << width << " " << button->text().toStdString();
+    }
+}
+
+// The secondary button over the menu bar opens nothing, and over the toolbar only the quick
+// format menu: the frame has no menu that would hide its toolbar.
+TEST_F(FrameWindow, TheSecondaryButtonOffersNoToolbarSwitch) {
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
+    QMenuBar* menuBar = Frame().menuBar();
+    QToolBar* toolBar = Frame().ToolBar();
+    QAction* lastMenu = Frame().Actions().helpMenu->menuAction();
+    const struct {
+        const char* where;
+        QWidget* widget;
+        QPoint at;
+        QWidget* menu;  // the menu that opens, if any
+    } places[] = {
+        {"a menu's title", menuBar, menuBar->actionGeometry(lastMenu).center(), nullptr},
+        {"the menu bar beyond its menus",
+         menuBar,
+         {menuBar->actionGeometry(lastMenu).right() + 50, menuBar->height() / 2},
+         nullptr},
+        {"the toolbar's last button",
+         toolBar,
+         {toolBar->width() - 2, toolBar->height() / 2},
+         Frame().Actions().formatMenu},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        for (auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+            QContextMenuEvent event(reason, place.at, place.widget->mapToGlobal(place.at));
+            QApplication::sendEvent(place.widget, &event);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), place.menu);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+            EXPECT_TRUE(toolBar->isVisible());
+        }
     }
 }
 

@@ -90,6 +90,49 @@ TEST_F(ActivePageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
     EXPECT_EQ(bmp.size(), png.size());
 }
 
+// A page still loading is captured as far as it has come, and the status line says it had not
+// finished; a page that has finished says nothing.
+TEST_F(ActivePageCommands, CaptureOfAPageStillLoadingIsMadeAndSaysSo) {
+    HttpServer::Response script("", "text/javascript");
+    script.delayMs = 60000;
+    server_.Serve("/slow.js", script);
+    server_.ServeHtml("/loading.html", Page("Loading",
+                                            "<div style=\"height:1500px\">tall</div>"
+                                            "<script async src=\"/slow.js\"></script>"));
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
+    const QString folder = QString::fromStdString(dir_.File("shots")) + "/";
+    QDir().mkpath(folder);
+    Settings().saveFolder->setText(folder);
+
+    const struct {
+        const char* path;
+        const char* title;
+        bool loading;
+        const char* status;
+    } cases[] = {
+        {"/loading.html", "Loading", true, "ページの読み込みが終わらないままキャプチャしました。"},
+        {"/page.html", "Capture: me", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Frame().OpenAddress(server_.Url(c.path));
+        BrowserWindow* window = Active();
+        ASSERT_TRUE(WaitFor([&] { return window->Browser()->Title() == c.title; }));
+        if (c.loading) {
+            ASSERT_TRUE(server_.WaitForRequest("/slow.js"));
+        } else {
+            ASSERT_TRUE(WaitForLoaded(window, c.title));
+        }
+        ASSERT_EQ(window->Browser()->Busy(), c.loading);
+        window->ShowStatusText("before");
+        Frame().Actions().capture->trigger();
+        const QImage png(folder + QString(c.title).replace(':', '_') + ".png");
+        ASSERT_FALSE(png.isNull());
+        EXPECT_GE(png.height(), 1500);
+        EXPECT_EQ(window->StatusText(), QString::fromUtf8(c.status));
+    }
+}
+
 TEST_F(ActivePageCommands, PrintCommandsPrintTheActivePage) {
     ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/page.html")));
     ASSERT_TRUE(WaitForLoaded(Active(), "Capture: me"));

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWebEngineView>
+#include <QWheelEvent>
 #include <memory>
 
 #include "AuthenticationDialog.h"
@@ -140,6 +141,31 @@ TEST_F(BrowserWindows, TabsFollowTheirWindows) {
     EXPECT_EQ(Frame().Tabs().TabWindow(0), a);
     EXPECT_TRUE(WaitFor([&] { return Active() == a; }));
     EXPECT_EQ(Frame().Tabs().TabRow()->currentIndex(), 0);
+}
+
+// Only a click changes the active window: the wheel over the tab row, either way, leaves the
+// highlight on the active window's tab, so that the blank-tab test and the commands agree.
+TEST_F(BrowserWindows, TheWheelOverTheTabRowChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
+    ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
+    BrowserWindow* b = OpenAndWait("/b.html", "Page B");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(OpenAndWait("/c.html", "Page C"), nullptr);
+    PressTab(1);
+    ASSERT_EQ(Active(), b);
+
+    QTabBar* row = Frame().Tabs().TabRow();
+    for (int steps : {1, -1, 3, -3}) {
+        SCOPED_TRACE(steps);
+        const QPointF at = row->tabRect(1).center();
+        QWheelEvent wheel(at, row->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row, &wheel);
+        QApplication::processEvents();
+        EXPECT_EQ(row->currentIndex(), 1);
+        EXPECT_EQ(Active(), b);
+        EXPECT_FALSE(Frame().Tabs().IsBlankTab());
+    }
 }
 
 TEST_F(BrowserWindows, NewWindowRequestsBecomeTabs) {

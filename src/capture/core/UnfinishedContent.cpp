@@ -19,6 +19,9 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& sep
 std::string UnfinishedContentNote(const UnfinishedContent& content, int waitedSeconds) {
     const std::string within = " within " + std::to_string(waitedSeconds) + " seconds";
     std::vector<std::string> parts;
+    if (content.page) {
+        parts.push_back("the page had not finished loading");
+    }
     if (content.images > 0) {
         parts.push_back("some images did not load" + within + ": " +
                         std::to_string(content.images) + " of " +
@@ -37,6 +40,9 @@ std::string UnfinishedContentNote(const UnfinishedContent& content, int waitedSe
 
 std::string UnfinishedContentStatus(const UnfinishedContent& content) {
     std::vector<std::string> parts;
+    if (content.page) {
+        parts.push_back("ページの読み込みが終わらないまま");
+    }
     if (content.images > 0) {
         parts.push_back("画像 " + std::to_string(content.imagesTotal) + " 個のうち " +
                         std::to_string(content.images) + " 個が読み込まれないまま");

@@ -4,14 +4,16 @@
 
 namespace orbisk::capture {
 
-// What a page was still loading or animating when the capture stopped waiting for it.
+// What a page was still loading or animating when the capture stopped waiting for it, and
+// whether the page had finished loading at all.
 struct UnfinishedContent {
     int imagesTotal = 0;  // images and frames
     int images = 0;       // of those, still loading
     int animations = 0;   // transitions and animations that end, still running
     bool fonts = false;   // web fonts still loading
+    bool page = false;    // the page itself still loading while it was drawn
 
-    bool Any() const { return images > 0 || animations > 0 || fonts; }
+    bool Any() const { return images > 0 || animations > 0 || fonts || page; }
 };
 
 // The English note for standard error and the batch's warnings; empty when nothing was left.

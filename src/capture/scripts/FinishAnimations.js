@@ -34,10 +34,17 @@ async limits => {
                 return false;
             return Number.isFinite(animation.effect.getComputedTiming().endTime);
         });
+        // The font set is ready only once the document has loaded: a page captured while it
+        // still loads waits for the faces it is loading, not for the rest of the page.
+        const fontsLoaded = () => document.readyState === 'complete' ?
+            document.fonts.ready :
+            Promise.allSettled(Array.from(document.fonts)
+                                   .filter(face => face.status === 'loading')
+                                   .map(face => face.loaded));
         try {
             for (let i = 0; i < frames; ++i)
                 await frame();
-            const fontsCame = fonts && document.fonts ? await within(document.fonts.ready) : true;
+            const fontsCame = fonts && document.fonts ? await within(fontsLoaded()) : true;
             let running = ending();
             while (running.length > 0 && timeLeft() > 0) {
                 await within(Promise.all(running.map(animation => animation.finished)));

@@ -23,6 +23,13 @@ TEST(UnfinishedContent, NotesNameEachThingLeftInBothLanguages) {
          "10 seconds; the page's web fonts did not load within 10 seconds",
          "画像 3 個のうち 2 個が読み込まれないまま、アニメーション 4 個が終わらないまま、Web "
          "フォントが読み込まれないままキャプチャしました。"},
+        {{0, 0, 0, false, true},
+         "the page had not finished loading",
+         "ページの読み込みが終わらないままキャプチャしました。"},
+        {{2, 1, 0, false, true},
+         "the page had not finished loading; some images did not load within 10 seconds: 1 of 2",
+         "ページの読み込みが終わらないまま、画像 2 個のうち 1 個が読み込まれないままキャプチャしま"
+         "した。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
