@@ -599,7 +599,6 @@ void WholePageCapture::DrawShowingMarker(QImage& rows, const QSize& viewSize, qu
             if (error.kind() != browser::PageScriptError::Kind::NotSettled) {
                 throw;
             }
-            Script().Run("() => true");
             throw unconfirmed;
         }
     }
