@@ -4,6 +4,12 @@ sum of every descendant's proportional set size, sampled every 50 ms).
 
     tree_peak.py COMMAND...               prints "SECONDS MEGABYTES EXIT_STATUS"
     tree_peak.py --time-only COMMAND...   prints "SECONDS - EXIT_STATUS"
+    tree_peak.py --cpu COMMAND...         prints "SECONDS - EXIT_STATUS CPU_SECONDS"
+
+CPU_SECONDS is the user and system time of every process of the tree, each read from /proc
+every 50 ms and counted once at the last value seen: a browser's page processes are often ended
+by a signal and never waited for, so the times wait() reports (and /usr/bin/time) leave them out.
+Reading /proc/PID/stat is cheap, unlike the memory sampling.
 
 Sampling is not free: reading smaps_rollup walks the page tables of every process in the tree,
 so a browser engine with many processes and large reservations is slowed by a few tenths of a
@@ -51,11 +57,34 @@ def pss_kb(pid):
     return 0
 
 
+def cpu_ticks(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        # utime and stime, the 14th and 15th fields counted from the pid
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
 def main(arguments):
     time_only = arguments[:1] == ["--time-only"]
-    command = arguments[1:] if time_only else arguments
+    cpu = arguments[:1] == ["--cpu"]
+    command = arguments[1:] if time_only or cpu else arguments
     start = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if cpu:
+        seen = {}
+        while process.poll() is None:
+            for pid in tree(process.pid):
+                ticks = cpu_ticks(pid)
+                if ticks is not None:
+                    seen[pid] = max(ticks, seen.get(pid, 0))
+            time.sleep(0.05)
+        wall = time.monotonic() - start
+        seconds = sum(seen.values()) / os.sysconf("SC_CLK_TCK")
+        print(f"{wall:.2f} - {process.returncode} {seconds:.2f}")
+        return
     if time_only:
         process.wait()
         print(f"{time.monotonic() - start:.2f} - {process.returncode}")

@@ -25,9 +25,12 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     });
 }
 
-void BrowserPage::HoldViewport(QDeadlineTimer deadline) {
-    PageScript(this, PageScript::World::Page, deadline)
-        .Run(PageScript::Resource(":/orbisk/browser/HoldViewport.js"));
+bool BrowserPage::HoldViewport(QDeadlineTimer deadline) {
+    return PageScript(this, PageScript::World::Page, deadline)
+        .Run(PageScript::Resource(":/orbisk/browser/HoldViewport.js"))
+        .toMap()
+        .value("watchesScrolling", true)
+        .toBool();
 }
 
 void BrowserPage::ReleaseViewport(QDeadlineTimer deadline) {

@@ -27,8 +27,10 @@ public:
 
     // While the view is taken out of its window and enlarged (to draw the whole page), the
     // page's scripts go on seeing the window's size and hear of no resize. Both raise
-    // PageScriptError when the page does not answer.
-    void HoldViewport(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // PageScriptError when the page does not answer. HoldViewport answers whether the page's
+    // scripts watch it being scrolled (an intersection observer, a scroll listener or handler):
+    // a page that does not loads and reveals nothing when it is scrolled through.
+    bool HoldViewport(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     void ReleaseViewport(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     // Whether the process that ran the page has ended (a crash, no memory left, killed) since

@@ -147,6 +147,11 @@ QVariant PageScript::Await(const QString& function, const QJsonValue& argument, 
     bool answered = false;
     const std::optional<QVariant> value = AwaitValue(function, argument, timeoutMs, &answered);
     if (!value && answered) {
+        // Scripts that went on running for good after the call was answered keep its promise
+        // from settling, and answer nothing more: the page has hung, and is told as such.
+        if (!TryRunText("true", kTimeoutMs)) {
+            Unanswered(PageScriptError::Kind::NoAnswer, "the page did not answer");
+        }
         Unanswered(PageScriptError::Kind::NotSettled,
                    "what the page was waited for did not happen in time");
     }

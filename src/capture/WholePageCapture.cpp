@@ -420,7 +420,7 @@ WholePageCapture::DrawnSize WholePageCapture::MeasureDocument(const QSize& drawn
 
 void WholePageCapture::HoldViewport() {
     Changed(Change::Viewport);
-    web_->Page()->HoldViewport(deadline_);
+    watchesScrolling_ = web_->Page()->HoldViewport(deadline_);
 }
 
 void WholePageCapture::FinishAnimations() {
@@ -447,7 +447,11 @@ void WholePageCapture::LoadDeferredContent() {
     const qreal ratio = view->devicePixelRatioF();
     const int rows = int(DeferredContentRowsFor(int(std::lround(view->width() * ratio))) / ratio);
     const QVariantMap position = Script().Run(CaptureScript("ScrollPosition.js")).toMap();
-    const bool taller = rows > view->height() && position.value("scrolls").toBool();
+    // Scrolling through the page loads nothing on a page that neither watches it nor has
+    // elements the engine loads as they come into view, and costs a frame for every screen.
+    const bool scroll = position.value("scrolls").toBool() &&
+                        (watchesScrolling_ || position.value("loadsLate").toBool());
+    const bool taller = rows > view->height() && scroll;
     if (taller) {
         // The scroll then covers more of the page at each step. Should the engine not take the
         // size (a window being closed), the page scrolls in the steps of the size it has.
@@ -456,18 +460,30 @@ void WholePageCapture::LoadDeferredContent() {
                           kDeferredContentViewMs);
     }
     Changed(Change::Loading);
-    const QVariantMap answer =
-        Script()
-            .Await(CaptureScript("LoadDeferredContent.js"),
-                   QJsonObject{{"timeoutMs", settling_.remainingTime()}}, kDeferredContentAnswerMs)
-            .toMap();
-    content_.imagesTotal = answer.value("total").toInt();
-    content_.images = answer.value("unfinished").toInt();
+    QVariantMap answer = ScrollForDeferredContent(scroll, 0);
     if (taller) {
         PutViewBack();
-        // The taller view could not scroll as far down as the page may have been.
+        // The taller view could not scroll as far down as the window can: the page's last
+        // screens are scrolled through again at the window's size, for the scroll handlers that
+        // look for what comes into the window.
+        const int reached = answer.value("reached").toInt();
+        if (scroll && reached > 0 && reached >= answer.value("bottom").toInt() &&
+            !settling_.hasExpired()) {
+            answer = ScrollForDeferredContent(true, reached);
+        }
         Script().Run(CaptureScript("ScrollTo.js"), QJsonObject::fromVariantMap(position));
     }
+    content_.imagesTotal = answer.value("total").toInt();
+    content_.images = answer.value("unfinished").toInt();
+}
+
+QVariantMap WholePageCapture::ScrollForDeferredContent(bool scroll, int from) {
+    return Script()
+        .Await(CaptureScript("LoadDeferredContent.js"),
+               QJsonObject{
+                   {"timeoutMs", settling_.remainingTime()}, {"scroll", scroll}, {"from", from}},
+               kDeferredContentAnswerMs)
+        .toMap();
 }
 
 void WholePageCapture::RestorePageStyle() {
@@ -576,12 +592,21 @@ void WholePageCapture::DrawShowingMarker(QImage& rows, const QSize& viewSize, qu
                 return;
             }
         }
-        // The view can only show something new once the engine has drawn another frame.
-        if (deadline.hasExpired() ||
-            !Script().TryAwait(CaptureScript("NextFrame.js"), {}, int(deadline.remainingTime()))) {
-            throw CaptureError("ページの描画が確認できないため、キャプチャできませんでした。",
-                               "The drawing of the page could not be confirmed, so it could not "
-                               "be captured.");
+        // The view can only show something new once the engine has drawn another frame. A page
+        // that no longer answers (its scripts busy for good) has hung, and fails as such.
+        const CaptureError unconfirmed(
+            "ページの描画が確認できないため、キャプチャできませんでした。",
+            "The drawing of the page could not be confirmed, so it could not be captured.");
+        if (deadline.hasExpired()) {
+            throw unconfirmed;
+        }
+        try {
+            Script().Await(CaptureScript("NextFrame.js"), {}, int(deadline.remainingTime()));
+        } catch (const browser::PageScriptError& error) {
+            if (error.kind() != browser::PageScriptError::Kind::NotSettled) {
+                throw;
+            }
+            throw unconfirmed;
         }
     }
 }

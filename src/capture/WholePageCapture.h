@@ -39,7 +39,8 @@ namespace orbisk::capture {
 // stand with the page at its top. A page whose size changes while it is drawn is drawn again.
 //
 // Before it is measured, the page is made to load the images and frames it leaves for when they
-// are scrolled into view (scrolled through in a view several screens tall, then put back), and
+// are scrolled into view (scrolled through in a view several screens tall, then put back, when
+// it has such elements or frames or its scripts watch it being scrolled), and
 // they, its web fonts and its animations that end are waited for, at most kDeferredContentMs in
 // all; the capture then goes on with what has arrived and Unfinished() says what had not.
 //
@@ -100,6 +101,8 @@ private:
 
     void HoldViewport();
     void LoadDeferredContent();
+    // Runs LoadDeferredContent.js, scrolling from the row given unless scroll is false.
+    QVariantMap ScrollForDeferredContent(bool scroll, int from);
     void FinishAnimations();
     // Which elements' layout ChangePageStyle notes: the few that show whether the page's layout
     // follows the view's height, or every one, to hold them to it.
@@ -135,6 +138,8 @@ private:
     bool pageLost_ = false;
     bool throwPageAway_ = false;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
+    // Whether the page's scripts watch it being scrolled, as HoldViewport found.
+    bool watchesScrolling_ = true;
     QSize drawingViewSize_;
     UnfinishedContent content_;
     // Ends the time for deferred content, fonts and animations, counted from the capture's start.

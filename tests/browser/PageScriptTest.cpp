@@ -115,6 +115,16 @@ TEST_F(PageScriptTest, LateAnswersOfAbandonedWaitsAreIgnored) {
               PageScriptError::Kind::NotSettled);
 }
 
+TEST_F(PageScriptTest, AWaitOnAPageThatHangsAfterAnsweringEndsAsUnanswered) {
+    // The call is answered, then the page's scripts run for good: the promise cannot settle,
+    // and the page answers nothing more until the time it had runs out.
+    const char* hangs =
+        "() => { setTimeout(() => { for (;;) {} }, 50); return new Promise(() => {}); }";
+    PageScript script(web_->Page(), PageScript::World::Program, QDeadlineTimer(3000));
+    EXPECT_EQ(Failure([&] { script.Await(hangs, {}, 500); }), PageScriptError::Kind::OutOfTime);
+    ::kill(pid_t(web_->Page()->renderProcessPid()), SIGKILL);
+}
+
 TEST_F(PageScriptTest, PageClosedDuringAWaitEndsIt) {
     QTimer::singleShot(100, web_, [this] { delete web_; });
     EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})"); }),

@@ -198,6 +198,75 @@ TEST_F(PageShapes, RevealsAndALateWebFontAreCapturedFinished) {
     }
 }
 
+TEST_F(PageShapes, BlocksAScrollHandlerFillsInAreThereHoweverItIsSet) {
+    // Blocks stay white until a scroll handler sees their top near the window's: a listener on
+    // the window, one on the document in the capture phase, the window's onscroll property and
+    // the body's onscroll attribute, as pages that load their content late set them.
+    const std::string fill =
+        "const fill = () => document.querySelectorAll('.late').forEach(b => {"
+        "  if (b.getBoundingClientRect().top < 300) b.style.background = b.dataset.colour;"
+        "});";
+    const struct {
+        const char* name;
+        std::string body;
+        std::string script;
+    } handlers[] = {
+        {"listener", "<body>", "addEventListener('scroll', fill);"},
+        {"captured", "<body>", "document.addEventListener('scroll', fill, true);"},
+        {"property", "<body>", "window.onscroll = fill;"},
+        {"attribute", "<body onscroll=\"fill()\">", ""},
+    };
+    std::string blocks;
+    for (int block = 0; block < 12; ++block) {
+        blocks += "<div class=\"late\" data-colour=\"" + Css(BlockColour(block)) +
+                  "\" style=\"height:" + std::to_string(kBlockHeight) + "px\"></div>";
+    }
+    for (const auto& handler : handlers) {
+        SCOPED_TRACE(handler.name);
+        const QString path = QString("/scrolled-%1.html").arg(&handler - handlers);
+        ASSERT_NO_FATAL_FAILURE(
+            Load(path, QByteArray::fromStdString(
+                           "<!doctype html><html><head><title>Scrolled</title><style>body{margin:0}"
+                           "</style></head>" +
+                           handler.body + blocks + "<script>" + fill + handler.script +
+                           "</script></body></html>")));
+
+        WholePageCapture capture(Browser());
+        const CapturedPage page = capture.CaptureWholePage();
+        std::vector<PixelRun> expected;
+        for (int block = 0; block < 12; ++block) {
+            AddRun(expected, block * kBlockHeight, (block + 1) * kBlockHeight, BlockColour(block));
+        }
+        EXPECT_EQ(Column(page.Image(), 10), expected);
+        capture.RestorePageStyle();
+    }
+}
+
+TEST_F(PageShapes, APageThatWatchesNoScrollingIsNotScrolledThrough) {
+    // The page notes on every frame how far down it has been scrolled; it has no observer, no
+    // scroll handler and nothing loaded lazily, so nothing on it would come of the scroll.
+    ASSERT_NO_FATAL_FAILURE(Load(
+        "/unwatched.html",
+        QByteArray::fromStdString(Document(
+            "Unwatched", "body{margin:0}",
+            Blocks(5) + "<script>const seen = document.documentElement.dataset; seen.deepest = 0;"
+                        "const note = () => {"
+                        "  seen.deepest = Math.max(+seen.deepest, scrollY);"
+                        "  requestAnimationFrame(note);"
+                        "};"
+                        "note();</script>"))));
+
+    WholePageCapture capture(Browser());
+    const CapturedPage page = capture.CaptureWholePage();
+    std::vector<PixelRun> expected;
+    for (int block = 0; block < 5; ++block) {
+        AddRun(expected, block * kBlockHeight, (block + 1) * kBlockHeight, BlockColour(block));
+    }
+    EXPECT_EQ(Column(page.Image(), 10), expected);
+    EXPECT_EQ(Script("+document.documentElement.dataset.deepest").toInt(), 0);
+    capture.RestorePageStyle();
+}
+
 TEST_F(PageShapes, TheBodyMarginAndPlacedElementsStandWhereTheWindowShowsThem) {
     // The heading's margin collapses with the body's; one element is placed from the bottom of
     // the first screen, another fixed there.

@@ -1,10 +1,18 @@
 // Runs in the page's own world. While the view is enlarged, the page's scripts go on seeing the
 // window's size: the viewport's sizes keep the values they have now, and ResizeGuard holds back
-// resize events from the page's listeners. ReleaseViewport puts both back.
+// resize events from the page's listeners. ReleaseViewport puts both back. Answers whether the
+// page's scripts watch it being scrolled (ViewportGuard's note, or a scroll handler set as a
+// property or attribute).
 () => {
+    const watches = window[Symbol.for('orbisk.watchesScrolling')];
+    const root = document.documentElement;
+    const answer = {
+        watchesScrolling: !watches || watches() || !!window.onscroll || !!document.onscroll ||
+            !!(root && root.onscroll)
+    };
     const key = Symbol.for('orbisk.viewport');
     if (window[key])
-        return true;
+        return answer;
     const held = [];
     const hold = (target, name) => {
         const own = Object.getOwnPropertyDescriptor(target, name);
@@ -35,5 +43,5 @@
         delete window[key];
     };
     Object.defineProperty(window, key, {configurable: true, value: release});
-    return true;
+    return answer;
 }

@@ -1,10 +1,12 @@
 // Makes the page load the images and frames it keeps for when they are scrolled into view, and
 // waits for them, all within the time given. Lazy loading is switched off (the values it had are
 // kept for RestoreLoading). Content that the page's own scripts load when an IntersectionObserver
-// or a scroll handler sees it only comes by scrolling: the page is scrolled through its height,
-// one frame at each step, then put back where it was. A broken image is as finished as a loaded
+// or a scroll handler sees it only comes by scrolling: unless limits.scroll is false (nothing on
+// the page would hear of it), the page is scrolled through its height from limits.from, one frame
+// at each step, then put back where it was. A broken image is as finished as a loaded
 // one. Fulfilled with the number of images and frames and of those still loading; never rejected,
-// since a rejected promise would leave the caller waiting for an answer.
+// since a rejected promise would leave the caller waiting for an answer. Tells as well how far
+// down the page the scroll reached, and how far the view's height let it go.
 async limits => {
     const deadline = performance.now() + limits.timeoutMs;
     const timeLeft = () => deadline - performance.now();
@@ -68,10 +70,13 @@ async limits => {
         // otherwise be followed for as long as the time allows.
         const bottom = Math.max(0, root.scrollHeight - window.innerHeight);
         const step = Math.max(1, window.innerHeight);
-        if (bottom > 0) {
+        let reached = 0;
+        if (limits.scroll && bottom > 0) {
             try {
-                for (let top = 0; timeLeft() > 0; top = Math.min(top + step, bottom)) {
+                for (let top = Math.min(limits.from || 0, bottom); timeLeft() > 0;
+                     top = Math.min(top + step, bottom)) {
                     scrollTo(start.x, top);
+                    reached = Math.max(reached, window.scrollY);
                     await nextFrame();
                     if (top === bottom)
                         break;
@@ -101,8 +106,8 @@ async limits => {
             new Promise(resolve => timer = setTimeout(resolve, Math.max(0, timeLeft())))
         ]);
         clearTimeout(timer);
-        return {total: images.length + frames.length, unfinished: unfinished()};
+        return {total: images.length + frames.length, unfinished: unfinished(), reached, bottom};
     } catch (e) {
-        return {total: 0, unfinished: 0};
+        return {total: 0, unfinished: 0, reached: 0, bottom: 0};
     }
 }
