@@ -11,7 +11,6 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "AtomicFileWriter.h"
 #include "CapturedPage.h"
@@ -21,6 +20,7 @@
 #include "capture/core/CaptureWriter.h"
 #include "capture/core/OwnStandardError.h"
 #include "capture/core/Watchdog.h"
+#include "imaging/UsableCores.h"
 
 namespace orbisk::capture {
 
@@ -34,7 +34,7 @@ constexpr int kUsageStatus = 2;
 constexpr int kLastResortSeconds = 60;
 
 int DefaultJobs() {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxJobs);
+    return std::clamp(int(imaging::UsableCores()), 1, kMaxJobs);
 }
 
 std::tm LocalTimeNow() {

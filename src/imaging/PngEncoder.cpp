@@ -5,10 +5,10 @@
 #include <ctime>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "AdaptiveFilterChooser.h"
 #include "ParallelDeflate.h"
+#include "UsableCores.h"
 
 namespace orbisk::imaging {
 
@@ -51,7 +51,7 @@ unsigned PngDeflateThreads(const PngOptions& settings) {
     if (settings.Threads > 0) {
         return static_cast<unsigned>(settings.Threads);
     }
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    return UsableCores();
 }
 
 PngEncoder::PngEncoder(const PngOptions& settings, std::ostream& target, PngProgress progress)

@@ -7,8 +7,8 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
+#include "UsableCores.h"
 #include "WidenIndexRow.h"
 #include "WorkerThread.h"
 
@@ -238,8 +238,7 @@ std::vector<ColorCell> CountColorCells(const Bitmap& bitmap, unsigned threads) {
     }
     const int32_t height = bitmap.Height();
     const auto bands = static_cast<int32_t>(std::clamp<int64_t>(
-        threads == 0 ? std::max(std::thread::hardware_concurrency(), 1u) : threads, 1,
-        std::max(height / kMinRowsPerBand, 1)));
+        threads == 0 ? UsableCores() : threads, 1, std::max(height / kMinRowsPerBand, 1)));
     std::vector<std::vector<ColorCell>> counts(static_cast<size_t>(bands));
     auto countBand = [&](int32_t band) {
         counts[static_cast<size_t>(band)] =
