@@ -73,7 +73,8 @@ TEST_F(PageShapes, APageThatGrowsWhileItIsDrawnIsCapturedWhole) {
         "}).observe(last);</script>";
     std::string colours = "<script>const colours = [";
     for (int block = 0; block < 23; ++block) {
-        colours += "'" + Css(BlockColour(block)) + "',";
+        // Appended piece by piece: GCC 12 warns, wrongly, of overlapping copies in "'" + string.
+        colours.append("'").append(Css(BlockColour(block))).append("',");
     }
     colours += "];</script>";
     ASSERT_NO_FATAL_FAILURE(
