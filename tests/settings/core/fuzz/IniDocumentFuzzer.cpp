@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes read as an INI file without failing, and a write into them either
 // is refused with the bytes left as they were, or changes only the written key: the lines it does
-// not change keep their bytes, the lines it writes hold no line break, the key reads back as
-// written, every other key reads as before, and writing the same again changes nothing.
+// not change keep their bytes (their text, when a Shift-JIS file had to become UTF-8), the lines
+// it writes hold no line break, the key reads back as written, every other key reads as before,
+// and writing the same again changes nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -150,7 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         Check(after.Bytes() == contents, "a refused write changes nothing");
         return 0;
     }
-    CheckOnlyTheKeysLinesChanged(contents, after.Bytes());
+    // A Shift-JIS file that cannot hold the value becomes UTF-8: then every line keeps its text,
+    // not its bytes.
+    const bool becameUtf8 = DetectIniEncoding(contents) == IniEncoding::ShiftJis &&
+                            DetectIniEncoding(after.Bytes()) == IniEncoding::Utf8;
+    if (becameUtf8)
+        CheckOnlyTheKeysLinesChanged(DecodeIniText(contents), DecodeIniText(after.Bytes()));
+    else
+        CheckOnlyTheKeysLinesChanged(contents, after.Bytes());
 
     const std::string line(IniDocument::FirstLine(value));
     Check(after.Read(section, key) == IniDocument("[A]\r\nk=" + line + "\r\n").Read("A", "k"),
