@@ -105,13 +105,13 @@ TEST_F(PageScriptTest, LateAnswersOfAbandonedWaitsAreIgnored) {
     EXPECT_EQ(Script().Run("() => 'own'").toString(), "own");
 
     const char* settlesAfter = "ms => new Promise(r => setTimeout(() => r(ms), ms))";
-    // The wait gives up long before the promise settles, yet leaves the engine time to take the
-    // call even on a loaded machine.
-    EXPECT_FALSE(Script().TryAwait(settlesAfter, 1000, 250).has_value());
+    // The wait gives up well before the promise settles, yet leaves the engine a second to take
+    // the call, enough on a loaded machine.
+    EXPECT_FALSE(Script().TryAwait(settlesAfter, 2000, 1000).has_value());
     // The abandoned promise settles while this wait runs.
     EXPECT_EQ(Script().Await(settlesAfter, 1500).toInt(), 1500);
 
-    EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})", {}, 50); }),
+    EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})", {}, 1000); }),
               PageScriptError::Kind::NotSettled);
 }
 

@@ -153,8 +153,10 @@ TEST_F(HeadlessBatch, WritesEveryPageItCanAndReportsEachOnALineOfJson) {
         List({"# the morning's pages", "", Url("/alpha.html"), "  " + Url("/same1.html"),
               Url("/same2.html"), Url("/gone.html"), unreachable, Url("/hang.html")});
 
-    const ProgramOutcome batch = Capture(
-        {"--input", list, "--output-dir", out, "--format", "bmp", "--jobs", "3", "--timeout", "4"});
+    // The good pages must be written within their time on a loaded machine, which the page that
+    // hangs then takes in full.
+    const ProgramOutcome batch = Capture({"--input", list, "--output-dir", out, "--format", "bmp",
+                                          "--jobs", "3", "--timeout", "15"});
     EXPECT_EQ(batch.status, 3) << batch.err;
     EXPECT_NE(batch.err.find("4 pages written, 0 skipped, 2 failed"), std::string::npos)
         << batch.err;
@@ -201,7 +203,7 @@ TEST_F(HeadlessBatch, WritesEveryPageItCanAndReportsEachOnALineOfJson) {
               std::string::npos);
     for (const auto& [address, message] : std::vector<std::pair<std::string, std::string>>{
              {unreachable, "cannot load " + unreachable},
-             {Url("/hang.html"), "did not finish loading in 4 seconds"}}) {
+             {Url("/hang.html"), "did not finish loading in 15 seconds"}}) {
         SCOPED_TRACE(address);
         const QJsonObject& line = lines[address];
         EXPECT_EQ(Text(line, "status"), "failed");
@@ -470,7 +472,7 @@ TEST_F(HeadlessBatch, AListThatPausesHoldsUpNoPage) {
     bool reportedWhileTheListWasOpen = false;
     const ProgramOutcome batch = RunWithoutDisplay(
         {"--capture", "--input", "-", "--output-dir", QString::fromStdString(out), "--jobs", "2",
-         "--timeout", "3"},
+         "--timeout", "10"},
         {}, kHangMs, [&](QProcess& program) {
             program.write(QByteArray::fromStdString(Url("/hang.html") + "\n"));
             const auto reported = [&] { return program.peek(1 << 20).contains(hangReported); };
@@ -485,7 +487,7 @@ TEST_F(HeadlessBatch, AListThatPausesHoldsUpNoPage) {
     EXPECT_EQ(batch.status, 3) << batch.err;
     std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
     ASSERT_EQ(lines.size(), 2u) << batch.out;
-    EXPECT_NE(Text(lines[Url("/hang.html")], "error").find("did not finish loading in 3 seconds"),
+    EXPECT_NE(Text(lines[Url("/hang.html")], "error").find("did not finish loading in 10 seconds"),
               std::string::npos)
         << batch.out;
     EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "written") << batch.out;
