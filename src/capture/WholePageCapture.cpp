@@ -594,11 +594,13 @@ void WholePageCapture::DrawShowingMarker(QImage& rows, const QSize& viewSize, qu
         }
         // The view can only show something new once the engine has drawn another frame. A page
         // that no longer answers (its scripts busy for good) has hung, and fails as such.
-        const CaptureError unconfirmed(
-            "ページの描画が確認できないため、キャプチャできませんでした。",
-            "The drawing of the page could not be confirmed, so it could not be captured.");
+        const auto unconfirmed = [] {
+            return CaptureError(
+                "ページの描画が確認できないため、キャプチャできませんでした。",
+                "The drawing of the page could not be confirmed, so it could not be captured.");
+        };
         if (deadline.hasExpired()) {
-            throw unconfirmed;
+            throw unconfirmed();
         }
         try {
             Script().Await(CaptureScript("NextFrame.js"), {}, int(deadline.remainingTime()));
@@ -606,7 +608,7 @@ void WholePageCapture::DrawShowingMarker(QImage& rows, const QSize& viewSize, qu
             if (error.kind() != browser::PageScriptError::Kind::NotSettled) {
                 throw;
             }
-            throw unconfirmed;
+            throw unconfirmed();
         }
     }
 }

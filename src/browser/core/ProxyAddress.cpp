@@ -80,12 +80,11 @@ std::optional<ProxyAddress> ParseOneProxy(std::string_view text) {
             return std::nullopt;
         host = text.substr(1, close - 1);
         const std::string_view rest = text.substr(close + 1);
-        if (!rest.empty() && !rest.starts_with(':'))
-            return std::nullopt;
-        if (!rest.empty())
+        if (!rest.empty()) {
+            if (!rest.starts_with(':') || rest.size() == 1)
+                return std::nullopt;
             port = rest.substr(1);
-        if (!rest.empty() && port.empty())
-            return std::nullopt;
+        }
         address.host = std::string(host);
         if (!IsIpv6(address.host))
             return std::nullopt;
