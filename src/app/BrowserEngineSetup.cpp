@@ -1,4 +1,4 @@
-#include "BrowserEngineSetup.h"
+#include "app/BrowserEngineSetup.h"
 
 #include <QCoreApplication>
 

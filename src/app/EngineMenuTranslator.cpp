@@ -1,8 +1,8 @@
-#include "EngineMenuTranslator.h"
+#include "app/EngineMenuTranslator.h"
 
 #include <cstring>
 
-#include "EngineMenuJapanese.h"
+#include "app/core/EngineMenuJapanese.h"
 
 QString EngineMenuTranslator::translate(const char* context, const char* sourceText, const char*,
                                         int) const {

@@ -1,4 +1,4 @@
-#include "FavoritesPanel.h"
+#include "app/FavoritesPanel.h"
 
 #include <QAction>
 #include <QSplitter>
@@ -6,9 +6,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "FavoriteLinks.h"
-#include "FavoritesTree.h"
-#include "ToolbarIcons.h"
+#include "app/ToolbarIcons.h"
+#include "browser/FavoritesTree.h"
+#include "browser/core/FavoriteLinks.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "JapaneseLanguage.h"
+#include "app/JapaneseLanguage.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "EngineMenuTranslator.h"
+#include "app/EngineMenuTranslator.h"
 
 void PrepareJapaneseEngine() {
     // The engine's own texts in pages (form messages, its file button) follow --lang, which picks

@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <iostream>
 
@@ -24,18 +24,18 @@
 
 #include <utility>
 
-#include "BrowserView.h"
-#include "BrowserWindow.h"
-#include "FavoritesPanel.h"
-#include "FramePlacement.h"
-#include "PageCommands.h"
-#include "PageRules.h"
-#include "ProxySwitch.h"
-#include "QuickFormatMenu.h"
-#include "SettingsDialog.h"
-#include "ToolbarLayout.h"
-#include "WidgetFrame.h"
-#include "WindowTabs.h"
+#include "app/FavoritesPanel.h"
+#include "app/PageCommands.h"
+#include "app/QuickFormatMenu.h"
+#include "app/WidgetFrame.h"
+#include "app/WindowTabs.h"
+#include "app/core/FramePlacement.h"
+#include "app/core/ToolbarLayout.h"
+#include "browser/BrowserView.h"
+#include "browser/BrowserWindow.h"
+#include "browser/ProxySwitch.h"
+#include "browser/core/PageRules.h"
+#include "settings/SettingsDialog.h"
 
 namespace {
 

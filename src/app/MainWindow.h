@@ -2,9 +2,9 @@
 
 #include <QMainWindow>
 
-#include "FrameActions.h"
-#include "SettingsStore.h"
-#include "ToolbarIcons.h"
+#include "app/FrameActions.h"
+#include "app/ToolbarIcons.h"
+#include "settings/core/SettingsStore.h"
 
 class BrowserWindow;
 class FavoritesPanel;

@@ -1,16 +1,16 @@
-#include "PageCommands.h"
+#include "app/PageCommands.h"
 
 #include <QActionGroup>
 #include <QMessageBox>
 
-#include "BrowserWindow.h"
-#include "CaptureCommand.h"
-#include "CommandRun.h"
-#include "ImagePrinter.h"
-#include "SettingsDialog.h"
-#include "WebPagePrinter.h"
-#include "WholePageCapture.h"
-#include "WindowTabs.h"
+#include "app/CommandRun.h"
+#include "app/WindowTabs.h"
+#include "browser/BrowserWindow.h"
+#include "capture/CaptureCommand.h"
+#include "capture/WholePageCapture.h"
+#include "print/ImagePrinter.h"
+#include "print/WebPagePrinter.h"
+#include "settings/SettingsDialog.h"
 
 PageCommands::PageCommands(WindowTabs& tabs, QWidget* dialogParent)
     : QObject(dialogParent),

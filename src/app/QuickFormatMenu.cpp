@@ -1,8 +1,8 @@
-#include "QuickFormatMenu.h"
+#include "app/QuickFormatMenu.h"
 
 #include <QMessageBox>
 
-#include "SettingsDialog.h"
+#include "settings/SettingsDialog.h"
 
 using orbisk::capture::CaptureFormat;
 

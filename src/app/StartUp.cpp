@@ -1,6 +1,6 @@
-#include "StartUp.h"
+#include "app/StartUp.h"
 
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
 void OpenFirstPage(MainWindow& frame, const QString& firstArgument) {
     if (firstArgument.isEmpty()) {

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "FramePlacement.h"
+#include "app/core/FramePlacement.h"
 
 // The frame's placement as the INI rules see it: position of the window, size of its client area,
 // so that a saved placement comes back exactly.

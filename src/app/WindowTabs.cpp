@@ -1,4 +1,4 @@
-#include "WindowTabs.h"
+#include "app/WindowTabs.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -6,9 +6,9 @@
 #include <QMouseEvent>
 #include <QTabBar>
 
-#include "BrowserView.h"
-#include "BrowserWindow.h"
-#include "PageRules.h"
+#include "browser/BrowserView.h"
+#include "browser/BrowserWindow.h"
+#include "browser/core/PageRules.h"
 
 namespace {
 

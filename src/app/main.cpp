@@ -4,19 +4,19 @@
 #include <iostream>
 #include <string_view>
 
-#include "BrowserEngineSetup.h"
-#include "HeadlessCapture.h"
-#include "IniLocations.h"
-#include "JapaneseLanguage.h"
-#include "MainWindow.h"
-#include "SettingsDialog.h"
-#include "SettingsStore.h"
-#include "StartUp.h"
-#include "TemporaryFiles.h"
-#include "TerminationSignals.h"
 #include "Version.h"
-#include "capture/core/CaptureArguments.h"
+#include "app/BrowserEngineSetup.h"
+#include "app/JapaneseLanguage.h"
+#include "app/MainWindow.h"
+#include "app/StartUp.h"
+#include "app/TerminationSignals.h"
+#include "cli/HeadlessCapture.h"
+#include "cli/core/CaptureArguments.h"
+#include "files/TemporaryFiles.h"
 #include "imaging/ConvertCommand.h"
+#include "settings/SettingsDialog.h"
+#include "settings/core/IniLocations.h"
+#include "settings/core/SettingsStore.h"
 
 namespace {
 
@@ -57,16 +57,16 @@ int main(int argc, char* argv[]) {
     }
     if (first == "--capture") {
         const auto arguments =
-            orbisk::capture::ReadCaptureArguments({argv + 2, argv + argc}, std::cerr);
+            orbisk::cli::ReadCaptureArguments({argv + 2, argv + argc}, std::cerr);
         if (!arguments)
             return 2;
         if (!arguments->verbose)
-            orbisk::capture::SilenceEngineReports();
+            orbisk::cli::SilenceEngineReports();
         // Capturing needs the browser engine but no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         PrepareBrowserEngine();
         QApplication app(argc, argv);
-        return orbisk::capture::RunCaptureCommand(*arguments, std::cout, std::cerr);
+        return orbisk::cli::RunCaptureCommand(*arguments, std::cout, std::cerr);
     }
     if (first == "--version") {
         std::cout << "orbisk " << kOrbiskVersion << "\n";
@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
     if (first == "--help" || first == "-h") {
         std::cout << kUsage << "\n"
                   << orbisk::imaging::ConvertUsage() << "\n"
-                  << orbisk::capture::CaptureUsage();
+                  << orbisk::cli::CaptureUsage();
         return 0;
     }
     PrepareBrowserEngine();

@@ -1,4 +1,4 @@
-#include "AuthenticationDialog.h"
+#include "browser/AuthenticationDialog.h"
 
 #include <QAuthenticator>
 #include <QDialogButtonBox>

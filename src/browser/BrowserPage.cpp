@@ -1,9 +1,9 @@
-#include "BrowserPage.h"
+#include "browser/BrowserPage.h"
 
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-#include "PageScript.h"
+#include "browser/PageScript.h"
 
 namespace orbisk::browser {
 

@@ -1,4 +1,4 @@
-#include "BrowserView.h"
+#include "browser/BrowserView.h"
 
 #include <QAction>
 #include <QAuthenticator>
@@ -19,7 +19,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "AuthenticationDialog.h"
+#include "browser/AuthenticationDialog.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "BrowserPage.h"
-#include "PageRules.h"
+#include "browser/BrowserPage.h"
+#include "browser/core/PageRules.h"
 
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;

@@ -1,4 +1,4 @@
-#include "BrowserWindow.h"
+#include "browser/BrowserWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-#include "BrowserView.h"
-#include "FindBar.h"
+#include "browser/BrowserView.h"
+#include "browser/FindBar.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "FavoritesTree.h"
+#include "browser/FavoritesTree.h"
 
 #include <QDir>
 
-#include "FavoriteLinks.h"
+#include "browser/core/FavoriteLinks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PageScript.h"
+#include "browser/PageScript.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -7,8 +7,8 @@
 #include <QVariant>
 #include <optional>
 
-#include "BrowserPage.h"
-#include "PageScriptError.h"
+#include "browser/BrowserPage.h"
+#include "browser/PageScriptError.h"
 
 namespace orbisk::browser {
 

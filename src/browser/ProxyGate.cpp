@@ -1,8 +1,8 @@
-#include "ProxyGate.h"
+#include "browser/ProxyGate.h"
 
 #include <QUrl>
 
-#include "ProxyAddress.h"
+#include "browser/core/ProxyAddress.h"
 
 void ProxyGate::interceptRequest(QWebEngineUrlRequestInfo& info) {
     if (!closed_)

@@ -1,4 +1,4 @@
-#include "ProxySwitch.h"
+#include "browser/ProxySwitch.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -6,8 +6,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-#include "ProxyAddress.h"
-#include "ProxyGate.h"
+#include "browser/ProxyGate.h"
+#include "browser/core/ProxyAddress.h"
 
 namespace {
 

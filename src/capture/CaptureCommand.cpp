@@ -1,4 +1,4 @@
-#include "CaptureCommand.h"
+#include "capture/CaptureCommand.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,24 +9,15 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "BrowserView.h"
-#include "CapturedPage.h"
-#include "WholePageCapture.h"
+#include "browser/BrowserView.h"
+#include "capture/CapturedPage.h"
+#include "capture/WholePageCapture.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/CaptureWriter.h"
 
 namespace orbisk::capture {
 
-namespace {
-
-std::tm LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CaptureCommand::CaptureCommand(QWidget* dialogParent, SettingsSource settings, QObject* parent)
     : QObject(parent), dialogParent_(dialogParent), settings_(std::move(settings)) {}

@@ -1,4 +1,4 @@
-#include "CapturedPage.h"
+#include "capture/CapturedPage.h"
 
 namespace orbisk::capture {
 

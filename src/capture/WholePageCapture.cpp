@@ -1,4 +1,4 @@
-#include "WholePageCapture.h"
+#include "capture/WholePageCapture.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -14,9 +14,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "BrowserView.h"
-#include "PageScript.h"
-#include "PageScriptError.h"
+#include "browser/BrowserView.h"
+#include "browser/PageScript.h"
+#include "browser/PageScriptError.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureTiling.h"
 #include "capture/core/PageMemory.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "CapturedPage.h"
+#include "capture/CapturedPage.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureTiling.h"
 #include "capture/core/UnfinishedContent.h"

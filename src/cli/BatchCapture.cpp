@@ -1,4 +1,4 @@
-#include "BatchCapture.h"
+#include "cli/BatchCapture.h"
 
 #include <unistd.h>
 #include <QThreadPool>
@@ -12,52 +12,26 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "AtomicFileWriter.h"
-#include "CapturedPage.h"
-#include "HeadlessPage.h"
+#include "capture/CapturedPage.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/CaptureWriter.h"
-#include "capture/core/OwnStandardError.h"
-#include "capture/core/Watchdog.h"
+#include "cli/HeadlessPage.h"
+#include "cli/core/CommandReport.h"
+#include "cli/core/OwnStandardError.h"
+#include "cli/core/Watchdog.h"
+#include "files/AtomicFileWriter.h"
 #include "imaging/UsableCores.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
-constexpr char kPrefix[] = "orbisk --capture: ";
 constexpr int kMaxJobs = 64;
 constexpr int kUsageStatus = 2;
-// A page's capture ends within --timeout whatever the page does; should the engine itself stop
-// turning the event loop, the watchdog ends the batch this long after that.
-constexpr int kLastResortSeconds = 60;
 
 int DefaultJobs() {
     return std::clamp(int(imaging::UsableCores()), 1, kMaxJobs);
-}
-
-std::tm LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-// The notes the page's answers wrote, one warning each, without the command's prefix.
-std::vector<std::string> NoteLines(const std::string& notes) {
-    std::vector<std::string> lines;
-    std::istringstream in(notes);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with(kPrefix)) {
-            line.erase(0, sizeof kPrefix - 1);
-        }
-        if (!line.empty()) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
 }
 
 }  // namespace
@@ -65,7 +39,7 @@ std::vector<std::string> NoteLines(const std::string& notes) {
 // A page of the batch from its load until its file is written. The notes outlive the page that
 // writes them.
 struct BatchCapture::Job {
-    std::ostringstream notes;
+    std::vector<std::string> notes;
     std::unique_ptr<HeadlessPage> page;
     QElapsedTimer clock;
     PageReport report;
@@ -83,7 +57,7 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
       folder_(std::move(folder)),
       record_(record),
       out_(out),
-      err_(err),
+      report_(err),
       jobs_(arguments.jobs > 0 ? arguments.jobs : DefaultJobs()),
       progress_(::isatty(OwnStandardError::Descriptor()) == 1 && &err == &std::cerr),
       names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {
@@ -104,9 +78,9 @@ int BatchCapture::Run() {
         loop_.exec();
     }
     if (progress_) {
-        err_ << "\r\033[K";
+        report_.ClearProgress();
     }
-    err_ << kPrefix << tally_.Summary(double(clock_.elapsed()) / 1000) << "\n" << std::flush;
+    report_.Line(tally_.Summary(double(clock_.elapsed()) / 1000));
     return tally_.ExitStatus();
 }
 
@@ -148,8 +122,10 @@ void BatchCapture::Begin(const std::string& typed) {
     auto job = std::make_unique<Job>();
     job->report = std::move(report);
     job->clock.start();
-    job->page = std::make_unique<HeadlessPage>(&profile_, arguments_, job->notes);
     Job* started = job.get();
+    job->page = std::make_unique<HeadlessPage>(
+        &profile_, arguments_,
+        [started](const std::string& note) { started->notes.push_back(note); });
     // Queued, so that the page is never deleted, nor another captured, inside its own signal.
     connect(
         started->page.get(), &HeadlessPage::LoadEnded, this,
@@ -190,18 +166,18 @@ void BatchCapture::CaptureLoadedPages() {
 
 void BatchCapture::CaptureJob(Job* job) {
     HeadlessPage::Shot shot;
-    try {
+    job->report.error = EnglishFailureOf([&] {
+        // A page's capture ends within --timeout whatever the page does.
         const double limit = arguments_.timeoutSeconds + kLastResortSeconds;
-        const Watchdog watchdog(std::chrono::milliseconds(std::llround(limit * 1000)),
-                                kPrefix + job->report.address + " was not captured within " +
+        const Watchdog watchdog(
+            std::chrono::milliseconds(std::llround(limit * 1000)),
+            CommandReport::LineText(job->report.address + " was not captured within " +
                                     std::to_string(std::lround(limit)) +
-                                    " seconds after it loaded; giving up the batch\n",
-                                BatchTally::kSomeFailed);
+                                    " seconds after it loaded; giving up the batch"),
+            BatchTally::kSomeFailed);
         shot = job->page->Capture(arguments_.format);
-    } catch (const std::exception& e) {
-        job->report.error = EnglishMessage(e);
-    }
-    for (std::string& note : NoteLines(job->notes.str())) {
+    });
+    for (std::string& note : job->notes) {
         job->report.warnings.push_back(std::move(note));
     }
     if (!job->report.error.empty()) {
@@ -215,28 +191,27 @@ void BatchCapture::CaptureJob(Job* job) {
     job->page.reset();
     job->report.width = shot.page.Image().width();
     job->report.height = shot.page.Image().height();
-    const std::string fileName = names_.Hold(BatchCaptureName(
-        arguments_.fixedPrefix, title, job->report.address, LocalTimeNow(), arguments_.format));
-    StartWriting(job, std::make_shared<CapturedPage>(std::move(shot.page)), fileName);
+    const std::string fileName =
+        names_.Hold(capture::BatchCaptureName(arguments_.fixedPrefix, title, job->report.address,
+                                              capture::LocalTimeNow(), arguments_.format));
+    StartWriting(job, std::make_shared<capture::CapturedPage>(std::move(shot.page)), fileName);
 }
 
-void BatchCapture::StartWriting(Job* job, std::shared_ptr<CapturedPage> page,
+void BatchCapture::StartWriting(Job* job, std::shared_ptr<capture::CapturedPage> page,
                                 const std::string& fileName) {
     const std::string path = folder_ + fileName;
-    const CaptureFormat format = arguments_.format;
+    const capture::CaptureFormat format = arguments_.format;
     QThreadPool::globalInstance()->start(
         [this, job, page = std::move(page), path, fileName, format]() mutable {
             Written written;
-            try {
+            written.error = EnglishFailureOf([&] {
                 // A link at the name, planted since it was chosen, is replaced, not followed.
-                WriteCaptureFile(page->AsBitmap(), format, path, {},
-                                 files::AtomicFileWriter::Link::Replace);
+                capture::WriteCaptureFile(page->AsBitmap(), format, path, {},
+                                          files::AtomicFileWriter::Link::Replace);
                 std::error_code error;
                 const auto bytes = std::filesystem::file_size(path, error);
                 written.bytes = error ? -1 : int64_t(bytes);
-            } catch (const std::exception& e) {
-                written.error = EnglishMessage(e);
-            }
+            });
             // The pixels go as soon as they are written, not when the batch hears of it.
             page.reset();
             QMetaObject::invokeMethod(
@@ -287,7 +262,7 @@ void BatchCapture::Finish(Job* job) {
 
 void BatchCapture::ShowProgress() {
     if (progress_) {
-        err_ << "\r\033[K" << kPrefix << tally_.Progress(int(running_.size())) << std::flush;
+        report_.Progress(tally_.Progress(int(running_.size())));
     }
 }
 
@@ -296,11 +271,11 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
     if (!folder.ends_with('/')) {
         folder += '/';
     }
+    CommandReport report(err);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        err << kPrefix << "cannot make the folder " << arguments.outputDir << " ("
-            << error.message() << ")\n";
+        report.Line("cannot make the folder " + arguments.outputDir + " (" + error.message() + ")");
         return kUsageStatus;
     }
     std::ifstream file;
@@ -310,21 +285,21 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
     } else if (!arguments.input.empty()) {
         file.open(arguments.input);
         if (!file) {
-            err << kPrefix << "cannot read the address list " << arguments.input << "\n";
+            report.Line("cannot read the address list " + arguments.input);
             return kUsageStatus;
         }
         list = &file;
     }
     std::unique_ptr<BatchRecord> record;
-    try {
-        record = std::make_unique<BatchRecord>(folder);
-    } catch (const std::exception& e) {
-        err << kPrefix << e.what() << "\n";
+    if (const std::string failure =
+            EnglishFailureOf([&] { record = std::make_unique<BatchRecord>(folder); });
+        !failure.empty()) {
+        report.Line(failure);
         return kUsageStatus;
     }
     // A batch ended outright while it wrote (kill -9) left its half-written files behind, hidden.
     files::AtomicFileWriter::RemoveAbandoned(
-        folder, [](const std::string& target) { return HasCaptureExtension(target); });
+        folder, [](const std::string& target) { return capture::HasCaptureExtension(target); });
     if (arguments.skipExisting) {
         record->ReadEarlierBatches();
     }
@@ -333,4 +308,4 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
     return batch.Run();
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

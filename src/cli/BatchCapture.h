@@ -10,17 +10,20 @@
 #include <ostream>
 #include <string>
 
-#include "capture/core/AddressFeed.h"
-#include "capture/core/AddressList.h"
-#include "capture/core/BatchRecord.h"
-#include "capture/core/BatchTally.h"
-#include "capture/core/CaptureArguments.h"
-#include "capture/core/PageReport.h"
-#include "capture/core/UniqueCaptureNames.h"
+#include "cli/core/AddressFeed.h"
+#include "cli/core/AddressList.h"
+#include "cli/core/BatchRecord.h"
+#include "cli/core/BatchTally.h"
+#include "cli/core/CaptureArguments.h"
+#include "cli/core/CommandReport.h"
+#include "cli/core/PageReport.h"
+#include "cli/core/UniqueCaptureNames.h"
 
 namespace orbisk::capture {
-
 class CapturedPage;
+}
+
+namespace orbisk::cli {
 
 // A batch (`orbisk --capture ... --output-dir DIR`) in one browser engine: up to --jobs pages at
 // a time are loaded, captured and written, each page in a view of its own. Loading runs side by
@@ -56,7 +59,8 @@ private:
     void LoadEnded(Job* job);
     void CaptureLoadedPages();
     void CaptureJob(Job* job);
-    void StartWriting(Job* job, std::shared_ptr<CapturedPage> page, const std::string& fileName);
+    void StartWriting(Job* job, std::shared_ptr<capture::CapturedPage> page,
+                      const std::string& fileName);
     void WritingEnded(Job* job, const Written& written, const std::string& fileName);
     void Report(PageReport report);
     // Reports the page and gives its place to the next address.
@@ -67,7 +71,7 @@ private:
     std::string folder_;
     BatchRecord& record_;
     std::ostream& out_;
-    std::ostream& err_;
+    CommandReport report_;
     const int jobs_;
     const bool progress_;
     QWebEngineProfile profile_;
@@ -89,4 +93,4 @@ private:
 // cannot be written.
 int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err);
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,4 +1,4 @@
-#include "HeadlessCapture.h"
+#include "cli/HeadlessCapture.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -8,73 +8,67 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "BatchCapture.h"
-#include "HeadlessPage.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureWriter.h"
-#include "capture/core/OwnStandardError.h"
-#include "capture/core/Watchdog.h"
+#include "cli/BatchCapture.h"
+#include "cli/HeadlessPage.h"
+#include "cli/core/CommandReport.h"
+#include "cli/core/OwnStandardError.h"
+#include "cli/core/Watchdog.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
-// The page has --timeout to load and as long again to be captured; should the engine itself stop
-// turning the event loop, the watchdog ends the run this long after that.
-constexpr int kLastResortSeconds = 60;
 constexpr char kPasswordVariable[] = "ORBISK_PASSWORD";
-constexpr char kPrefix[] = "orbisk --capture: ";
 
 std::chrono::milliseconds Milliseconds(double seconds) {
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
-// false, with the reason on err, for what is sure to fail before anything is loaded.
-bool CheckBeforeLoading(const PageAddress& address, const CaptureArguments& arguments,
-                        std::ostream& err) {
-    if (const std::string refusal = address.Refusal(); !refusal.empty()) {
-        err << kPrefix << refusal << "\n";
-        return false;
+// The reason, empty when there is none, why the capture is sure to fail before anything is
+// loaded.
+std::string FailureBeforeLoading(const PageAddress& address, const CaptureArguments& arguments) {
+    if (std::string refusal = address.Refusal(); !refusal.empty()) {
+        return refusal;
     }
-    try {
-        CheckCaptureCanBeWritten(arguments.output);
-        return true;
-    } catch (const std::exception& e) {
-        err << kPrefix << e.what() << "\n";
-        return false;
-    }
+    return EnglishFailureOf([&] { capture::CheckCaptureCanBeWritten(arguments.output); });
 }
 
 int CaptureLoadedPage(HeadlessPage& page, const CaptureArguments& arguments, std::ostream& out,
-                      std::ostream& err) {
-    try {
+                      CommandReport& report) {
+    const std::string failure = EnglishFailureOf([&] {
         const HeadlessPage::Shot shot = page.Capture(arguments.format);
         if (const std::string note = HeadlessPage::UnfinishedNote(shot.unfinished); !note.empty()) {
-            err << kPrefix << note << "\n";
+            report.Line(note);
         }
-        WriteCaptureFile(shot.page.AsBitmap(), arguments.format, arguments.output);
+        capture::WriteCaptureFile(shot.page.AsBitmap(), arguments.format, arguments.output);
         out << arguments.output << ": " << shot.page.Image().width() << " x "
             << shot.page.Image().height() << " pixels\n";
-        return 0;
-    } catch (const std::exception& e) {
-        err << kPrefix << EnglishMessage(e) << "\n";
+    });
+    if (!failure.empty()) {
+        report.Line(failure);
         return 1;
     }
+    return 0;
 }
 
 int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
+    CommandReport report(err);
     const PageAddress address(arguments.address);
-    if (!CheckBeforeLoading(address, arguments, err)) {
+    if (const std::string failure = FailureBeforeLoading(address, arguments); !failure.empty()) {
+        report.Line(failure);
         return 1;
     }
-    // The time limit is a timer of the event loop; should a loop nested inside it never return,
-    // the watchdog still ends the run.
+    // The page has --timeout to load and as long again to be captured. The time limit is a timer
+    // of the event loop; should a loop nested inside it never return, the watchdog still ends
+    // the run.
     const Watchdog watchdog(Milliseconds(2 * arguments.timeoutSeconds + kLastResortSeconds),
-                            kPrefix + address.Shown() + " was not captured within " +
-                                std::to_string(kLastResortSeconds) +
-                                " seconds after its time ran out; giving up\n");
+                            CommandReport::LineText(address.Shown() + " was not captured within " +
+                                                    std::to_string(kLastResortSeconds) +
+                                                    " seconds after its time ran out; giving up"));
     QWebEngineProfile profile;
-    HeadlessPage page(&profile, arguments, err);
+    HeadlessPage page(&profile, arguments, report.Notes());
     QEventLoop loop;
     QObject::connect(&page, &HeadlessPage::LoadEnded, &loop, &QEventLoop::quit);
     page.Load(address);
@@ -82,13 +76,13 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
         loop.exec();
     }
     if (const std::string failure = page.LoadFailure(); !failure.empty()) {
-        err << kPrefix << failure << "\n";
+        report.Line(failure);
         return 1;
     }
     if (const std::string note = page.HttpStatusNote(); !note.empty()) {
-        err << kPrefix << note << "\n";
+        report.Line(note);
     }
-    return CaptureLoadedPage(page, arguments, out, err);
+    return CaptureLoadedPage(page, arguments, out, report);
 }
 
 }  // namespace
@@ -102,7 +96,8 @@ std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::stri
         ::unsetenv(kPasswordVariable);
         return arguments;
     } catch (const CaptureUsageError& e) {
-        err << "orbisk --capture: " << e.what() << "\n" << CaptureUsage();
+        CommandReport(err).Line(e.what());
+        err << CaptureUsage();
         return std::nullopt;
     }
 }
@@ -125,4 +120,4 @@ int RunCaptureCommand(const CaptureArguments& arguments, std::ostream& out, std:
     return Capture(arguments, out, err);
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

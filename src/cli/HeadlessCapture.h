@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/core/CaptureArguments.h"
+#include "cli/core/CaptureArguments.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // `orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS] [--verbose]
 // [--user NAME [--password-file FILE | --password PASSWORD]] [--ignore-certificate-errors]`, and
@@ -39,4 +39,4 @@ void SilenceEngineReports();
 // instead (RunBatchCapture).
 int RunCaptureCommand(const CaptureArguments& arguments, std::ostream& out, std::ostream& err);
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,4 +1,4 @@
-#include "HeadlessPage.h"
+#include "cli/HeadlessPage.h"
 
 #include <signal.h>
 
@@ -11,14 +11,14 @@
 #include <cmath>
 #include <sstream>
 
-#include "BrowserView.h"
-#include "PageScript.h"
-#include "PageScriptError.h"
-#include "UnattendedAnswers.h"
+#include "browser/BrowserView.h"
+#include "browser/PageScript.h"
+#include "browser/PageScriptError.h"
 #include "capture/core/CaptureWriter.h"
-#include "capture/core/HttpStatus.h"
+#include "cli/UnattendedAnswers.h"
+#include "cli/core/HttpStatus.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -42,10 +42,10 @@ const char* EndedBecause(QWebEnginePage::RenderProcessTerminationStatus status) 
 }  // namespace
 
 HeadlessPage::HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& arguments,
-                           std::ostream& notes)
+                           PageNotes notes)
     : arguments_(arguments),
       web_(new BrowserView(profile, QString(), &window_, BrowserView::Attendance::Unattended)),
-      answers_(std::make_unique<UnattendedAnswers>(*web_->Page(), arguments, notes)) {
+      answers_(std::make_unique<UnattendedAnswers>(*web_->Page(), arguments, std::move(notes))) {
     auto* layout = new QVBoxLayout(&window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(web_);
@@ -142,7 +142,7 @@ std::string HeadlessPage::HttpStatusNote() const {
     return shownAddress_ + " answered with HTTP status " + HttpStatusText(httpStatus_);
 }
 
-HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {
+HeadlessPage::Shot HeadlessPage::Capture(capture::CaptureFormat format) {
     const QDeadlineTimer deadline(
         std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));
     try {
@@ -151,16 +151,17 @@ HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {
                 WaitForMove(deadline);
             }
             const int loads = loadsBegun_;
-            WholePageCapture capture(*web_);
+            capture::WholePageCapture capture(*web_);
             capture.ThrowPageAwayAfter();
             capture.SetDeadline(deadline);
-            capture.SetSizeLimit(
-                [format](int width, int height) { return FormatSizeError(format, width, height); });
+            capture.SetSizeLimit([format](int width, int height) {
+                return capture::FormatSizeError(format, width, height);
+            });
             std::optional<Shot> shot;
             try {
                 WaitForCompleteDocument(deadline);
                 shot = Shot{capture.CaptureWholePage(), capture.Unfinished()};
-            } catch (const CaptureError&) {
+            } catch (const capture::CaptureError&) {
                 // What failed may be the page it was leaving.
                 if (loadsBegun_ == loads) {
                     throw;
@@ -172,16 +173,16 @@ HeadlessPage::Shot HeadlessPage::Capture(CaptureFormat format) {
             // The next page must not find the view as the capture left it.
             capture.RestorePageStyle();
             if (moves == kMostMoves) {
-                throw CaptureError(
+                throw capture::CaptureError(
                     "ページが別のアドレスへ移り続けたため、キャプチャできませんでした。",
                     "The page kept going on to other addresses while it was captured (last " +
                         web_->Page()->url().toString(QUrl::RemovePassword).toStdString() + ").",
-                    CaptureError::Kind::Moved);
+                    capture::CaptureError::Kind::Moved);
             }
         }
-    } catch (const CaptureError& error) {
-        if (error.kind() == CaptureError::Kind::NoAnswer ||
-            error.kind() == CaptureError::Kind::OutOfTime) {
+    } catch (const capture::CaptureError& error) {
+        if (error.kind() == capture::CaptureError::Kind::NoAnswer ||
+            error.kind() == capture::CaptureError::Kind::OutOfTime) {
             EndHungRenderer();
         }
         throw;
@@ -194,7 +195,7 @@ void HeadlessPage::WaitForCompleteDocument(QDeadlineTimer deadline) {
             .Await(browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js"), {},
                    browser::PageScript::kTimeoutMs);
     } catch (const browser::PageScriptError& error) {
-        throw CaptureErrorFor(error);
+        throw capture::CaptureErrorFor(error);
     }
 }
 
@@ -216,15 +217,16 @@ void HeadlessPage::WaitForMove(QDeadlineTimer deadline) {
     const std::string moved =
         "The page went on to " + web_->Page()->url().toString(QUrl::RemovePassword).toStdString();
     if (loading_) {
-        throw CaptureError("時間内にキャプチャできませんでした。",
-                           moved + ", which did not finish loading in the time the capture had.",
-                           CaptureError::Kind::Moved);
+        throw capture::CaptureError(
+            "時間内にキャプチャできませんでした。",
+            moved + ", which did not finish loading in the time the capture had.",
+            capture::CaptureError::Kind::Moved);
     }
     if (latest_ == Outcome::Failed) {
-        throw CaptureError(
+        throw capture::CaptureError(
             "ページの移動先を読み込めませんでした。",
             moved + ", which could not be loaded (" + latestReason_.toStdString() + ").",
-            CaptureError::Kind::Moved);
+            capture::CaptureError::Kind::Moved);
     }
 }
 
@@ -238,12 +240,13 @@ void HeadlessPage::EndHungRenderer() {
     }
 }
 
-std::string HeadlessPage::UnfinishedNote(const UnfinishedContent& content) {
-    return UnfinishedContentNote(content, WholePageCapture::kDeferredContentMs / 1000);
+std::string HeadlessPage::UnfinishedNote(const capture::UnfinishedContent& content) {
+    return capture::UnfinishedContentNote(content,
+                                          capture::WholePageCapture::kDeferredContentMs / 1000);
 }
 
 QString HeadlessPage::Title() const {
     return web_->Page()->title();
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

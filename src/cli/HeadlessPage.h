@@ -10,16 +10,17 @@
 #include <ostream>
 #include <string>
 
-#include "CapturedPage.h"
-#include "PageAddress.h"
-#include "WholePageCapture.h"
-#include "capture/core/CaptureArguments.h"
+#include "capture/CapturedPage.h"
+#include "capture/WholePageCapture.h"
+#include "cli/PageAddress.h"
+#include "cli/core/CaptureArguments.h"
+#include "cli/core/CommandReport.h"
 
 class BrowserView;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 class UnattendedAnswers;
 
@@ -30,8 +31,7 @@ class HeadlessPage : public QObject {
     Q_OBJECT
 public:
     // arguments and notes must outlive the page.
-    HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& arguments,
-                 std::ostream& notes);
+    HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& arguments, PageNotes notes);
     ~HeadlessPage() override;
 
     // Starts loading address, one that PageAddress::Refusal does not refuse; LoadEnded follows once
@@ -46,18 +46,18 @@ public:
     std::string HttpStatusNote() const;
 
     struct Shot {
-        CapturedPage page;
-        UnfinishedContent unfinished;
+        capture::CapturedPage page;
+        capture::UnfinishedContent unfinished;
     };
     // Waits for the loaded document to be complete and captures it whole, within --timeout. A
     // page that goes on to another address while it is captured is captured again once that
     // has loaded. Raises CaptureError (with its English message): a page over the format's size
     // limits, one the engine does not draw, one that stops answering, whose process ends or that
     // keeps moving. A page that stopped answering has its process ended: nothing of it is kept.
-    Shot Capture(CaptureFormat format);
+    Shot Capture(capture::CaptureFormat format);
     // What the user reads about what was still loading or animating when the capture stopped
     // waiting; empty when everything had finished.
-    static std::string UnfinishedNote(const UnfinishedContent& content);
+    static std::string UnfinishedNote(const capture::UnfinishedContent& content);
 
     QString Title() const;
 
@@ -93,4 +93,4 @@ private:
     QString latestReason_;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

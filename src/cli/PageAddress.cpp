@@ -1,8 +1,8 @@
-#include "PageAddress.h"
+#include "cli/PageAddress.h"
 
 #include <QDir>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 PageAddress::PageAddress(const std::string& typed)
     : url_(QUrl::fromUserInput(QString::fromStdString(typed), QDir::currentPath())),
@@ -18,4 +18,4 @@ AddressParts PageAddress::PartsOf(const QUrl& url) {
     return {url.isValid(), url.scheme().toStdString(), url.host().toStdString(), url.port()};
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

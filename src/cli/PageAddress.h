@@ -3,9 +3,9 @@
 #include <QUrl>
 #include <string>
 
-#include "capture/core/AddressParts.h"
+#include "cli/core/AddressParts.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // An address of the command line or of a batch's list, read once as the engine reads what is
 // typed (a web address, a host name, a local path from the current folder), so that the page
@@ -29,4 +29,4 @@ private:
     std::string shown_;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

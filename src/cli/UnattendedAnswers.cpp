@@ -1,11 +1,11 @@
-#include "UnattendedAnswers.h"
+#include "cli/UnattendedAnswers.h"
 
 #include <QAuthenticator>
 #include <QWebEngineCertificateError>
 
-#include "PageAddress.h"
+#include "cli/PageAddress.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -36,8 +36,8 @@ const char* Asked(browser::BrowserPage::Dialog dialog) {
 }  // namespace
 
 UnattendedAnswers::UnattendedAnswers(browser::BrowserPage& page, const CaptureArguments& arguments,
-                                     std::ostream& err)
-    : arguments_(arguments), err_(err) {
+                                     PageNotes notes)
+    : arguments_(arguments), notes_(std::move(notes)) {
     connect(&page, &browser::BrowserPage::DialogAnswered, this, &UnattendedAnswers::TellDialog);
     connect(&page, &QWebEnginePage::authenticationRequired, this, &UnattendedAnswers::AnswerLogin);
     connect(&page, &QWebEnginePage::proxyAuthenticationRequired, this,
@@ -52,11 +52,10 @@ void UnattendedAnswers::TellDialog(browser::BrowserPage::Dialog dialog, const QS
                                    bool accepted) {
     ++dialogs_;
     if (dialogs_ <= kDialogsTold) {
-        err_ << "orbisk --capture: the page " << Asked(dialog) << " \"" << OneLine(message)
-             << "\"; answered " << (accepted ? "OK" : "Cancel") << "\n";
+        notes_(std::string("the page ") + Asked(dialog) + " \"" + OneLine(message) +
+               "\"; answered " + (accepted ? "OK" : "Cancel"));
     } else if (dialogs_ == kDialogsTold + 1) {
-        err_ << "orbisk --capture: further dialogs of the page are answered the same way "
-                "without being reported\n";
+        notes_("further dialogs of the page are answered the same way without being reported");
     }
 }
 
@@ -95,25 +94,24 @@ void UnattendedAnswers::AnswerLogin(const QUrl& url, QAuthenticator* authenticat
 
 void UnattendedAnswers::DeclineProxyLogin(const QString& proxyHost, QAuthenticator* authenticator) {
     *authenticator = QAuthenticator();
-    err_ << "orbisk --capture: the proxy " << proxyHost.toStdString()
-         << " needs a login, which the capture cannot give\n";
+    notes_("the proxy " + proxyHost.toStdString() +
+           " needs a login, which the capture cannot give");
 }
 
 void UnattendedAnswers::AnswerCertificateError(QWebEngineCertificateError error) {
     const std::string what = "the certificate of " + error.url().host().toStdString() +
                              " is not valid (" + OneLine(error.description()) + ")";
     if (arguments_.ignoreCertificateErrors && error.isOverridable()) {
-        err_ << "orbisk --capture: " << what << "; ignored as --ignore-certificate-errors asks\n";
+        notes_(what + "; ignored as --ignore-certificate-errors asks");
         error.acceptCertificate();
         return;
     }
     if (arguments_.ignoreCertificateErrors) {
-        err_ << "orbisk --capture: " << what << "; this error cannot be ignored\n";
+        notes_(what + "; this error cannot be ignored");
     } else {
-        err_ << "orbisk --capture: " << what
-             << "; the page is refused (--ignore-certificate-errors captures it anyway)\n";
+        notes_(what + "; the page is refused (--ignore-certificate-errors captures it anyway)");
     }
     error.rejectCertificate();
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -6,18 +6,19 @@
 #include <optional>
 #include <ostream>
 
-#include "BrowserPage.h"
-#include "capture/core/AddressParts.h"
-#include "capture/core/CaptureArguments.h"
-#include "capture/core/LoginScope.h"
+#include "browser/BrowserPage.h"
+#include "cli/core/AddressParts.h"
+#include "cli/core/CaptureArguments.h"
+#include "cli/core/CommandReport.h"
+#include "cli/core/LoginScope.h"
 
 class QAuthenticator;
 class QWebEngineCertificateError;
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // Answers what a page asks while nobody watches, as the command line says, and tells each answer
-// on err: the page's dialogs as its BrowserPage answers them (the first few, so that a page that
+// on notes: the page's dialogs as its BrowserPage answers them (the first few, so that a page that
 // keeps asking does not flood the output), a login with --user and the password once (a second
 // request for the same address means they were refused) when the LoginScope of the page's
 // address covers the site that asks, none otherwise, a certificate error by refusing the page
@@ -28,7 +29,7 @@ public:
     static constexpr int kDialogsTold = 10;
 
     UnattendedAnswers(browser::BrowserPage& page, const CaptureArguments& arguments,
-                      std::ostream& err);
+                      PageNotes notes);
 
     // The address whose site, with the hosts of --login-host, may have the login; none may
     // before it is given.
@@ -45,11 +46,11 @@ private:
     void AnswerCertificateError(QWebEngineCertificateError error);
 
     const CaptureArguments& arguments_;
-    std::ostream& err_;
+    PageNotes notes_;
     int dialogs_ = 0;
     std::optional<LoginScope> loginScope_;
     QUrl loginTried_;
     QString loginFailure_;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

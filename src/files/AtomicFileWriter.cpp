@@ -1,4 +1,4 @@
-#include "AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "FileError.h"
-#include "PathForMessage.h"
-#include "TemporaryFiles.h"
+#include "files/FileError.h"
+#include "files/PathForMessage.h"
+#include "files/TemporaryFiles.h"
 
 namespace orbisk::files {
 

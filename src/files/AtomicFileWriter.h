@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "FileError.h"
+#include "files/FileError.h"
 
 namespace orbisk::files {
 

@@ -1,6 +1,6 @@
-#include "FileError.h"
+#include "files/FileError.h"
 
-#include "SystemReason.h"
+#include "files/SystemReason.h"
 
 namespace orbisk::files {
 

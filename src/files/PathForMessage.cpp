@@ -1,4 +1,4 @@
-#include "PathForMessage.h"
+#include "files/PathForMessage.h"
 
 namespace orbisk::files {
 

@@ -1,4 +1,4 @@
-#include "AdaptiveFilterChooser.h"
+#include "imaging/AdaptiveFilterChooser.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "PngRowFilters.h"
+#include "imaging/PngRowFilters.h"
 
 namespace orbisk::imaging {
 

@@ -1,4 +1,4 @@
-#include "Bitmap.h"
+#include "imaging/Bitmap.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +7,12 @@
 #include <limits>
 #include <stdexcept>
 
-#include "AtomicFileWriter.h"
-#include "BmpBitfields.h"
-#include "BmpError.h"
-#include "BmpRle.h"
-#include "PixelBuffer.h"
-#include "WidenIndexRow.h"
+#include "files/AtomicFileWriter.h"
+#include "imaging/BmpBitfields.h"
+#include "imaging/BmpError.h"
+#include "imaging/BmpRle.h"
+#include "imaging/PixelBuffer.h"
+#include "imaging/WidenIndexRow.h"
 
 namespace orbisk::imaging {
 

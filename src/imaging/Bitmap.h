@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BmpFormat.h"
-#include "PaletteEntry.h"
+#include "imaging/BmpFormat.h"
+#include "imaging/PaletteEntry.h"
 
 namespace orbisk::imaging {
 

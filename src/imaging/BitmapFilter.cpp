@@ -1,4 +1,4 @@
-#include "BitmapFilter.h"
+#include "imaging/BitmapFilter.h"
 
 #include <algorithm>
 #include <cstring>

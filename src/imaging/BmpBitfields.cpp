@@ -1,13 +1,13 @@
-#include "BmpBitfields.h"
+#include "imaging/BmpBitfields.h"
 
 #include <cstring>
 #include <span>
 #include <string>
 
-#include "BmpError.h"
-#include "BmpFormat.h"
-#include "LittleEndian.h"
-#include "PixelBuffer.h"
+#include "imaging/BmpError.h"
+#include "imaging/BmpFormat.h"
+#include "imaging/LittleEndian.h"
+#include "imaging/PixelBuffer.h"
 
 namespace orbisk::imaging {
 

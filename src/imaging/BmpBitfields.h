@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParsedBmp.h"
+#include "imaging/ParsedBmp.h"
 
 namespace orbisk::imaging {
 

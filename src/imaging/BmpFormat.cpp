@@ -1,4 +1,4 @@
-#include "BmpFormat.h"
+#include "imaging/BmpFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
-#include "BmpError.h"
-#include "BmpPixelLimitError.h"
-#include "LittleEndian.h"
-#include "PixelBuffer.h"
+#include "imaging/BmpError.h"
+#include "imaging/BmpPixelLimitError.h"
+#include "imaging/LittleEndian.h"
+#include "imaging/PixelBuffer.h"
 
 namespace orbisk::imaging {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <istream>
 
-#include "ParsedBmp.h"
+#include "imaging/ParsedBmp.h"
 
 namespace orbisk::imaging {
 

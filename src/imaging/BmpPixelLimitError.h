@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "BmpError.h"
+#include "imaging/BmpError.h"
 
 namespace orbisk::imaging {
 

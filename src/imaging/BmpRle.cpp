@@ -1,13 +1,13 @@
-#include "BmpRle.h"
+#include "imaging/BmpRle.h"
 
 #include <cstring>
 #include <span>
 #include <string>
 
-#include "BmpError.h"
-#include "BmpPixelLimitError.h"
-#include "LittleEndian.h"
-#include "PixelBuffer.h"
+#include "imaging/BmpError.h"
+#include "imaging/BmpPixelLimitError.h"
+#include "imaging/LittleEndian.h"
+#include "imaging/PixelBuffer.h"
 
 namespace orbisk::imaging {
 

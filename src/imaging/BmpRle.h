@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BmpFormat.h"
+#include "imaging/BmpFormat.h"
 
 namespace orbisk::imaging {
 

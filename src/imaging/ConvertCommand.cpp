@@ -1,4 +1,4 @@
-#include "ConvertCommand.h"
+#include "imaging/ConvertCommand.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,16 +12,16 @@
 #include <optional>
 #include <stdexcept>
 
-#include "Bitmap.h"
-#include "BmpError.h"
-#include "BmpPixelLimitError.h"
-#include "ImageCodecs.h"
-#include "JpegWriter.h"
-#include "PathForMessage.h"
-#include "PngFile.h"
-#include "ReduceTo256Colors.h"
-#include "RgbImage.h"
+#include "files/PathForMessage.h"
+#include "imaging/Bitmap.h"
 #include "imaging/BitmapFilter.h"
+#include "imaging/BmpError.h"
+#include "imaging/BmpPixelLimitError.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/JpegWriter.h"
+#include "imaging/PngFile.h"
+#include "imaging/ReduceTo256Colors.h"
+#include "imaging/RgbImage.h"
 #include "imaging/SharpenPixel.h"
 
 namespace orbisk::imaging {

@@ -1,12 +1,12 @@
-#include "ImageCodecs.h"
+#include "imaging/ImageCodecs.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "JpegWriter.h"
-#include "Resampler.h"
+#include "imaging/JpegWriter.h"
+#include "imaging/Resampler.h"
 
 namespace orbisk::imaging {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "Bitmap.h"
-#include "RgbImage.h"
+#include "imaging/Bitmap.h"
+#include "imaging/RgbImage.h"
 
 namespace orbisk::imaging {
 

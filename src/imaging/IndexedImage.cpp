@@ -1,10 +1,10 @@
-#include "IndexedImage.h"
+#include "imaging/IndexedImage.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "ReduceTo256Colors.h"
-#include "WidenIndexRow.h"
+#include "imaging/ReduceTo256Colors.h"
+#include "imaging/WidenIndexRow.h"
 
 namespace orbisk::imaging {
 

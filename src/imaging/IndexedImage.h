@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Bitmap.h"
-#include "PaletteEntry.h"
+#include "imaging/Bitmap.h"
+#include "imaging/PaletteEntry.h"
 
 namespace orbisk::imaging {
 

@@ -1,4 +1,4 @@
-#include "JpegWriter.h"
+#include "imaging/JpegWriter.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "AtomicFileWriter.h"
-#include "PathForMessage.h"
+#include "files/AtomicFileWriter.h"
+#include "files/PathForMessage.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "AtomicFileWriter.h"
-#include "Bitmap.h"
+#include "files/AtomicFileWriter.h"
+#include "imaging/Bitmap.h"
 
 namespace orbisk::imaging {
 

@@ -1,4 +1,4 @@
-#include "LibdeflateChunkCompressor.h"
+#include "imaging/LibdeflateChunkCompressor.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "ParallelDeflate.h"
+#include "imaging/ParallelDeflate.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "DeflateLibrary.h"
-#include "LibdeflateChunkCompressor.h"
-#include "WorkerThread.h"
+#include "imaging/DeflateLibrary.h"
+#include "imaging/LibdeflateChunkCompressor.h"
+#include "imaging/WorkerThread.h"
 
 namespace orbisk::imaging {
 

@@ -1,4 +1,4 @@
-#include "PngEncoder.h"
+#include "imaging/PngEncoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "AdaptiveFilterChooser.h"
-#include "ParallelDeflate.h"
-#include "UsableCores.h"
+#include "imaging/AdaptiveFilterChooser.h"
+#include "imaging/ParallelDeflate.h"
+#include "imaging/UsableCores.h"
 
 namespace orbisk::imaging {
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "IndexedImage.h"
-#include "PngOptions.h"
+#include "imaging/IndexedImage.h"
+#include "imaging/PngOptions.h"
 
 namespace orbisk::imaging {
 

@@ -1,9 +1,9 @@
-#include "PngFile.h"
+#include "imaging/PngFile.h"
 
 #include <fstream>
 #include <stdexcept>
 
-#include "AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 namespace orbisk::imaging {
 

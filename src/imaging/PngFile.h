@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string>
 
-#include "IndexedImage.h"
-#include "PngEncoder.h"
-#include "PngOptions.h"
+#include "imaging/IndexedImage.h"
+#include "imaging/PngEncoder.h"
+#include "imaging/PngOptions.h"
 
 namespace orbisk::imaging {
 

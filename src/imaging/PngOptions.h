@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DeflateLibrary.h"
+#include "imaging/DeflateLibrary.h"
 
 namespace orbisk::imaging {
 

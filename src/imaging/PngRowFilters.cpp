@@ -1,4 +1,4 @@
-#include "PngRowFilters.h"
+#include "imaging/PngRowFilters.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "ReduceTo256Colors.h"
+#include "imaging/ReduceTo256Colors.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "UsableCores.h"
-#include "WidenIndexRow.h"
-#include "WorkerThread.h"
+#include "imaging/UsableCores.h"
+#include "imaging/WidenIndexRow.h"
+#include "imaging/WorkerThread.h"
 
 namespace orbisk::imaging {
 

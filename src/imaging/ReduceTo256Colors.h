@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Bitmap.h"
-#include "IndexedImage.h"
-#include "PaletteEntry.h"
+#include "imaging/Bitmap.h"
+#include "imaging/IndexedImage.h"
+#include "imaging/PaletteEntry.h"
 
 namespace orbisk::imaging {
 

@@ -1,4 +1,4 @@
-#include "Resampler.h"
+#include "imaging/Resampler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Bitmap.h"
+#include "imaging/Bitmap.h"
 
 namespace orbisk::imaging {
 

@@ -1,4 +1,4 @@
-#include "SharpenPixel.h"
+#include "imaging/SharpenPixel.h"
 
 #include <algorithm>
 

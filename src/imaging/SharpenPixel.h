@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "BitmapFilter.h"
+#include "imaging/BitmapFilter.h"
 
 namespace orbisk::imaging {
 

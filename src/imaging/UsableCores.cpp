@@ -1,4 +1,4 @@
-#include "UsableCores.h"
+#include "imaging/UsableCores.h"
 
 #include <sched.h>
 

@@ -1,4 +1,4 @@
-#include "WidenIndexRow.h"
+#include "imaging/WidenIndexRow.h"
 
 #include <algorithm>
 

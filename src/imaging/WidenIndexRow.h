@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Bitmap.h"
+#include "imaging/Bitmap.h"
 
 namespace orbisk::imaging {
 

@@ -1,4 +1,4 @@
-#include "WorkerThread.h"
+#include "imaging/WorkerThread.h"
 
 #include <system_error>
 #include <utility>

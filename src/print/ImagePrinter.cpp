@@ -1,4 +1,4 @@
-#include "ImagePrinter.h"
+#include "print/ImagePrinter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 
-#include "QtPrinterChooser.h"
+#include "print/QtPrinterChooser.h"
 #include "print/core/PrintTexts.h"
 #include "print/core/PrinterPaper.h"
 

@@ -5,10 +5,10 @@
 #include <QWidget>
 #include <memory>
 
-#include "QtReportPrinter.h"
 #include "print/core/ImagePrintJob.h"
 #include "print/core/PrintSheetTemplate.h"
 #include "print/core/PrinterChooser.h"
+#include "print/report/qt/QtReportPrinter.h"
 
 class QProgressDialog;
 

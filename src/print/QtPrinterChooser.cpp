@@ -1,4 +1,4 @@
-#include "QtPrinterChooser.h"
+#include "print/QtPrinterChooser.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "WebPagePrinter.h"
+#include "print/WebPagePrinter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -14,8 +14,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "BrowserView.h"
-#include "PageScript.h"
+#include "browser/BrowserView.h"
+#include "browser/PageScript.h"
 #include "print/core/PageSetupCodes.h"
 
 namespace orbisk::print {

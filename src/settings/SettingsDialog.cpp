@@ -1,4 +1,4 @@
-#include "SettingsDialog.h"
+#include "settings/SettingsDialog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
-#include "SingleLineValidator.h"
 #include "browser/core/ProxyAddress.h"
 #include "capture/core/CaptureWriter.h"
+#include "settings/SingleLineValidator.h"
 
 namespace {
 

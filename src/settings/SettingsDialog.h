@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "SettingsStore.h"
 #include "capture/core/CaptureSettings.h"
+#include "settings/core/SettingsStore.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "SingleLineValidator.h"
+#include "settings/SingleLineValidator.h"
 
 #include <QRegularExpression>
 

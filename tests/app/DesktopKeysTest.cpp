@@ -9,8 +9,8 @@
 #include <QWebEngineView>
 #include <functional>
 
-#include "FindBar.h"
-#include "FrameFixture.h"
+#include "browser/FindBar.h"
+#include "support/FrameFixture.h"
 
 namespace orbisk::test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "FrameFixture.h"
-#include "ToolbarIcons.h"
+#include "app/ToolbarIcons.h"
+#include "support/FrameFixture.h"
 
 namespace orbisk::test {
 namespace {

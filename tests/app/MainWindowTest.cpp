@@ -14,8 +14,8 @@
 #include <QScreen>
 #include <QToolBar>
 
-#include "FrameFixture.h"
-#include "QuickFormatMenu.h"
+#include "app/QuickFormatMenu.h"
+#include "support/FrameFixture.h"
 
 namespace orbisk::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <QStandardPaths>
 #include <QTreeWidget>
 
-#include "FavoritesTree.h"
-#include "FrameFixture.h"
-#include "ProxyAddress.h"
-#include "SettingsControls.h"
+#include "browser/FavoritesTree.h"
+#include "browser/core/ProxyAddress.h"
+#include "support/FrameFixture.h"
+#include "support/SettingsControls.h"
 
 namespace orbisk::test {
 namespace {

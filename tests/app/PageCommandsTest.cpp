@@ -8,12 +8,12 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "FrameFixture.h"
-#include "ImagePrinter.h"
-#include "PageCommands.h"
-#include "QuickFormatMenu.h"
-#include "SettingsControls.h"
-#include "WebPagePrinter.h"
+#include "app/PageCommands.h"
+#include "app/QuickFormatMenu.h"
+#include "print/ImagePrinter.h"
+#include "print/WebPagePrinter.h"
+#include "support/FrameFixture.h"
+#include "support/SettingsControls.h"
 
 namespace orbisk::test {
 namespace {

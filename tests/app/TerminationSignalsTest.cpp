@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "HttpServer.h"
-#include "TempDir.h"
 #include "imaging/Bitmap.h"
+#include "support/HttpServer.h"
+#include "support/TempDir.h"
 
 // The real program, ended by a signal while it works, as a user's Ctrl+C, a closed terminal or
 // a system shutting down would end it.

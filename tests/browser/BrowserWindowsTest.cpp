@@ -13,8 +13,8 @@
 #include <QWheelEvent>
 #include <memory>
 
-#include "AuthenticationDialog.h"
-#include "FrameFixture.h"
+#include "browser/AuthenticationDialog.h"
+#include "support/FrameFixture.h"
 
 namespace orbisk::test {
 namespace {

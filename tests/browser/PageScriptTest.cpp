@@ -1,7 +1,7 @@
 // Runs the program's scripts in a real page from the loopback server: arguments reach the page
 // as they were, and an answer that comes after its wait gave up is not taken for a later one.
 
-#include "PageScript.h"
+#include "browser/PageScript.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include <functional>
 #include <optional>
 
-#include "BrowserView.h"
-#include "GuiTest.h"
-#include "HttpServer.h"
-#include "PageScriptError.h"
+#include "browser/BrowserView.h"
+#include "browser/PageScriptError.h"
+#include "support/GuiTest.h"
+#include "support/HttpServer.h"
 
 namespace orbisk::browser {
 namespace {

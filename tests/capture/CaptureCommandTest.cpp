@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "CaptureCommand.h"
 #include "CaptureFixture.h"
-#include "LazyImagesPage.h"
-#include "SmallTmpfs.h"
+#include "capture/CaptureCommand.h"
 #include "imaging/ConvertCommand.h"
+#include "support/LazyImagesPage.h"
+#include "support/SmallTmpfs.h"
 
 namespace orbisk::test {
 namespace {

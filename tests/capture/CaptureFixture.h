@@ -7,12 +7,12 @@
 #include <QWebEngineProfile>
 #include <memory>
 
-#include "BrowserView.h"
-#include "BrowserWindow.h"
-#include "GuiTest.h"
-#include "HttpServer.h"
-#include "PageScript.h"
-#include "TempDir.h"
+#include "browser/BrowserView.h"
+#include "browser/BrowserWindow.h"
+#include "browser/PageScript.h"
+#include "support/GuiTest.h"
+#include "support/HttpServer.h"
+#include "support/TempDir.h"
 
 namespace orbisk::test {
 

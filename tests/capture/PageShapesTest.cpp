@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "CaptureFixture.h"
-#include "PageShapes.h"
-#include "PixelRuns.h"
-#include "TempDir.h"
-#include "WholePageCapture.h"
+#include "capture/WholePageCapture.h"
+#include "support/PageShapes.h"
+#include "support/PixelRuns.h"
+#include "support/TempDir.h"
 
 // Pages shaped as today's sites are, captured from the window and checked on the picture's
 // pixels against the layout a reader scrolling the window sees.

@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #include "CaptureFixture.h"
-#include "LazyImagesPage.h"
-#include "PageShapes.h"
-#include "PixelRuns.h"
-#include "WholePageCapture.h"
+#include "capture/WholePageCapture.h"
+#include "support/LazyImagesPage.h"
+#include "support/PageShapes.h"
+#include "support/PixelRuns.h"
 
 namespace orbisk::test {
 namespace {

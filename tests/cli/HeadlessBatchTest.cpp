@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "AtomicFileWriter.h"
-#include "HttpServer.h"
-#include "ProgramRun.h"
-#include "SmallTmpfs.h"
-#include "TempDir.h"
+#include "files/AtomicFileWriter.h"
 #include "imaging/Bitmap.h"
+#include "support/HttpServer.h"
+#include "support/ProgramRun.h"
+#include "support/SmallTmpfs.h"
+#include "support/TempDir.h"
 
 // Runs `orbisk --capture ... --output-dir DIR` as a user would, with no display, on pages from
 // the test's loopback server, and holds each file the batch wrote against the capture of the

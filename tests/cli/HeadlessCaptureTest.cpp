@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "HttpServer.h"
-#include "PageShapes.h"
-#include "PixelRuns.h"
-#include "ProgramRun.h"
-#include "TempDir.h"
 #include "imaging/Bitmap.h"
+#include "support/HttpServer.h"
+#include "support/PageShapes.h"
+#include "support/PixelRuns.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
 
 // Runs `orbisk --capture` as a user would, with no display: the test takes it away from the
 // program, whatever display the test itself was started on. The test's event loop runs while the

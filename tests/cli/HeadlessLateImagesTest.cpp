@@ -2,11 +2,10 @@
 
 #include <QImage>
 
-#include "GuiTest.h"
-#include "HttpServer.h"
-#include "LazyImagesPage.h"
-#include "ProgramRun.h"
-#include "TempDir.h"
+#include "support/HttpServer.h"
+#include "support/LazyImagesPage.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
 
 // `orbisk --capture` run with no display on pages from the test's loopback server, whose event
 // loop must keep running while the program waits for it.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "HttpServer.h"
-#include "ProgramRun.h"
-#include "TempDir.h"
+#include "support/HttpServer.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
 
 // Pages that stop answering, whose process ends, or that go on to another address once loaded,
 // captured by `orbisk --capture` with no display: each is one page's outcome, never the batch's.

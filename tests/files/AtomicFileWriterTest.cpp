@@ -1,4 +1,4 @@
-#include "AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "SmallTmpfs.h"
-#include "TempDir.h"
+#include "support/SmallTmpfs.h"
+#include "support/TempDir.h"
 
 namespace orbisk::files {
 namespace {

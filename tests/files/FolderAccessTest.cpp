@@ -1,4 +1,4 @@
-#include "FolderAccess.h"
+#include "files/FolderAccess.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "ReadOnlyMount.h"
-#include "TempDir.h"
-#include "WithoutPermissionOverride.h"
+#include "support/ReadOnlyMount.h"
+#include "support/TempDir.h"
+#include "support/WithoutPermissionOverride.h"
 
 namespace orbisk::files {
 namespace {

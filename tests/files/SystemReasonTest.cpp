@@ -1,4 +1,4 @@
-#include "SystemReason.h"
+#include "files/SystemReason.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TemporaryFiles.h"
+#include "files/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AtomicFileWriter.h"
-#include "TempDir.h"
+#include "files/AtomicFileWriter.h"
+#include "support/TempDir.h"
 
 namespace orbisk::files {
 namespace {

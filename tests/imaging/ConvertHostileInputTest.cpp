@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "BmpBytes.h"
-#include "SmallTmpfs.h"
-#include "TempDir.h"
 #include "imaging/Bitmap.h"
 #include "imaging/ConvertCommand.h"
+#include "support/SmallTmpfs.h"
+#include "support/TempDir.h"
 
 namespace orbisk::imaging {
 namespace {

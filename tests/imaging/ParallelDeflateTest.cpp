@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "UnderDataLimit.h"
+#include "support/UnderDataLimit.h"
 
 namespace orbisk::imaging {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <set>
 
-#include "UnderDataLimit.h"
+#include "support/UnderDataLimit.h"
 
 namespace orbisk::imaging {
 namespace {

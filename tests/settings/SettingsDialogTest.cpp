@@ -15,13 +15,13 @@
 #include <cstdlib>
 #include <optional>
 
-#include "GuiTest.h"
-#include "ReadOnlyMount.h"
-#include "SettingsControls.h"
-#include "SettingsDialog.h"
-#include "TempDir.h"
-#include "TextEncoding.h"
-#include "WithoutPermissionOverride.h"
+#include "settings/SettingsDialog.h"
+#include "settings/core/TextEncoding.h"
+#include "support/GuiTest.h"
+#include "support/ReadOnlyMount.h"
+#include "support/SettingsControls.h"
+#include "support/TempDir.h"
+#include "support/WithoutPermissionOverride.h"
 
 namespace orbisk::test {
 namespace {

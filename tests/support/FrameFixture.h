@@ -5,17 +5,17 @@
 #include <QTabBar>
 #include <QWebEnginePage>
 
-#include "BrowserView.h"
-#include "BrowserWindow.h"
-#include "FavoritesPanel.h"
-#include "FavoritesTree.h"
 #include "GuiTest.h"
 #include "HttpServer.h"
-#include "MainWindow.h"
-#include "SettingsDialog.h"
-#include "StartUp.h"
 #include "TempDir.h"
-#include "WindowTabs.h"
+#include "app/FavoritesPanel.h"
+#include "app/MainWindow.h"
+#include "app/StartUp.h"
+#include "app/WindowTabs.h"
+#include "browser/BrowserView.h"
+#include "browser/BrowserWindow.h"
+#include "browser/FavoritesTree.h"
+#include "settings/SettingsDialog.h"
 
 namespace orbisk::test {
 

@@ -4,9 +4,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "BrowserEngineSetup.h"
 #include "GuiTest.h"
-#include "JapaneseLanguage.h"
+#include "app/BrowserEngineSetup.h"
+#include "app/JapaneseLanguage.h"
 
 namespace {
 

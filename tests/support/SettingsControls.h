@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "SettingsDialog.h"
+#include "settings/SettingsDialog.h"
 
 namespace orbisk::test {
 

@@ -1,4 +1,4 @@
-#include "FramePlacement.h"
+#include "app/core/FramePlacement.h"
 
 namespace orbisk::app {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControlBounds.h"
-#include "SettingsStore.h"
+#include "settings/core/ControlBounds.h"
+#include "settings/core/SettingsStore.h"
 
 namespace orbisk::app {
 

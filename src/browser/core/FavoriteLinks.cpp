@@ -1,8 +1,8 @@
-#include "FavoriteLinks.h"
+#include "browser/core/FavoriteLinks.h"
 
 #include <filesystem>
 
-#include "IniFile.h"
+#include "settings/core/IniFile.h"
 
 namespace orbisk::browser {
 

@@ -1,4 +1,4 @@
-#include "ProxyAddress.h"
+#include "browser/core/ProxyAddress.h"
 
 #include <arpa/inet.h>
 

@@ -1,4 +1,4 @@
-#include "CaptureNaming.h"
+#include "capture/core/CaptureNaming.h"
 
 #include <algorithm>
 #include <array>
@@ -106,6 +106,13 @@ std::string SanitizeTitle(std::string_view title) {
         }
     }
     return name;
+}
+
+std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
 }
 
 std::string FixedPrefixName(std::string_view prefix, const std::tm& localTime) {

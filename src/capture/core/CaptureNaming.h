@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "CaptureSettings.h"
+#include "capture/core/CaptureSettings.h"
 
 namespace orbisk::capture {
 
@@ -21,6 +21,9 @@ inline constexpr size_t kMaxFileNameBytes = 255;
 // UTF-8, where these bytes never occur inside a multibyte character, so other characters stay
 // untouched.
 std::string SanitizeTitle(std::string_view title);
+
+// The local time now, as the names of captures give it.
+std::tm LocalTimeNow();
 
 // prefix followed by the local time as yyyymmdd-hhnnss.
 std::string FixedPrefixName(std::string_view prefix, const std::tm& localTime);

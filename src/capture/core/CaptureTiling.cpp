@@ -1,4 +1,4 @@
-#include "CaptureTiling.h"
+#include "capture/core/CaptureTiling.h"
 
 #include <algorithm>
 

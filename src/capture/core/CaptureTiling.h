@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CaptureError.h"
+#include "capture/core/CaptureError.h"
 
 namespace orbisk::capture {
 

@@ -1,20 +1,20 @@
-#include "CaptureWriter.h"
+#include "capture/core/CaptureWriter.h"
 
 #include <cerrno>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
-#include "AtomicFileWriter.h"
-#include "CaptureError.h"
-#include "FileError.h"
-#include "FolderAccess.h"
-#include "ImageCodecs.h"
-#include "JpegWriter.h"
-#include "PngFile.h"
-#include "ReduceTo256Colors.h"
-#include "RgbImage.h"
-#include "SystemReason.h"
+#include "capture/core/CaptureError.h"
+#include "files/AtomicFileWriter.h"
+#include "files/FileError.h"
+#include "files/FolderAccess.h"
+#include "files/SystemReason.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/JpegWriter.h"
+#include "imaging/PngFile.h"
+#include "imaging/ReduceTo256Colors.h"
+#include "imaging/RgbImage.h"
 
 namespace orbisk::capture {
 

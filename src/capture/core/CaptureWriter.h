@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "AtomicFileWriter.h"
-#include "CaptureError.h"
-#include "CaptureSettings.h"
+#include "capture/core/CaptureError.h"
+#include "capture/core/CaptureSettings.h"
+#include "files/AtomicFileWriter.h"
 #include "imaging/Bitmap.h"
 
 namespace orbisk::capture {

@@ -1,4 +1,4 @@
-#include "PageMemory.h"
+#include "capture/core/PageMemory.h"
 
 #include <sys/mman.h>
 

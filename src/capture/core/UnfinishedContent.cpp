@@ -1,4 +1,4 @@
-#include "UnfinishedContent.h"
+#include "capture/core/UnfinishedContent.h"
 
 #include <vector>
 

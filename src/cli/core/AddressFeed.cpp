@@ -1,9 +1,9 @@
-#include "AddressFeed.h"
+#include "cli/core/AddressFeed.h"
 
 #include <optional>
 #include <utility>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 AddressFeed::AddressFeed(AddressList& list, size_t readAhead, std::function<void()> arrived)
     : list_(list),
@@ -65,4 +65,4 @@ void AddressFeed::Read() {
     }
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "AddressList.h"
+#include "cli/core/AddressList.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // The addresses of a list read on a thread of their own, a few ahead of the one who takes them,
 // so that a list that is slow to come (a pipe whose writer pauses) never holds up the thread
@@ -48,4 +48,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

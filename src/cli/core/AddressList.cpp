@@ -1,8 +1,8 @@
-#include "AddressList.h"
+#include "cli/core/AddressList.h"
 
 #include <string_view>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::optional<std::string> AddressList::Next() {
     return std::nullopt;
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

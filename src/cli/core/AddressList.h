@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // The addresses of a batch: those of the command line, then the lines of the list, which is read
 // one line at a time as addresses are asked for, so that a list of any length takes no memory.
@@ -26,4 +26,4 @@ private:
     bool listStarted_ = false;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,9 +1,9 @@
-#include "AddressParts.h"
+#include "cli/core/AddressParts.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::string AddressParts::Refusal(const std::string& shown) const {
     return notAPage + "; only http, https and file addresses are captured";
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // What the capture needs of an address, as the engine reads it: whether it is a page the
 // capture loads, and the site (scheme, host, port) that a login may be given to.
@@ -22,4 +22,4 @@ struct AddressParts {
     std::string Refusal(const std::string& shown) const;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

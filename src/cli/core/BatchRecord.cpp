@@ -1,4 +1,4 @@
-#include "BatchRecord.h"
+#include "cli/core/BatchRecord.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -130,4 +130,4 @@ void BatchRecord::Append(const std::string& line) {
                              std::strerror(error) + ")");
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

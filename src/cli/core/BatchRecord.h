@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // What the batches written into one folder have written there, kept in the folder's
 // .orbisk-batch file: one line per page written, its file name, a tab and its address. It lets a
@@ -43,4 +43,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

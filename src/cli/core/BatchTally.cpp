@@ -1,8 +1,8 @@
-#include "BatchTally.h"
+#include "cli/core/BatchTally.h"
 
 #include <cstdio>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 void BatchTally::Count(Outcome outcome) {
     switch (outcome) {
@@ -35,4 +35,4 @@ int BatchTally::ExitStatus() const {
     return failed_ == 0 ? kAllWritten : kSomeFailed;
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // How a batch's pages have ended so far: the progress line, the summary and the exit status.
 class BatchTally {
@@ -27,4 +27,4 @@ private:
     int failed_ = 0;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,4 +1,4 @@
-#include "CaptureArguments.h"
+#include "cli/core/CaptureArguments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string_view>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -17,22 +17,22 @@ constexpr double kMaxTimeoutSeconds = 86400;
 constexpr int32_t kMaxJobs = 64;
 constexpr std::string_view kFixedNaming = "fixed:";
 
-std::optional<CaptureFormat> FormatNamed(std::string name) {
+std::optional<capture::CaptureFormat> FormatNamed(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (name == "png") {
-        return CaptureFormat::Png;
+        return capture::CaptureFormat::Png;
     }
     if (name == "jpg" || name == "jpeg") {
-        return CaptureFormat::Jpeg;
+        return capture::CaptureFormat::Jpeg;
     }
     if (name == "bmp") {
-        return CaptureFormat::Bmp;
+        return capture::CaptureFormat::Bmp;
     }
     return std::nullopt;
 }
 
-CaptureFormat FormatOf(const std::string& path) {
+capture::CaptureFormat FormatOf(const std::string& path) {
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of('/');
     std::string ext;
@@ -45,7 +45,7 @@ CaptureFormat FormatOf(const std::string& path) {
     throw CaptureUsageError("the output file must end in .png, .jpg, .jpeg or .bmp: " + path);
 }
 
-CaptureFormat ParseFormat(const std::string& text) {
+capture::CaptureFormat ParseFormat(const std::string& text) {
     if (const auto format = FormatNamed(text)) {
         return *format;
     }
@@ -318,4 +318,4 @@ std::string CaptureUsage() {
            "3 when some failed, 2 for a usage error.\n";
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

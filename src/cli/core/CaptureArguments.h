@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "CaptureSettings.h"
-#include "LoginScope.h"
+#include "capture/core/CaptureSettings.h"
+#include "cli/core/LoginScope.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // `orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS] [--verbose]
 // [--user NAME [--password PASSWORD | --password-file FILE] [--login-host HOST[:PORT]]...]
@@ -20,7 +20,7 @@ namespace orbisk::capture {
 struct CaptureArguments {
     std::string address;  // the one page of a single capture
     std::string output;
-    CaptureFormat format = CaptureFormat::Png;
+    capture::CaptureFormat format = capture::CaptureFormat::Png;
     std::vector<std::string> addresses;  // a batch's pages given on the command line
     std::string input;      // a batch's list of addresses, "-" for standard input; none when empty
     std::string outputDir;  // where a batch writes; a single capture when empty
@@ -62,4 +62,4 @@ void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPas
 // The text `orbisk --help` prints for the capture command.
 std::string CaptureUsage();
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

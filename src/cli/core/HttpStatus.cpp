@@ -1,9 +1,9 @@
-#include "HttpStatus.h"
+#include "cli/core/HttpStatus.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string HttpStatusText(int status) {
     return text;
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,10 +1,10 @@
-#include "JsonLine.h"
+#include "cli/core/JsonLine.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -148,4 +148,4 @@ std::string JsonLine::Text() const {
     return "{" + members_ + "}\n";
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // One JSON object on one line, built member by member in the order they are added. Strings are
 // escaped so that any text, even bytes that are not UTF-8, gives valid JSON with no raw control
@@ -32,4 +32,4 @@ private:
 // value as a JSON string, quotes included.
 std::string JsonString(std::string_view value);
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

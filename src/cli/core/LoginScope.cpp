@@ -1,10 +1,10 @@
-#include "LoginScope.h"
+#include "cli/core/LoginScope.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool LoginScope::Covers(const AddressParts& asking) const {
            });
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AddressParts.h"
+#include "cli/core/AddressParts.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // A host that --login-host names: HOST, HOST:PORT, [IPV6] or [IPV6]:PORT.
 struct LoginHost {
@@ -32,4 +32,4 @@ private:
     std::vector<LoginHost> named_;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

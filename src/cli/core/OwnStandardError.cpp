@@ -1,4 +1,4 @@
-#include "OwnStandardError.h"
+#include "cli/core/OwnStandardError.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <iostream>
 #include <streambuf>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -76,4 +76,4 @@ int OwnStandardError::Descriptor() {
     return own;
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // Keeps standard error for the command's own lines. The browser engine's processes write some
 // reports straight to file descriptor 2, below any logging rule (V8's report of a page that ran
@@ -15,4 +15,4 @@ public:
     static int Descriptor();
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,8 +1,8 @@
-#include "PageReport.h"
+#include "cli/core/PageReport.h"
 
-#include "JsonLine.h"
+#include "cli/core/JsonLine.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string PageReport::JsonText() const {
     return line.Text();
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "BatchTally.h"
+#include "cli/core/BatchTally.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // How one page of a batch ended, as its line of the batch's report tells it.
 struct PageReport {
@@ -27,4 +27,4 @@ struct PageReport {
     std::string JsonText() const;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

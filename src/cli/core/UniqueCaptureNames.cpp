@@ -1,12 +1,12 @@
-#include "UniqueCaptureNames.h"
+#include "cli/core/UniqueCaptureNames.h"
 
 #include <filesystem>
 
-#include "CaptureNaming.h"
+#include "capture/core/CaptureNaming.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
-UniqueCaptureNames::UniqueCaptureNames(CaptureFormat format, FileExists exists)
+UniqueCaptureNames::UniqueCaptureNames(capture::CaptureFormat format, FileExists exists)
     : format_(format), exists_(std::move(exists)) {}
 
 UniqueCaptureNames::FileExists UniqueCaptureNames::InFolder(const std::string& folder) {
@@ -21,11 +21,13 @@ bool UniqueCaptureNames::Taken(const std::string& fileName) const {
 }
 
 std::string UniqueCaptureNames::Hold(const std::string& name) {
-    const std::string extension(ExtensionFor(format_));
-    std::string fileName = VisibleFileName(name, kMaxFileNameBytes - extension.size()) + extension;
+    const std::string extension(capture::ExtensionFor(format_));
+    std::string fileName =
+        capture::VisibleFileName(name, capture::kMaxFileNameBytes - extension.size()) + extension;
     for (int number = 2; Taken(fileName); ++number) {
         const std::string suffix = " (" + std::to_string(number) + ")" + extension;
-        fileName = VisibleFileName(name, kMaxFileNameBytes - suffix.size()) + suffix;
+        fileName =
+            capture::VisibleFileName(name, capture::kMaxFileNameBytes - suffix.size()) + suffix;
     }
     held_.insert(fileName);
     return fileName;
@@ -35,4 +37,4 @@ void UniqueCaptureNames::Release(const std::string& fileName) {
     held_.erase(fileName);
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

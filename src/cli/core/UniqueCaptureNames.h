@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "CaptureSettings.h"
+#include "capture/core/CaptureSettings.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // Gives the captures of one folder file names that no other capture has, so that none
 // overwrites another: the name itself when free, else the name followed by " (2)", " (3)"...
@@ -16,7 +16,7 @@ public:
     // Whether the folder already has a file of this name.
     using FileExists = std::function<bool(const std::string& fileName)>;
 
-    UniqueCaptureNames(CaptureFormat format, FileExists exists);
+    UniqueCaptureNames(capture::CaptureFormat format, FileExists exists);
 
     // Whether folder (ending with "/") has an entry of the name: a symbolic link too, whether
     // or not it leads anywhere, as a file written there would go where the link leads. In a
@@ -34,9 +34,9 @@ public:
 private:
     bool Taken(const std::string& fileName) const;
 
-    CaptureFormat format_;
+    capture::CaptureFormat format_;
     FileExists exists_;
     std::set<std::string> held_;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

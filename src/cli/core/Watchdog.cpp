@@ -1,11 +1,11 @@
-#include "Watchdog.h"
+#include "cli/core/Watchdog.h"
 
 #include <unistd.h>
 
-#include "OwnStandardError.h"
-#include "TemporaryFiles.h"
+#include "cli/core/OwnStandardError.h"
+#include "files/TemporaryFiles.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 Watchdog::Watchdog(std::chrono::milliseconds limit, std::string message, int exitStatus)
     : message_(std::move(message)),
@@ -34,4 +34,4 @@ void Watchdog::Watch(std::chrono::steady_clock::time_point deadline) {
     ::_exit(exitStatus_);
 }
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 
 // Ends the process once a run has gone on past its limit, whatever its own thread is doing (an
 // event loop nested somewhere that never returns, an engine that stops answering): writes the
@@ -30,4 +30,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

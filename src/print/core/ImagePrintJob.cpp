@@ -1,11 +1,11 @@
-#include "ImagePrintJob.h"
+#include "print/core/ImagePrintJob.h"
 
-#include "BitmapFilter.h"
-#include "ImagePrintLayout.h"
-#include "ImageSlice.h"
-#include "PrintTexts.h"
-#include "SharpenPixel.h"
+#include "imaging/BitmapFilter.h"
 #include "imaging/ImageCodecs.h"
+#include "imaging/SharpenPixel.h"
+#include "print/core/ImagePrintLayout.h"
+#include "print/core/ImageSlice.h"
+#include "print/core/PrintTexts.h"
 
 namespace orbisk::print {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "PrintSheetTemplate.h"
 #include "imaging/Bitmap.h"
+#include "print/core/PrintSheetTemplate.h"
 
 namespace orbisk::print {
 

@@ -1,4 +1,4 @@
-#include "ImagePrintLayout.h"
+#include "print/core/ImagePrintLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ImageSlice.h"
+#include "print/core/ImageSlice.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportDib.h"
 #include "imaging/Bitmap.h"
+#include "print/report/ReportDib.h"
 
 namespace orbisk::print {
 

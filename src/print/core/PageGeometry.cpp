@@ -1,4 +1,4 @@
-#include "PageGeometry.h"
+#include "print/core/PageGeometry.h"
 
 #include <utility>
 

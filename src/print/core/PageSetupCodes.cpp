@@ -1,4 +1,4 @@
-#include "PageSetupCodes.h"
+#include "print/core/PageSetupCodes.h"
 
 #include <vector>
 

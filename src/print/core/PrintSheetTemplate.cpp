@@ -1,4 +1,4 @@
-#include "PrintSheetTemplate.h"
+#include "print/core/PrintSheetTemplate.h"
 
 namespace orbisk::print {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ImagePrintLayout.h"
-#include "ReportForm.h"
-#include "ReportImage.h"
-#include "ReportLayoutPanel.h"
-#include "ReportPage.h"
-#include "ReportText.h"
+#include "print/core/ImagePrintLayout.h"
+#include "print/report/ReportForm.h"
+#include "print/report/ReportImage.h"
+#include "print/report/ReportLayoutPanel.h"
+#include "print/report/ReportPage.h"
+#include "print/report/ReportText.h"
 
 namespace orbisk::print {
 

@@ -1,4 +1,4 @@
-#include "PrintTexts.h"
+#include "print/core/PrintTexts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "PrinterPaper.h"
+#include "print/core/PrinterPaper.h"
 
 #include <stdexcept>
 
-#include "PageGeometry.h"
-#include "ReportPrinter.h"
+#include "print/core/PageGeometry.h"
+#include "print/report/ReportPrinter.h"
 
 namespace orbisk::print {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "PrintSheetTemplate.h"
-#include "PrinterChooser.h"
+#include "print/core/PrintSheetTemplate.h"
+#include "print/core/PrinterChooser.h"
 
 namespace orbisk::print {
 

@@ -1,4 +1,4 @@
-#include "DisplayMaskFormat.h"
+#include "print/report/DisplayMaskFormat.h"
 
 #include <cctype>
 #include <cmath>

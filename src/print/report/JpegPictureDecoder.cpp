@@ -1,4 +1,4 @@
-#include "JpegPictureDecoder.h"
+#include "print/report/JpegPictureDecoder.h"
 
 #include <csetjmp>
 #include <cstdio>

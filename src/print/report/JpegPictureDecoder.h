@@ -4,7 +4,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "ReportDib.h"
+#include "print/report/ReportDib.h"
 
 namespace orbisk::report {
 

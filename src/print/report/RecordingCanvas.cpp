@@ -1,4 +1,4 @@
-#include "RecordingCanvas.h"
+#include "print/report/RecordingCanvas.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ReportCanvas.h"
+#include "print/report/ReportCanvas.h"
 
 namespace orbisk::report {
 

@@ -1,4 +1,4 @@
-#include "RecordingPrinter.h"
+#include "print/report/RecordingPrinter.h"
 
 namespace orbisk::report {
 

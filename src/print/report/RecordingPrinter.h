@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingCanvas.h"
-#include "ReportPrinter.h"
+#include "print/report/RecordingCanvas.h"
+#include "print/report/ReportPrinter.h"
 
 namespace orbisk::report {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "ReportDib.h"
-#include "ReportFont.h"
-#include "ReportTypes.h"
+#include "print/report/ReportDib.h"
+#include "print/report/ReportFont.h"
+#include "print/report/ReportTypes.h"
 
 namespace orbisk::report {
 

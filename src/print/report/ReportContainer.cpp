@@ -1,4 +1,4 @@
-#include "ReportContainer.h"
+#include "print/report/ReportContainer.h"
 
 #include <algorithm>
 

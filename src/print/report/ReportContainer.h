@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ReportElement.h"
+#include "print/report/ReportElement.h"
 
 namespace orbisk::report {
 

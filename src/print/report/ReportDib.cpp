@@ -1,4 +1,4 @@
-#include "ReportDib.h"
+#include "print/report/ReportDib.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ReportTypes.h"
+#include "print/report/ReportTypes.h"
 
 namespace orbisk::report {
 

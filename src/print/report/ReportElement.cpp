@@ -1,6 +1,6 @@
-#include "ReportElement.h"
+#include "print/report/ReportElement.h"
 
-#include "ReportContainer.h"
+#include "print/report/ReportContainer.h"
 
 namespace orbisk::report {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ReportFont.h"
-#include "ReportObject.h"
-#include "ReportTypes.h"
+#include "print/report/ReportFont.h"
+#include "print/report/ReportObject.h"
+#include "print/report/ReportTypes.h"
 
 namespace orbisk::report {
 

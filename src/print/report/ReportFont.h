@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ReportTypes.h"
+#include "print/report/ReportTypes.h"
 
 namespace orbisk::report {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportContainer.h"
+#include "print/report/ReportContainer.h"
 
 namespace orbisk::report {
 

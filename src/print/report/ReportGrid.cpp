@@ -1,12 +1,12 @@
-#include "ReportGrid.h"
+#include "print/report/ReportGrid.h"
 
 #include <algorithm>
 
-#include "ReportError.h"
-#include "ReportItem.h"
-#include "ReportLayoutPanel.h"
-#include "ReportLayoutView.h"
-#include "ReportSubPanel.h"
+#include "print/report/ReportError.h"
+#include "print/report/ReportItem.h"
+#include "print/report/ReportLayoutPanel.h"
+#include "print/report/ReportLayoutView.h"
+#include "print/report/ReportSubPanel.h"
 
 namespace orbisk::report {
 

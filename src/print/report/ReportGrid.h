@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "ReportChildPanel.h"
-#include "ReportPanel.h"
+#include "print/report/ReportChildPanel.h"
+#include "print/report/ReportPanel.h"
 
 namespace orbisk::report {
 

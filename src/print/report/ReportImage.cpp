@@ -1,7 +1,7 @@
-#include "ReportImage.h"
+#include "print/report/ReportImage.h"
 
-#include "ReportCanvas.h"
-#include "ReportLayoutView.h"
+#include "print/report/ReportCanvas.h"
+#include "print/report/ReportLayoutView.h"
 
 namespace orbisk::report {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportItem.h"
-#include "ReportPicture.h"
+#include "print/report/ReportItem.h"
+#include "print/report/ReportPicture.h"
 
 namespace orbisk::report {
 

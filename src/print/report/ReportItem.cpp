@@ -1,7 +1,7 @@
-#include "ReportItem.h"
+#include "print/report/ReportItem.h"
 
-#include "ReportError.h"
-#include "ReportGrid.h"
+#include "print/report/ReportError.h"
+#include "print/report/ReportGrid.h"
 
 namespace orbisk::report {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportElement.h"
+#include "print/report/ReportElement.h"
 
 namespace orbisk::report {
 

@@ -1,8 +1,8 @@
-#include "ReportLayoutPanel.h"
+#include "print/report/ReportLayoutPanel.h"
 
-#include "ReportError.h"
-#include "ReportItem.h"
-#include "ReportPage.h"
+#include "print/report/ReportError.h"
+#include "print/report/ReportItem.h"
+#include "print/report/ReportPage.h"
 
 namespace orbisk::report {
 

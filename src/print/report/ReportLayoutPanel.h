@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportPanel.h"
+#include "print/report/ReportPanel.h"
 
 namespace orbisk::report {
 

@@ -1,12 +1,12 @@
-#include "ReportLayoutView.h"
+#include "print/report/ReportLayoutView.h"
 
 #include <algorithm>
 #include <string>
 
-#include "ReportCanvas.h"
-#include "ReportGrid.h"
-#include "ReportImage.h"
-#include "ReportPage.h"
+#include "print/report/ReportCanvas.h"
+#include "print/report/ReportGrid.h"
+#include "print/report/ReportImage.h"
+#include "print/report/ReportPage.h"
 
 namespace orbisk::report {
 

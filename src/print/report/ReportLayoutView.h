@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportTypes.h"
+#include "print/report/ReportTypes.h"
 
 namespace orbisk::report {
 

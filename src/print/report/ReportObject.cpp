@@ -1,4 +1,4 @@
-#include "ReportObject.h"
+#include "print/report/ReportObject.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "ReportPage.h"
+#include "print/report/ReportPage.h"
 
-#include "ReportError.h"
-#include "ReportForm.h"
-#include "ReportLayoutView.h"
-#include "ReportPanel.h"
-#include "ReportPrinter.h"
+#include "print/report/ReportError.h"
+#include "print/report/ReportForm.h"
+#include "print/report/ReportLayoutView.h"
+#include "print/report/ReportPanel.h"
+#include "print/report/ReportPrinter.h"
 
 namespace orbisk::report {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "ReportContainer.h"
+#include "print/report/ReportContainer.h"
 
 namespace orbisk::report {
 

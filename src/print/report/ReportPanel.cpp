@@ -1,6 +1,6 @@
-#include "ReportPanel.h"
+#include "print/report/ReportPanel.h"
 
-#include "ReportLayoutView.h"
+#include "print/report/ReportLayoutView.h"
 
 namespace orbisk::report {
 

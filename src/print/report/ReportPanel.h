@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "ReportContainer.h"
+#include "print/report/ReportContainer.h"
 
 namespace orbisk::report {
 

@@ -1,10 +1,10 @@
-#include "ReportPicture.h"
+#include "print/report/ReportPicture.h"
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "JpegPictureDecoder.h"
+#include "print/report/JpegPictureDecoder.h"
 
 namespace orbisk::report {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ReportDib.h"
+#include "print/report/ReportDib.h"
 
 namespace orbisk::report {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "PrinterCaps.h"
-#include "PrinterMode.h"
-#include "ReportCanvas.h"
+#include "print/report/PrinterCaps.h"
+#include "print/report/PrinterMode.h"
+#include "print/report/ReportCanvas.h"
 
 namespace orbisk::report {
 

@@ -1,8 +1,8 @@
-#include "ReportSubPanel.h"
+#include "print/report/ReportSubPanel.h"
 
-#include "ReportError.h"
-#include "ReportGrid.h"
-#include "ReportPage.h"
+#include "print/report/ReportError.h"
+#include "print/report/ReportGrid.h"
+#include "print/report/ReportPage.h"
 
 namespace orbisk::report {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportChildPanel.h"
+#include "print/report/ReportChildPanel.h"
 
 namespace orbisk::report {
 

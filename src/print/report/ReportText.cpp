@@ -1,7 +1,7 @@
-#include "ReportText.h"
+#include "print/report/ReportText.h"
 
-#include "DisplayMaskFormat.h"
-#include "ReportCanvas.h"
+#include "print/report/DisplayMaskFormat.h"
+#include "print/report/ReportCanvas.h"
 
 namespace orbisk::report {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ReportItem.h"
+#include "print/report/ReportItem.h"
 
 namespace orbisk::report {
 

@@ -1,8 +1,8 @@
-#include "IniDocument.h"
+#include "settings/core/IniDocument.h"
 
 #include <vector>
 
-#include "TextEncoding.h"
+#include "settings/core/TextEncoding.h"
 
 namespace orbisk::settings {
 

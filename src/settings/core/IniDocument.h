@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "TextEncoding.h"
+#include "settings/core/TextEncoding.h"
 
 namespace orbisk::settings {
 

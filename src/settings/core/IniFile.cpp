@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "settings/core/IniFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "AtomicFileWriter.h"
-#include "IniFileLock.h"
-#include "IniWriteError.h"
-#include "SystemReason.h"
+#include "files/AtomicFileWriter.h"
+#include "files/SystemReason.h"
+#include "settings/core/IniFileLock.h"
+#include "settings/core/IniWriteError.h"
 
 namespace orbisk::settings {
 

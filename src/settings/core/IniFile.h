@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "IniDocument.h"
+#include "settings/core/IniDocument.h"
 
 namespace orbisk::settings {
 

@@ -1,4 +1,4 @@
-#include "IniFileLock.h"
+#include "settings/core/IniFileLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "IniWriteError.h"
+#include "settings/core/IniWriteError.h"
 
 namespace orbisk::settings {
 

@@ -1,4 +1,4 @@
-#include "IniLocations.h"
+#include "settings/core/IniLocations.h"
 
 #include <unistd.h>
 

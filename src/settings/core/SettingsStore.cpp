@@ -1,4 +1,4 @@
-#include "SettingsStore.h"
+#include "settings/core/SettingsStore.h"
 
 #include <limits>
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "ControlBounds.h"
-#include "IniFile.h"
-#include "IniLocations.h"
-#include "IniWriteError.h"
+#include "settings/core/ControlBounds.h"
+#include "settings/core/IniFile.h"
+#include "settings/core/IniLocations.h"
+#include "settings/core/IniWriteError.h"
 
 namespace orbisk::settings {
 

@@ -1,4 +1,4 @@
-#include "TextEncoding.h"
+#include "settings/core/TextEncoding.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "EngineMenuJapanese.h"
+#include "app/core/EngineMenuJapanese.h"
 
 #include <gtest/gtest.h>
 

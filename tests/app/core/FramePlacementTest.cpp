@@ -1,11 +1,11 @@
-#include "FramePlacement.h"
+#include "app/core/FramePlacement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "FakeBounds.h"
-#include "TempDir.h"
+#include "support/FakeBounds.h"
+#include "support/TempDir.h"
 
 namespace orbisk::app {
 namespace {

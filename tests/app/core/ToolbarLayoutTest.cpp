@@ -1,4 +1,4 @@
-#include "ToolbarLayout.h"
+#include "app/core/ToolbarLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "FavoriteLinks.h"
+#include "browser/core/FavoriteLinks.h"
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace orbisk::browser {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CalendarTime.h"
+#include "support/CalendarTime.h"
 
 namespace orbisk::capture {
 namespace {

@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "FileSizeLimit.h"
-#include "TempDir.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
 
 namespace orbisk::capture {
 namespace {

@@ -1,10 +1,10 @@
-#include "capture/core/AddressParts.h"
+#include "cli/core/AddressParts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 namespace {
 
 TEST(AddressParts, OnlyWebAddressesWithAHostAndFilesArePagesToCapture) {
@@ -56,4 +56,4 @@ TEST(AddressParts, OnlyWebAddressesWithAHostAndFilesArePagesToCapture) {
 }
 
 }  // namespace
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

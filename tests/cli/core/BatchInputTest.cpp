@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "FileSizeLimit.h"
-#include "TempDir.h"
-#include "capture/core/AddressFeed.h"
-#include "capture/core/AddressList.h"
-#include "capture/core/BatchRecord.h"
+#include "cli/core/AddressFeed.h"
+#include "cli/core/AddressList.h"
+#include "cli/core/BatchRecord.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 namespace {
 
 std::vector<std::string> AllOf(AddressList& list) {
@@ -285,4 +285,4 @@ TEST(BatchRecord, RefusesAFolderItCannotWriteIn) {
 }
 
 }  // namespace
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

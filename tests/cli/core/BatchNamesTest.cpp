@@ -5,12 +5,12 @@
 #include <set>
 #include <string>
 
-#include "CalendarTime.h"
-#include "TempDir.h"
 #include "capture/core/CaptureNaming.h"
-#include "capture/core/UniqueCaptureNames.h"
+#include "cli/core/UniqueCaptureNames.h"
+#include "support/CalendarTime.h"
+#include "support/TempDir.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 namespace {
 
 using test::At;
@@ -32,15 +32,18 @@ TEST(BatchCaptureName, NamesByTitleOrPrefixNeverOutsideTheFolder) {
         {std::string(""), "ignored", "http://x/", "20261214-090507"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BatchCaptureName(c.prefix, c.title, c.address, time, CaptureFormat::Png), c.name)
+        EXPECT_EQ(capture::BatchCaptureName(c.prefix, c.title, c.address, time,
+                                            capture::CaptureFormat::Png),
+                  c.name)
             << c.title << " " << c.prefix.value_or("(title)");
     }
 }
 
 TEST(UniqueCaptureNames, NumbersANameTakenOnDiskOrHeldByAnotherCapture) {
     std::set<std::string> onDisk = {"Home.png", "Home (2).png"};
-    UniqueCaptureNames names(
-        CaptureFormat::Png, [&](const std::string& fileName) { return onDisk.contains(fileName); });
+    UniqueCaptureNames names(capture::CaptureFormat::Png, [&](const std::string& fileName) {
+        return onDisk.contains(fileName);
+    });
     EXPECT_EQ(names.Hold("News"), "News.png");
     EXPECT_EQ(names.Hold("News"), "News (2).png");
     EXPECT_EQ(names.Hold("Home"), "Home (3).png");
@@ -60,7 +63,7 @@ TEST(UniqueCaptureNames, InAFolderALinkTakesItsNameWhereverItLeads) {
     test::WriteBytes(dir.File("elsewhere/victim.png"), "png");
     std::filesystem::create_symlink(dir.File("elsewhere/victim.png"), dir.File("Victim.png"));
     std::filesystem::create_symlink(dir.File("elsewhere/none.png"), dir.File("Dangling.png"));
-    UniqueCaptureNames names(CaptureFormat::Png,
+    UniqueCaptureNames names(capture::CaptureFormat::Png,
                              UniqueCaptureNames::InFolder(dir.Path().string() + "/"));
     for (const char* name : {"Plain", "Victim", "Dangling"}) {
         EXPECT_EQ(names.Hold(name), name + std::string(" (2).png"));
@@ -78,15 +81,16 @@ TEST(UniqueCaptureNames, KeepsTheNumberWithinTheLongestFileName) {
         return text;
     }();
     std::set<std::string> onDisk = {longest + ".bmp", japanese.substr(0, 249) + ".bmp"};
-    UniqueCaptureNames names(
-        CaptureFormat::Bmp, [&](const std::string& fileName) { return onDisk.contains(fileName); });
+    UniqueCaptureNames names(capture::CaptureFormat::Bmp, [&](const std::string& fileName) {
+        return onDisk.contains(fileName);
+    });
     const std::string numbered = names.Hold(longest);
     EXPECT_EQ(numbered, std::string(247, 'a') + " (2).bmp");
-    EXPECT_LE(numbered.size(), kMaxFileNameBytes);
+    EXPECT_LE(numbered.size(), capture::kMaxFileNameBytes);
     const std::string cut = names.Hold(japanese);
     // Cut between two characters: 3 + 3 * 81 bytes of the title, then the number.
     EXPECT_EQ(cut, japanese.substr(0, 246) + " (2).bmp");
 }
 
 }  // namespace
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,26 +1,27 @@
-#include "capture/core/CaptureArguments.h"
+#include "cli/core/CaptureArguments.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 namespace {
 
 TEST(ParseCaptureArguments, ReadsAddressOutputAndWidth) {
     const auto a = ParseCaptureArguments({"http://x/", "--output", "out.PNG"});
     EXPECT_EQ(a.address, "http://x/");
     EXPECT_EQ(a.output, "out.PNG");
-    EXPECT_EQ(a.format, CaptureFormat::Png);
+    EXPECT_EQ(a.format, capture::CaptureFormat::Png);
     EXPECT_EQ(a.width, 1024);
     const auto b =
         ParseCaptureArguments({"--width", "1200", "--output", "dir.v2/o.jpeg", "p.html"});
     EXPECT_EQ(b.address, "p.html");
-    EXPECT_EQ(b.format, CaptureFormat::Jpeg);
+    EXPECT_EQ(b.format, capture::CaptureFormat::Jpeg);
     EXPECT_EQ(b.width, 1200);
-    EXPECT_EQ(ParseCaptureArguments({"a", "--output", "o.bmp"}).format, CaptureFormat::Bmp);
+    EXPECT_EQ(ParseCaptureArguments({"a", "--output", "o.bmp"}).format,
+              capture::CaptureFormat::Bmp);
 }
 
 TEST(ParseCaptureArguments, ReadsTimeoutAndVerbose) {
@@ -184,7 +185,7 @@ TEST(ParseCaptureArguments, ReadsABatch) {
     EXPECT_TRUE(plain.IsBatch());
     EXPECT_EQ(plain.addresses, std::vector<std::string>{"http://a/"});
     EXPECT_EQ(plain.outputDir, "out");
-    EXPECT_EQ(plain.format, CaptureFormat::Png);
+    EXPECT_EQ(plain.format, capture::CaptureFormat::Png);
     EXPECT_FALSE(plain.fixedPrefix);
     EXPECT_EQ(plain.jobs, 0);
     EXPECT_FALSE(plain.skipExisting);
@@ -196,7 +197,7 @@ TEST(ParseCaptureArguments, ReadsABatch) {
     EXPECT_EQ(full.addresses, (std::vector<std::string>{"http://a/", "http://b/"}));
     EXPECT_EQ(full.input, "-");
     EXPECT_EQ(full.fixedPrefix, "news-");
-    EXPECT_EQ(full.format, CaptureFormat::Jpeg);
+    EXPECT_EQ(full.format, capture::CaptureFormat::Jpeg);
     EXPECT_EQ(full.jobs, 8);
     EXPECT_TRUE(full.skipExisting);
     EXPECT_EQ(full.timeoutSeconds, 5);
@@ -206,7 +207,7 @@ TEST(ParseCaptureArguments, ReadsABatch) {
     EXPECT_TRUE(listed.addresses.empty());
     EXPECT_FALSE(listed.fixedPrefix);
     EXPECT_EQ(ParseCaptureArguments({"a", "--output-dir", "o", "--format", "bmp"}).format,
-              CaptureFormat::Bmp);
+              capture::CaptureFormat::Bmp);
 
     const CaptureArguments single = ParseCaptureArguments({"http://a/", "--output", "o.png"});
     EXPECT_FALSE(single.IsBatch());
@@ -255,4 +256,4 @@ TEST(ParseCaptureArguments, RefusesUsageMistakes) {
 }
 
 }  // namespace
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,8 +1,8 @@
-#include "capture/core/HttpStatus.h"
+#include "cli/core/HttpStatus.h"
 
 #include <gtest/gtest.h>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 namespace {
 
 TEST(HttpStatusText, NamesTheStatusWithItsReasonPhrase) {
@@ -13,4 +13,4 @@ TEST(HttpStatusText, NamesTheStatusWithItsReasonPhrase) {
 }
 
 }  // namespace
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

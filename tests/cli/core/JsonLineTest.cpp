@@ -1,12 +1,12 @@
-#include "capture/core/JsonLine.h"
+#include "cli/core/JsonLine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "capture/core/PageReport.h"
+#include "cli/core/PageReport.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 namespace {
 
 TEST(JsonString, EscapesWhatJsonAndTerminalsCannotTakeRaw) {
@@ -91,4 +91,4 @@ TEST(BatchTally, ExitsWithThreeOnceAPageFailed) {
 }
 
 }  // namespace
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,11 +1,11 @@
-#include "capture/core/LoginScope.h"
+#include "cli/core/LoginScope.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 namespace {
 
 TEST(LoginHost, ReadsAHostWithAnOptionalPort) {
@@ -88,4 +88,4 @@ TEST(LoginScope, TheDefaultPortIsTheSameWhetherNamedOrNot) {
 }
 
 }  // namespace
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -1,4 +1,4 @@
-#include "capture/core/Watchdog.h"
+#include "cli/core/Watchdog.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "AtomicFileWriter.h"
-#include "TempDir.h"
+#include "files/AtomicFileWriter.h"
+#include "support/TempDir.h"
 
-namespace orbisk::capture {
+namespace orbisk::cli {
 namespace {
 
 using namespace std::chrono_literals;
@@ -71,4 +71,4 @@ TEST(Watchdog, LeavesARunThatEndsInTimeAlone) {
 }
 
 }  // namespace
-}  // namespace orbisk::capture
+}  // namespace orbisk::cli

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "RecordingPrinter.h"
 #include "imaging/BitmapFilter.h"
 #include "imaging/SharpenPixel.h"
 #include "print/core/PrinterPaper.h"
+#include "print/report/RecordingPrinter.h"
 
 namespace orbisk::print {
 namespace {

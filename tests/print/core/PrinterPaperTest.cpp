@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingPrinter.h"
+#include "print/report/RecordingPrinter.h"
 
 namespace orbisk::print {
 namespace {

@@ -3,7 +3,7 @@
 // them, the right slice of the page on each sheet, paper geometry, sharpening, the real printer
 // setup dialog, failures and a long job cancelled from its progress dialog.
 
-#include "ImagePrinter.h"
+#include "print/ImagePrinter.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -19,9 +19,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "GuiTest.h"
-#include "HttpServer.h"
 #include "PrintTestSupport.h"
+#include "support/GuiTest.h"
+#include "support/HttpServer.h"
 
 namespace orbisk::print {
 namespace {

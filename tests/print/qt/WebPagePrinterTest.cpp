@@ -1,17 +1,17 @@
 // Prints pages of a real browser control through Qt's print dialog into PDF files and checks the
 // engine's layout with the header and footer drawn on every sheet.
 
-#include "WebPagePrinter.h"
+#include "print/WebPagePrinter.h"
 
 #include <QBuffer>
 #include <QDate>
 #include <QPrintDialog>
 #include <QWebEngineProfile>
 
-#include "BrowserView.h"
-#include "GuiTest.h"
-#include "HttpServer.h"
 #include "PrintTestSupport.h"
+#include "browser/BrowserView.h"
+#include "support/GuiTest.h"
+#include "support/HttpServer.h"
 
 namespace orbisk::print {
 namespace {

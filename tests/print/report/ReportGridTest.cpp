@@ -1,14 +1,14 @@
-#include "ReportGrid.h"
+#include "print/report/ReportGrid.h"
 
 #include <gtest/gtest.h>
 
-#include "RecordingCanvas.h"
-#include "ReportError.h"
-#include "ReportForm.h"
-#include "ReportLayoutPanel.h"
-#include "ReportPage.h"
-#include "ReportSubPanel.h"
-#include "ReportText.h"
+#include "print/report/RecordingCanvas.h"
+#include "print/report/ReportError.h"
+#include "print/report/ReportForm.h"
+#include "print/report/ReportLayoutPanel.h"
+#include "print/report/ReportPage.h"
+#include "print/report/ReportSubPanel.h"
+#include "print/report/ReportText.h"
 
 namespace orbisk::report {
 namespace {

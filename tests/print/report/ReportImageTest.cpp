@@ -1,4 +1,4 @@
-#include "ReportImage.h"
+#include "print/report/ReportImage.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
-#include "JpegPictureDecoder.h"
-#include "RecordingCanvas.h"
-#include "ReportLayoutPanel.h"
+#include "print/report/JpegPictureDecoder.h"
+#include "print/report/RecordingCanvas.h"
+#include "print/report/ReportLayoutPanel.h"
 
 namespace orbisk::report {
 namespace {

@@ -1,12 +1,12 @@
-#include "ReportLayoutPanel.h"
+#include "print/report/ReportLayoutPanel.h"
 
 #include <gtest/gtest.h>
 
-#include "RecordingCanvas.h"
-#include "ReportForm.h"
-#include "ReportImage.h"
-#include "ReportPage.h"
-#include "ReportText.h"
+#include "print/report/RecordingCanvas.h"
+#include "print/report/ReportForm.h"
+#include "print/report/ReportImage.h"
+#include "print/report/ReportPage.h"
+#include "print/report/ReportText.h"
 
 namespace orbisk::report {
 namespace {

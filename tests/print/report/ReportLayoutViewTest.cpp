@@ -1,16 +1,16 @@
-#include "ReportLayoutView.h"
+#include "print/report/ReportLayoutView.h"
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include "RecordingCanvas.h"
-#include "ReportForm.h"
-#include "ReportGrid.h"
-#include "ReportImage.h"
-#include "ReportLayoutPanel.h"
-#include "ReportPage.h"
-#include "ReportText.h"
+#include "print/report/RecordingCanvas.h"
+#include "print/report/ReportForm.h"
+#include "print/report/ReportGrid.h"
+#include "print/report/ReportImage.h"
+#include "print/report/ReportLayoutPanel.h"
+#include "print/report/ReportPage.h"
+#include "print/report/ReportText.h"
 
 namespace orbisk::report {
 namespace {

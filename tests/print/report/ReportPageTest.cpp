@@ -1,12 +1,12 @@
-#include "ReportPage.h"
+#include "print/report/ReportPage.h"
 
 #include <gtest/gtest.h>
 
-#include "RecordingPrinter.h"
-#include "ReportError.h"
-#include "ReportForm.h"
-#include "ReportLayoutPanel.h"
-#include "ReportText.h"
+#include "print/report/RecordingPrinter.h"
+#include "print/report/ReportError.h"
+#include "print/report/ReportForm.h"
+#include "print/report/ReportLayoutPanel.h"
+#include "print/report/ReportText.h"
 
 namespace orbisk::report {
 namespace {

@@ -1,9 +1,9 @@
-#include "ReportText.h"
+#include "print/report/ReportText.h"
 
 #include <gtest/gtest.h>
 
-#include "RecordingCanvas.h"
-#include "ReportLayoutPanel.h"
+#include "print/report/RecordingCanvas.h"
+#include "print/report/ReportLayoutPanel.h"
 
 namespace orbisk::report {
 namespace {

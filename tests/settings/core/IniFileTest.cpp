@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "settings/core/IniFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "IniWriteError.h"
-#include "TempDir.h"
+#include "settings/core/IniWriteError.h"
+#include "support/TempDir.h"
 
 namespace orbisk::settings {
 namespace {

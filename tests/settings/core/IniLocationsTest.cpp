@@ -1,4 +1,4 @@
-#include "IniLocations.h"
+#include "settings/core/IniLocations.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace orbisk::settings {
 namespace {

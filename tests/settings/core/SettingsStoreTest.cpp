@@ -1,12 +1,12 @@
-#include "SettingsStore.h"
+#include "settings/core/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "FakeBounds.h"
-#include "TempDir.h"
+#include "support/FakeBounds.h"
+#include "support/TempDir.h"
 
 namespace orbisk::settings {
 namespace {

@@ -1,12 +1,12 @@
-#include "LayoutViewPng.h"
+#include "print/report/qt/LayoutViewPng.h"
 
 #include <QImage>
 #include <QPainter>
 #include <stdexcept>
 
-#include "PainterCanvas.h"
-#include "ReportLayoutView.h"
-#include "ReportPage.h"
+#include "print/report/ReportLayoutView.h"
+#include "print/report/ReportPage.h"
+#include "print/report/qt/PainterCanvas.h"
 
 namespace orbisk::report {
 

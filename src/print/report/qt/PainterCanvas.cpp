@@ -1,4 +1,4 @@
-#include "PainterCanvas.h"
+#include "print/report/qt/PainterCanvas.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QPainter>
 
-#include "ReportCanvas.h"
+#include "print/report/ReportCanvas.h"
 
 namespace orbisk::report {
 

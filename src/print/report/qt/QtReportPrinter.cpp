@@ -1,11 +1,11 @@
-#include "QtReportPrinter.h"
+#include "print/report/qt/QtReportPrinter.h"
 
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinterInfo>
 #include <stdexcept>
 
-#include "AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 namespace orbisk::report {
 

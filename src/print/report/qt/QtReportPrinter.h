@@ -4,8 +4,8 @@
 #include <QPrinter>
 #include <memory>
 
-#include "PainterCanvas.h"
-#include "ReportPrinter.h"
+#include "print/report/ReportPrinter.h"
+#include "print/report/qt/PainterCanvas.h"
 
 namespace orbisk::files {
 class AtomicFileWriter;

@@ -1,4 +1,4 @@
-#include "QtReportPrinter.h"
+#include "print/report/qt/QtReportPrinter.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ReportForm.h"
-#include "ReportLayoutPanel.h"
-#include "ReportPage.h"
-#include "ReportText.h"
+#include "print/report/ReportForm.h"
+#include "print/report/ReportLayoutPanel.h"
+#include "print/report/ReportPage.h"
+#include "print/report/ReportText.h"
 
 namespace orbisk::report {
 namespace {

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "LayoutViewPng.h"
-#include "QtReportPrinter.h"
-#include "ReportForm.h"
-#include "ReportImage.h"
-#include "ReportLayoutPanel.h"
-#include "ReportPage.h"
-#include "ReportText.h"
+#include "print/report/ReportForm.h"
+#include "print/report/ReportImage.h"
+#include "print/report/ReportLayoutPanel.h"
+#include "print/report/ReportPage.h"
+#include "print/report/ReportText.h"
+#include "print/report/qt/LayoutViewPng.h"
+#include "print/report/qt/QtReportPrinter.h"
 
 namespace orbisk::report {
 namespace {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "IniDocument.h"
-#include "TextEncoding.h"
+#include "settings/core/IniDocument.h"
+#include "settings/core/TextEncoding.h"
 
 using namespace orbisk::settings;
 
