@@ -403,7 +403,9 @@ TEST_F(ImagePrinterTest, SetupDialogOffersAPdfFileNamedAfterThePageInAWritableFo
                 offered = file->text();
             c.inSaveFolder ? dialog->accept() : dialog->reject();
         });
-        printer_.Print(BandedPage(100), "A/B: 印刷", kAddress, false, &window_);
+        EXPECT_EQ(
+            printer_.Print(BandedPage(100), "A/B: 印刷", kAddress, false, &window_),
+            c.inSaveFolder ? ImagePrinter::Outcome::Printed : ImagePrinter::Outcome::Cancelled);
         const QFileInfo file(offered);
         EXPECT_EQ(file.fileName(), name) << offered.toStdString();
         EXPECT_TRUE(QFileInfo(file.absolutePath()).isWritable()) << offered.toStdString();
