@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "imaging/Bitmap.h"
-#include "imaging/ConvertCommand.h"
 #include "imaging/PngFile.h"
 #include "imaging/ReduceTo256Colors.h"
+#include "imaging/convert/ConvertCommand.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "capture/WholePageCapture.h"
 #include "print/ImagePrinter.h"
 #include "print/WebPagePrinter.h"
+#include "print/core/PrintTexts.h"
 #include "settings/SettingsDialog.h"
 
 PageCommands::PageCommands(WindowTabs& tabs, QWidget* dialogParent)
@@ -71,14 +72,15 @@ void PageCommands::PrintAsImage() {
         page = capture.CaptureWholePage();
     } catch (const std::exception& error) {
         ShowStatusText(QString());
-        QMessageBox::critical(dialogParent_, "Orbisk", QString::fromUtf8(error.what()));
+        ShowFailure(QString::fromUtf8(error.what()));
         return;
     }
     capture.RestorePageStyle();
     ShowStatusText(
         QString::fromStdString(orbisk::capture::UnfinishedContentStatus(capture.Unfinished())));
-    imagePrinter_->Print(page.AsBitmap(), title, address, settings_ && settings_->SharpenOnPrint(),
-                         dialogParent_);
+    // The image printer tells the user of its failures itself, with its progress dialog.
+    static_cast<void>(imagePrinter_->Print(
+        page.AsBitmap(), title, address, settings_ && settings_->SharpenOnPrint(), dialogParent_));
 }
 
 void PageCommands::PrintAsWebPage() {
@@ -86,5 +88,15 @@ void PageCommands::PrintAsWebPage() {
     if (!window || Running())
         return;
     const CommandRun run(held_);
-    webPrinter_->Print(*window->Browser(), dialogParent_);
+    // A page that is no HTML document, or went away, and a cancelled dialog print nothing, as
+    // the user sees.
+    if (webPrinter_->Print(*window->Browser(), dialogParent_) ==
+        orbisk::print::WebPagePrinter::Outcome::Failed) {
+        ShowFailure(QString::fromStdString(
+            orbisk::print::PrintFailedMessage(webPrinter_->FailureReason())));
+    }
+}
+
+void PageCommands::ShowFailure(const QString& message) {
+    QMessageBox::critical(dialogParent_, "Orbisk", message);
 }

@@ -43,6 +43,7 @@ public:
 
 private:
     void ShowStatusText(const QString& text);
+    void ShowFailure(const QString& message);
     bool Running() const;
 
     WindowTabs& tabs_;

@@ -13,7 +13,7 @@
 #include "cli/HeadlessCapture.h"
 #include "cli/core/CaptureArguments.h"
 #include "files/TemporaryFiles.h"
-#include "imaging/ConvertCommand.h"
+#include "imaging/convert/ConvertCommand.h"
 #include "settings/SettingsDialog.h"
 #include "settings/core/IniLocations.h"
 #include "settings/core/SettingsStore.h"

@@ -461,6 +461,7 @@ void WholePageCapture::LoadDeferredContent() {
     }
     Changed(Change::Loading);
     QVariantMap answer = ScrollForDeferredContent(scroll, 0);
+    bool checked = answer.value("checked").toBool();
     if (taller) {
         PutViewBack();
         // The taller view could not scroll as far down as the window can: the page's last
@@ -470,11 +471,13 @@ void WholePageCapture::LoadDeferredContent() {
         if (scroll && reached > 0 && reached >= answer.value("bottom").toInt() &&
             !settling_.hasExpired()) {
             answer = ScrollForDeferredContent(true, reached);
+            checked = checked && answer.value("checked").toBool();
         }
         Script().Run(CaptureScript("ScrollTo.js"), QJsonObject::fromVariantMap(position));
     }
     content_.imagesTotal = answer.value("total").toInt();
     content_.images = answer.value("unfinished").toInt();
+    content_.imagesUnchecked = !checked;
 }
 
 QVariantMap WholePageCapture::ScrollForDeferredContent(bool scroll, int from) {

@@ -30,8 +30,8 @@ public:
     // sharpened when asked, one slice per sheet. A job of many sheets shows its progress, and its
     // Cancel ends the job at once. Errors are shown to the user over parent; the job is ended
     // either way, so the next one can start.
-    Outcome Print(const imaging::Bitmap& capture, const QString& title, const QString& address,
-                  bool sharpen, QWidget* parent);
+    [[nodiscard]] Outcome Print(const imaging::Bitmap& capture, const QString& title,
+                                const QString& address, bool sharpen, QWidget* parent);
 
     report::QtReportPrinter& Printer() { return printer_; }
     PrintSheetTemplate& Template() { return template_; }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfDocument>
@@ -16,6 +17,8 @@
 
 #include "browser/BrowserView.h"
 #include "browser/PageScript.h"
+#include "files/FolderAccess.h"
+#include "files/SystemReason.h"
 #include "print/core/PageSetupCodes.h"
 
 namespace orbisk::print {
@@ -147,6 +150,18 @@ void DrawLine(QPainter& painter, const QRectF& band, const HeaderLine& line) {
     painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(line.right));
 }
 
+// The printer gives no reason when it cannot start; for a PDF file, the folder that was to take it
+// usually is the reason.
+std::string PrinterStartReason(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QString folder = QFileInfo(printer.outputFileName()).absolutePath();
+        if (const int error = files::FolderWriteError(folder.toStdString())) {
+            return files::JapaneseFolderReason(error);
+        }
+    }
+    return "プリンタを使えませんでした";
+}
+
 }  // namespace
 
 WebPagePrinter::WebPagePrinter() {
@@ -170,9 +185,7 @@ WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* par
         return Outcome::NotHtml;
     }
 
-    QPrintDialog dialog(&printer_, parent);
-    dialog.setWindowTitle("印刷");
-    if (dialog.exec() != QDialog::Accepted || !web) {
+    if (!ChoosePrinter(parent) || !web) {
         return Outcome::Cancelled;
     }
     const QString title = web->Title();
@@ -180,22 +193,27 @@ WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* par
     const QPageLayout layout = EngineLayout(printer_.pageLayout());
 
     std::optional<QByteArray> pdf = EnginePdf(web, layout);
-    if (!pdf || pdf->isEmpty()) {
-        return Outcome::Failed;
+    if (!pdf) {
+        return Outcome::NotLoaded;
+    }
+    if (pdf->isEmpty()) {
+        return Fail("ページを印刷用に描けませんでした");
     }
 
     QBuffer buffer(&*pdf);
     buffer.open(QIODevice::ReadOnly);
     QPdfDocument document;
     document.load(&buffer);
-    if (!WaitForPdfDocument(web, document) || document.status() != QPdfDocument::Status::Ready ||
-        document.pageCount() == 0) {
-        return Outcome::Failed;
+    if (!WaitForPdfDocument(web, document)) {
+        return Outcome::NotLoaded;
+    }
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0) {
+        return Fail("ページを印刷用に描けませんでした");
     }
 
     QPainter painter;
     if (!painter.begin(&printer_)) {
-        return Outcome::Failed;
+        return Fail(PrinterStartReason(printer_));
     }
     const int dpi = printer_.resolution();
     const QRectF paper = printer_.pageLayout().fullRectPixels(dpi);
@@ -234,6 +252,20 @@ WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* par
     }
     painter.end();
     return Outcome::Printed;
+}
+
+bool WebPagePrinter::ChoosePrinter(QWidget* parent) {
+    if (chooser_) {
+        return chooser_->Choose();
+    }
+    QPrintDialog dialog(&printer_, parent);
+    dialog.setWindowTitle("印刷");
+    return dialog.exec() == QDialog::Accepted;
+}
+
+WebPagePrinter::Outcome WebPagePrinter::Fail(std::string reason) {
+    failureReason_ = std::move(reason);
+    return Outcome::Failed;
 }
 
 }  // namespace orbisk::print

@@ -2,6 +2,10 @@
 
 #include <QPrinter>
 #include <QString>
+#include <memory>
+#include <string>
+
+#include "print/core/PrinterChooser.h"
 
 class QWidget;
 class BrowserView;
@@ -22,14 +26,26 @@ public:
 
     // Waits, with the user interface live, until the document has loaded (no time limit; the wait
     // ends when the control or the application goes away), then prints an HTML document. Nothing
-    // is shown for a document that is not HTML, a cancelled dialog or a failed print request; the
-    // result says what happened.
-    Outcome Print(BrowserView& web, QWidget* parent);
+    // is shown here: the result says what happened, and FailureReason() why a print failed, for
+    // the caller to tell the user.
+    [[nodiscard]] Outcome Print(BrowserView& web, QWidget* parent);
+
+    // Why the last print that failed did, in Japanese: the system's reason where there is one.
+    const std::string& FailureReason() const { return failureReason_; }
 
     QPrinter& Printer() { return printer_; }
+    // The print dialog is Qt's own, titled "印刷", unless another chooser stands in for it.
+    void SetPrinterChooser(std::unique_ptr<PrinterChooser> chooser) {
+        chooser_ = std::move(chooser);
+    }
 
 private:
+    bool ChoosePrinter(QWidget* parent);
+    Outcome Fail(std::string reason);
+
     QPrinter printer_{QPrinter::HighResolution};
+    std::unique_ptr<PrinterChooser> chooser_;
+    std::string failureReason_;
 };
 
 }  // namespace orbisk::print

@@ -15,7 +15,7 @@
 
 #include "CaptureFixture.h"
 #include "capture/CaptureCommand.h"
-#include "imaging/ConvertCommand.h"
+#include "imaging/convert/ConvertCommand.h"
 #include "support/LazyImagesPage.h"
 #include "support/SmallTmpfs.h"
 

@@ -174,6 +174,31 @@ TEST_F(WholePage, LateImagesAreAllInTheCaptureAndThePageIsPutBack) {
     EXPECT_EQ(Script("[scrollX, scrollY]").toList(), (QVariantList{0, 1234}));
 }
 
+// The page's own scripts answer the lazy-loading switch, in the page's world: switching the first
+// image takes the attribute off the second, which the check then finds without one. A check that
+// could not finish says so instead of taking every image as loaded.
+TEST_F(WholePage, ImagesThatCouldNotBeCheckedAreNotTakenAsLoaded) {
+    const QByteArray head =
+        "<script>customElements.define('taking-img', class extends HTMLImageElement {"
+        "  static get observedAttributes() { return ['loading']; }"
+        "  attributeChangedCallback() {"
+        "    const other = document.getElementById('second');"
+        "    if (other && other !== this) other.removeAttribute('loading');"
+        "  }"
+        "}, {extends: 'img'});</script>";
+    const QByteArray body =
+        "<img is=\"taking-img\" id=\"first\" loading=\"lazy\" width=\"10\" height=\"10\">"
+        "<img id=\"second\" loading=\"lazy\" width=\"10\" height=\"10\">"
+        "<div style=\"height:3000px\"></div>";
+    ASSERT_NO_FATAL_FAILURE(Load("/unchecked.html", HtmlPage("Unchecked", body, head)));
+
+    WholePageCapture capture(Browser());
+    Capture(capture);
+    EXPECT_TRUE(capture.Unfinished().imagesUnchecked);
+    EXPECT_TRUE(capture.Unfinished().Any());
+    capture.RestorePageStyle();
+}
+
 TEST_F(WholePage, PageOverTheLimitIsRefusedAndLeftAsItWas) {
     ASSERT_NO_FATAL_FAILURE(
         Load("/huge.html", HtmlPage("Huge", "<div style=\"height:160000px\"></div>",

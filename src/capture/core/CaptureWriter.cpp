@@ -1,7 +1,6 @@
 #include "capture/core/CaptureWriter.h"
 
 #include <cerrno>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -10,70 +9,21 @@
 #include "files/FileError.h"
 #include "files/FolderAccess.h"
 #include "files/SystemReason.h"
-#include "imaging/ImageCodecs.h"
-#include "imaging/JpegWriter.h"
-#include "imaging/PngFile.h"
-#include "imaging/ReduceTo256Colors.h"
-#include "imaging/RgbImage.h"
+#include "imaging/ImageFiles.h"
 
 namespace orbisk::capture {
 
 using files::AtomicFileWriter;
 using imaging::Bitmap;
-using imaging::PngFile;
-using imaging::RgbImage;
-
-namespace {
-
-constexpr int kJpegQuality = 60;
-constexpr int32_t kJpegMaxSide = 65500;
-
-// A 32-bit capture goes to the encoder as it is; other depths are converted.
-std::unique_ptr<RgbImage> EncoderImage(const Bitmap& capture) {
-    if (capture.BitsPerPixel() == 32 && capture.Height() > 1) {
-        auto* first = const_cast<uint8_t*>(capture.ScanLine(0));
-        const ptrdiff_t stride = capture.ScanLine(1) - capture.ScanLine(0);
-        return std::make_unique<RgbImage>(
-            Bitmap::View32(capture.Width(), capture.Height(), first, stride));
-    }
-    return BitmapToRgbImage(capture);
-}
-
-void WriteJpeg(const Bitmap& capture, const std::string& path, AtomicFileWriter::Link link) {
-    if (const auto error =
-            FormatSizeError(CaptureFormat::Jpeg, capture.Width(), capture.Height())) {
-        throw *error;
-    }
-    const std::unique_ptr<RgbImage> image = EncoderImage(capture);
-    imaging::WriteJpegFile(image->Pixels(), kJpegQuality, path, link);
-}
-
-void WritePng(const Bitmap& capture, const std::string& path,
-              const std::function<void(int32_t, int32_t)>& progress, AtomicFileWriter::Link link) {
-    PngFile png;
-    png.Assign(ReduceTo256Colors(capture, 0));
-    png.Settings().AlphaChannel = false;
-    png.Settings().FilterMode = 0;
-    png.Settings().CompressionLevel = 9;
-    if (progress) {
-        png.SetProgress(progress);
-    }
-    AtomicFileWriter::WriteStream(
-        path, [&png](std::ostream& stream) { png.SaveToStream(stream); }, link);
-}
-
-}  // namespace
 
 std::optional<CaptureError> FormatSizeError(CaptureFormat format, int64_t width, int64_t height) {
-    if (format != CaptureFormat::Jpeg || (width <= kJpegMaxSide && height <= kJpegMaxSide)) {
+    if (format != CaptureFormat::Jpeg || imaging::FitsJpeg(width, height)) {
         return std::nullopt;
     }
-    const std::string w = std::to_string(width);
-    const std::string h = std::to_string(height);
     return CaptureError("JPEG で保存できるのは幅・高さとも 65,500 ピクセルまでです（この画像は " +
-                            w + " × " + h + " ピクセル）。",
-                        "A JPEG file can be at most 65,500 pixels wide and tall (this image is " +
-                            w + " x " + h + " pixels).");
+                            std::to_string(width) + " × " + std::to_string(height) +
+                            " ピクセル）。",
+                        imaging::JpegSizeError(width, height).what());
 }
 
 void CheckCaptureCanBeWritten(const std::string& path) {
@@ -85,14 +35,17 @@ void WriteCaptureFile(const Bitmap& capture, CaptureFormat format, const std::st
                       AtomicFileWriter::Link link) {
     switch (format) {
         case CaptureFormat::Bmp:
-            AtomicFileWriter::WriteStream(
-                path, [&capture](std::ostream& stream) { capture.SaveToStream(stream); }, link);
+            imaging::WriteBmp(capture, path, link);
             break;
         case CaptureFormat::Jpeg:
-            WriteJpeg(capture, path, link);
+            if (const auto error =
+                    FormatSizeError(CaptureFormat::Jpeg, capture.Width(), capture.Height())) {
+                throw *error;
+            }
+            imaging::WriteJpegImage(capture, imaging::kJpegQuality, path, link);
             break;
         case CaptureFormat::Png:
-            WritePng(capture, path, progress, link);
+            imaging::WritePalettePng(capture, path, progress, link);
             break;
         default:
             throw std::logic_error("no file format to write");

@@ -14,10 +14,11 @@
 namespace orbisk::capture {
 
 // Writes the capture as the format says: BMP at the capture's own depth, JPEG at quality 60, or
-// 256-colour PNG (no alpha, adaptive row filters, compression level 9). Raises
-// std::runtime_error naming the file and the reason; a failed write leaves no file behind and an
-// existing file unchanged. progress, when given, hears how many rows of the PNG are written. link
-// says what a path that is a symbolic link stands for.
+// 256-colour PNG (no alpha, adaptive row filters, compression level 9), through imaging's one
+// writer of each format. Raises files::FileError naming the file and the system's reason, and
+// FormatSizeError's CaptureError for a JPEG over the format's size; a failed write leaves no file
+// behind and an existing file unchanged. progress, when given, hears how many rows of the PNG are
+// written. link says what a path that is a symbolic link stands for.
 void WriteCaptureFile(
     const imaging::Bitmap& capture, CaptureFormat format, const std::string& path,
     const std::function<void(int32_t done, int32_t total)>& progress = {},
@@ -27,7 +28,7 @@ void WriteCaptureFile(
 // tall), as the message for a capture over it.
 std::optional<CaptureError> FormatSizeError(CaptureFormat format, int64_t width, int64_t height);
 
-// Raises std::runtime_error naming the file and the reason when the file could not be written
+// Raises files::FileError naming the file and the reason when the file could not be written
 // (a missing folder, no permission, a read-only file), so that a long capture is not made in vain.
 // Nothing is left behind.
 void CheckCaptureCanBeWritten(const std::string& path);

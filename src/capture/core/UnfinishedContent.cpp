@@ -27,6 +27,9 @@ std::string UnfinishedContentNote(const UnfinishedContent& content, int waitedSe
                         std::to_string(content.images) + " of " +
                         std::to_string(content.imagesTotal));
     }
+    if (content.imagesUnchecked) {
+        parts.push_back("the page's deferred images and frames could not be checked");
+    }
     if (content.animations > 0) {
         parts.push_back(std::to_string(content.animations) +
                         (content.animations == 1 ? " animation" : " animations") +
@@ -46,6 +49,9 @@ std::string UnfinishedContentStatus(const UnfinishedContent& content) {
     if (content.images > 0) {
         parts.push_back("画像 " + std::to_string(content.imagesTotal) + " 個のうち " +
                         std::to_string(content.images) + " 個が読み込まれないまま");
+    }
+    if (content.imagesUnchecked) {
+        parts.push_back("後から読み込まれる画像とフレームを確かめられないまま");
     }
     if (content.animations > 0) {
         parts.push_back("アニメーション " + std::to_string(content.animations) +

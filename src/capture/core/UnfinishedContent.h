@@ -12,8 +12,11 @@ struct UnfinishedContent {
     int animations = 0;   // transitions and animations that end, still running
     bool fonts = false;   // web fonts still loading
     bool page = false;    // the page itself still loading while it was drawn
+    // The images and frames could not be looked at (the page's own scripts got in the way): how
+    // many there were and whether they had loaded is not known.
+    bool imagesUnchecked = false;
 
-    bool Any() const { return images > 0 || animations > 0 || fonts || page; }
+    bool Any() const { return images > 0 || animations > 0 || fonts || page || imagesUnchecked; }
 };
 
 // The English note for standard error and the batch's warnings; empty when nothing was left.

@@ -5,7 +5,8 @@
 // the page would hear of it), the page is scrolled through its height from limits.from, one frame
 // at each step, then put back where it was. A broken image is as finished as a loaded
 // one. Fulfilled with the number of images and frames and of those still loading; never rejected,
-// since a rejected promise would leave the caller waiting for an answer. Tells as well how far
+// since a rejected promise would leave the caller waiting for an answer: a failure on the way (a
+// page that replaced what this relies on) answers checked false. Tells as well how far
 // down the page the scroll reached, and how far the view's height let it go.
 async limits => {
     const deadline = performance.now() + limits.timeoutMs;
@@ -106,8 +107,15 @@ async limits => {
             new Promise(resolve => timer = setTimeout(resolve, Math.max(0, timeLeft())))
         ]);
         clearTimeout(timer);
-        return {total: images.length + frames.length, unfinished: unfinished(), reached, bottom};
+        return {
+            checked: true,
+            total: images.length + frames.length,
+            unfinished: unfinished(),
+            reached,
+            bottom
+        };
     } catch (e) {
-        return {total: 0, unfinished: 0, reached: 0, bottom: 0};
+        // Nothing is known of the page's images and frames: said so, not taken as all loaded.
+        return {checked: false, total: 0, unfinished: 0, reached: 0, bottom: 0};
     }
 }

@@ -28,6 +28,10 @@ std::string JobTitle(const std::string& address) {
     return "Orbisk - " + address;
 }
 
+std::string PrintFailedMessage(const std::string& reason) {
+    return "印刷できませんでした。\n" + reason;
+}
+
 namespace {
 
 // Reserved on Windows file systems as well, so that the file can be copied to a memory stick.

@@ -17,6 +17,9 @@ std::string TodayText();
 // The print job's document name for a page address.
 std::string JobTitle(const std::string& address);
 
+// The user's message for a print that failed, with its reason in Japanese.
+std::string PrintFailedMessage(const std::string& reason);
+
 // The name offered for printing a page to a PDF file: the page title with the characters that
 // file systems refuse or that would change its folder replaced by '_', "Orbisk" for a page
 // without a title, and ".pdf"; at most kMaxFileNameBytes bytes, cut between characters.

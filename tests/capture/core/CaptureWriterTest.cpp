@@ -13,7 +13,10 @@
 
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
+#include "files/FileError.h"
+#include "imaging/ImageFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempDir.h"
 
 namespace orbisk::capture {
@@ -130,6 +133,39 @@ TEST(WriteCaptureFile, AWriteTheDiskRefusesNamesTheSystemsReason) {
         }
     }
     EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// A disk that fills up during the write: the error is the system's ENOSPC, for every format, and
+// the window says the disk is full; nothing is left on it.
+TEST(WriteCaptureFile, AFullDiskIsSaidToBeFull) {
+    const test::SmallTmpfs disk("4k");
+    if (!disk.Error().empty()) {
+        GTEST_SKIP() << disk.Error();
+    }
+    const Bitmap capture = Noise(300);
+    for (const CaptureFormat format :
+         {CaptureFormat::Bmp, CaptureFormat::Jpeg, CaptureFormat::Png}) {
+        const std::string path = disk.File("a" + std::string(ExtensionFor(format)));
+        SCOPED_TRACE(path);
+        try {
+            WriteCaptureFile(capture, format, path);
+            ADD_FAILURE() << "the file was written";
+        } catch (const files::FileError& e) {
+            EXPECT_EQ(e.Error(), ENOSPC) << e.what();
+            EXPECT_EQ(JapaneseReason(e), files::FileError("", ENOSPC).JapaneseReason());
+        }
+        EXPECT_TRUE(fs::is_empty(disk.Path()));
+    }
+}
+
+// The capture and the conversion refuse a JPEG over the format's size with the same error.
+TEST(WriteCaptureFile, AJpegOverTheFormatsSizeIsRefusedBeforeWriting) {
+    const std::optional<CaptureError> error = FormatSizeError(CaptureFormat::Jpeg, 1, 65501);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), CaptureError::Kind::Page);
+    EXPECT_EQ(error->English(), imaging::JpegSizeError(1, 65501).what());
+    EXPECT_FALSE(FormatSizeError(CaptureFormat::Jpeg, 65500, 65500));
+    EXPECT_FALSE(FormatSizeError(CaptureFormat::Png, 1, 65501));
 }
 
 // A Japanese title of 85 characters is 255 bytes, the file system's limit before the extension.

@@ -30,6 +30,15 @@ TEST(UnfinishedContent, NotesNameEachThingLeftInBothLanguages) {
          "the page had not finished loading; some images did not load within 10 seconds: 1 of 2",
          "ページの読み込みが終わらないまま、画像 2 個のうち 1 個が読み込まれないままキャプチャしま"
          "した。"},
+        // A page whose scripts kept the check from running is not taken as fully loaded.
+        {{0, 0, 0, false, false, true},
+         "the page's deferred images and frames could not be checked",
+         "後から読み込まれる画像とフレームを確かめられないままキャプチャしました。"},
+        {{0, 0, 0, false, true, true},
+         "the page had not finished loading; the page's deferred images and frames could not be "
+         "checked",
+         "ページの読み込みが終わらないまま、後から読み込まれる画像とフレームを確かめられないままキ"
+         "ャプチャしました。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);

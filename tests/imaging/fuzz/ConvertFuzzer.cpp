@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/ConvertCommand.h"
+#include "imaging/convert/ConvertCommand.h"
 
 using namespace orbisk::imaging;
 

@@ -403,7 +403,8 @@ TEST_F(ImagePrinterTest, SetupDialogOffersAPdfFileNamedAfterThePageInAWritableFo
                 offered = file->text();
             c.inSaveFolder ? dialog->accept() : dialog->reject();
         });
-        printer_.Print(BandedPage(100), "A/B: 印刷", kAddress, false, &window_);
+        // What the dialog offered matters here, not how the job ended.
+        static_cast<void>(printer_.Print(BandedPage(100), "A/B: 印刷", kAddress, false, &window_));
         const QFileInfo file(offered);
         EXPECT_EQ(file.fileName(), name) << offered.toStdString();
         EXPECT_TRUE(QFileInfo(file.absolutePath()).isWritable()) << offered.toStdString();

@@ -1,4 +1,4 @@
-#include "imaging/ConvertCommand.h"
+#include "imaging/convert/ConvertCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "BmpBytes.h"
 #include "imaging/Bitmap.h"
+#include "imaging/BmpBytes.h"
+#include "imaging/ImageFiles.h"
 
 namespace orbisk::imaging {
 namespace {
@@ -285,8 +286,7 @@ TEST_F(ConvertCommand, TooTallForJpegIsRefusedWithoutAFile) {
     const std::string input = WriteFile("tall.bmp", stream.str());
     const Outcome run = Convert({input, Path("tall.jpg")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("cannot be wider or taller than 65,500 pixels"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find(JpegSizeError(1, 65501).what()), std::string::npos) << run.err;
     EXPECT_EQ(Files(), std::vector<std::string>{"tall.bmp"});
     EXPECT_EQ(Convert({input, Path("tall.png")}).status, 0);
 }

@@ -1,4 +1,4 @@
-#include "imaging/ConvertCommand.h"
+#include "imaging/convert/ConvertCommand.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,9 +18,7 @@
 #include "imaging/BmpError.h"
 #include "imaging/BmpPixelLimitError.h"
 #include "imaging/ImageCodecs.h"
-#include "imaging/JpegWriter.h"
-#include "imaging/PngFile.h"
-#include "imaging/ReduceTo256Colors.h"
+#include "imaging/ImageFiles.h"
 #include "imaging/RgbImage.h"
 #include "imaging/SharpenPixel.h"
 
@@ -28,7 +26,6 @@ namespace orbisk::imaging {
 
 namespace {
 
-constexpr uint32_t kDefaultJpegQuality = 60;
 constexpr uint64_t kMaxResizePixels = uint64_t{1} << 30;
 
 enum class OutputFormat { Png, Jpeg, Bmp };
@@ -212,30 +209,6 @@ Bitmap ScaleAndSharpen(Bitmap bitmap, const ConvertOptions& options) {
     return std::move(*result);
 }
 
-void WriteJpeg(Bitmap bitmap, const ConvertOptions& options) {
-    if (bitmap.Width() > kMaxJpegDimension || bitmap.Height() > kMaxJpegDimension) {
-        throw std::runtime_error(
-            "Cannot write " + files::PathForMessage(options.output) +
-            ": a JPEG image cannot be wider or taller than 65,500 pixels (this one is " +
-            std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) + ")");
-    }
-    const int bits = bitmap.BitsPerPixel();
-    std::unique_ptr<RgbImage> image = bits == 24 || bits == 32
-                                          ? std::make_unique<RgbImage>(std::move(bitmap))
-                                          : BitmapToRgbImage(bitmap);
-    WriteJpegFile(image->Pixels(), static_cast<int>(options.quality.value_or(kDefaultJpegQuality)),
-                  options.output);
-}
-
-void WritePng(const Bitmap& bitmap, const ConvertOptions& options) {
-    PngFile png;
-    png.Assign(ReduceTo256Colors(bitmap, 0));
-    png.Settings().AlphaChannel = false;
-    png.Settings().FilterMode = 0;
-    png.Settings().CompressionLevel = 9;
-    png.SaveToFile(options.output);
-}
-
 void Convert(const ConvertOptions& options) {
     Bitmap bitmap = ReadBitmap(options.input, options.maxPixels);
     if (options.resize || options.sharpen) {
@@ -244,13 +217,14 @@ void Convert(const ConvertOptions& options) {
     try {
         switch (options.format) {
             case OutputFormat::Png:
-                WritePng(bitmap, options);
+                WritePalettePng(bitmap, options.output);
                 break;
             case OutputFormat::Jpeg:
-                WriteJpeg(std::move(bitmap), options);
+                WriteJpegImage(bitmap, static_cast<int>(options.quality.value_or(kJpegQuality)),
+                               options.output);
                 break;
             case OutputFormat::Bmp:
-                bitmap.SaveToFile(options.output);
+                WriteBmp(bitmap, options.output);
                 break;
         }
     } catch (const std::bad_alloc&) {

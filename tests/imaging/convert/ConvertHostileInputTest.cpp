@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "BmpBytes.h"
 #include "imaging/Bitmap.h"
-#include "imaging/ConvertCommand.h"
+#include "imaging/BmpBytes.h"
+#include "imaging/convert/ConvertCommand.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempDir.h"
 

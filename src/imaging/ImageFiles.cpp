@@ -1,0 +1,68 @@
+#include "imaging/ImageFiles.h"
+
+#include <memory>
+
+#include "imaging/ImageCodecs.h"
+#include "imaging/JpegWriter.h"
+#include "imaging/PngFile.h"
+#include "imaging/ReduceTo256Colors.h"
+#include "imaging/RgbImage.h"
+
+namespace orbisk::imaging {
+
+namespace {
+
+// Each row takes the filter that compresses it best.
+constexpr uint8_t kAdaptiveFilters = 0;
+// The smallest file zlib makes; the time it costs is spread over the cores.
+constexpr int32_t kSmallestPng = 9;
+// The colours of a long capture are counted on every core.
+constexpr unsigned kEveryCore = 0;
+
+}  // namespace
+
+bool FitsJpeg(int64_t width, int64_t height) {
+    return width <= kMaxJpegDimension && height <= kMaxJpegDimension;
+}
+
+JpegSizeError::JpegSizeError(int64_t width, int64_t height)
+    : std::runtime_error("A JPEG file can be at most 65,500 pixels wide and tall (this image is " +
+                         std::to_string(width) + " x " + std::to_string(height) + " pixels)."),
+      width_(width),
+      height_(height) {}
+
+void WriteJpegImage(const Bitmap& image, int quality, const std::string& path,
+                    files::AtomicFileWriter::Link link) {
+    if (!FitsJpeg(image.Width(), image.Height())) {
+        throw JpegSizeError(image.Width(), image.Height());
+    }
+    const int bits = image.BitsPerPixel();
+    // 24- and 32-bit pixels go to the encoder as they are; lower depths are widened first.
+    if (bits == 24 || bits == 32) {
+        WriteJpegFile(image, quality, path, link);
+        return;
+    }
+    WriteJpegFile(BitmapToRgbImage(image)->Pixels(), quality, path, link);
+}
+
+void WritePalettePng(const Bitmap& image, const std::string& path,
+                     const std::function<void(int32_t, int32_t)>& progress,
+                     files::AtomicFileWriter::Link link) {
+    PngFile png;
+    png.Assign(ReduceTo256Colors(image, kEveryCore));
+    png.Settings().AlphaChannel = false;
+    png.Settings().FilterMode = kAdaptiveFilters;
+    png.Settings().CompressionLevel = kSmallestPng;
+    if (progress) {
+        png.SetProgress(progress);
+    }
+    files::AtomicFileWriter::WriteStream(
+        path, [&png](std::ostream& stream) { png.SaveToStream(stream); }, link);
+}
+
+void WriteBmp(const Bitmap& image, const std::string& path, files::AtomicFileWriter::Link link) {
+    files::AtomicFileWriter::WriteStream(
+        path, [&image](std::ostream& stream) { image.SaveToStream(stream); }, link);
+}
+
+}  // namespace orbisk::imaging
