@@ -36,6 +36,7 @@
 #include "browser/ProxySwitch.h"
 #include "browser/core/PageRules.h"
 #include "settings/SettingsDialog.h"
+#include "settings/SettingsModel.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ MainWindow::MainWindow(orbisk::settings::SettingsStore store, QWidget* parent)
       store_(std::move(store)),
       icons_(style()),
       profile_(new QWebEngineProfile("Orbisk", this)),
-      proxySwitch_(new ProxySwitch(profile_, this)) {
+      proxySwitch_(new ProxySwitch(profile_, this)),
+      settings_(new SettingsModel(store_, this)) {
     setWindowTitle("Orbisk");
     // Browser windows show the application's icon in their system menu.
     QApplication::setWindowIcon(ToolbarIcons::ApplicationIcon());
@@ -100,12 +102,6 @@ MainWindow::~MainWindow() {
     // a child made after the profile it would otherwise outlive it.
     qDeleteAll(findChildren<BrowserWindow*>());
     delete std::exchange(proxySwitch_, nullptr);
-}
-
-void MainWindow::SetSettingsDialog(SettingsDialog* settings) {
-    settings_ = settings;
-    pages_->SetSettingsDialog(settings);
-    actions_.formatMenu->SetSettingsDialog(settings);
 }
 
 void MainWindow::CreateMenus() {
@@ -222,12 +218,12 @@ void MainWindow::CreateClientArea() {
     layout->addWidget(splitter_, 1);
     setCentralWidget(central);
 
-    pages_ = new PageCommands(*tabs_, this);
+    pages_ = new PageCommands(*tabs_, *settings_, this);
 }
 
 void MainWindow::CreateFormatMenu() {
     FrameActions& a = actions_;
-    auto* menu = a.formatMenu = new QuickFormatMenu(this);
+    auto* menu = a.formatMenu = new QuickFormatMenu(*settings_, this);
     menu->OfferOn(toolBar_);
     menu->OfferOn(tabs_->TabRow());
     pages_->HoldWhileRunning({a.capture, a.printAsImage, a.printAsWebPage, menu->Bmp(),
@@ -326,10 +322,10 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::ApplyProxyChoice() {
-    if (!settings_ || !proxySwitch_)
+    if (!proxySwitch_)
         return;
-    const ProxyChoice choice = settings_->Proxy();
-    proxySwitch_->Apply(choice.enabled, choice.address);
+    const orbisk::settings::ProxyChoice& choice = settings_->Values().proxy;
+    proxySwitch_->Apply(choice.enabled, QString::fromStdString(choice.address));
     ShowProxyProblem();
 }
 
@@ -455,9 +451,9 @@ void MainWindow::OpenLocalFile() {
 }
 
 void MainWindow::ShowSettings() {
-    if (!settings_)
+    if (!settingsDialog_)
         return;
-    settings_->exec();
+    settingsDialog_->exec();
     // The frame is active again: the proxy choice follows what the dialog left.
     ApplyProxyChoice();
 }

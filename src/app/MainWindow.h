@@ -15,6 +15,7 @@ class QSplitter;
 class QToolBar;
 class QWebEngineProfile;
 class SettingsDialog;
+class SettingsModel;
 class WindowTabs;
 
 // The frame window: menus, the toolbar with the address box, the favorites panel, and the browser
@@ -28,10 +29,12 @@ public:
 
     const orbisk::settings::SettingsStore& Store() const { return store_; }
 
-    // The settings dialog, whose settings the commands read. Set once at start-up, before the
-    // first page opens.
-    void SetSettingsDialog(SettingsDialog* settings);
-    SettingsDialog* Settings() const { return settings_; }
+    // The settings the commands read, loaded from the store when the frame is made.
+    SettingsModel& Settings() const { return *settings_; }
+    // The dialog that edits them, shown by the settings command. Set once at start-up, before
+    // the first page opens.
+    void SetSettingsDialog(SettingsDialog* dialog) { settingsDialog_ = dialog; }
+    SettingsDialog* SettingsWindow() const { return settingsDialog_; }
 
     // Puts the address into the address box and opens it, as typing it and pressing Enter does.
     void OpenAddress(const QString& address);
@@ -91,7 +94,8 @@ private:
     ToolbarIcons icons_;
     QWebEngineProfile* profile_;
     ProxySwitch* proxySwitch_;
-    SettingsDialog* settings_ = nullptr;
+    SettingsModel* settings_;
+    SettingsDialog* settingsDialog_ = nullptr;
     FrameActions actions_;
     QToolBar* toolBar_ = nullptr;
     QLineEdit* addressBox_ = nullptr;
