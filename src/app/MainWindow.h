@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include "app/FrameActions.h"
+#include "app/FrameToolbar.h"
 #include "app/ToolbarIcons.h"
 #include "settings/core/SettingsStore.h"
 
@@ -12,7 +13,6 @@ class PageCommands;
 class ProxySwitch;
 class QLineEdit;
 class QSplitter;
-class QToolBar;
 class QWebEngineProfile;
 class SettingsDialog;
 class SettingsModel;
@@ -48,7 +48,7 @@ public:
 
     const FrameActions& Actions() const { return actions_; }
     QLineEdit* AddressBox() const { return addressBox_; }
-    QToolBar* ToolBar() const { return toolBar_; }
+    FrameToolbar* ToolBar() const { return toolBar_; }
     FavoritesPanel* Favorites() const { return favorites_; }
     QSplitter* Splitter() const { return splitter_; }
     WindowTabs& Tabs() const { return *tabs_; }
@@ -61,7 +61,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();
@@ -75,7 +74,6 @@ private:
     void SavePlacement();
     void ApplyProxyChoice();
     void ShowProxyProblem();
-    void FitAddressBox();
     void EnablePageCommands();
     void GoBack();
     void GoForward();
@@ -97,7 +95,7 @@ private:
     SettingsModel* settings_;
     SettingsDialog* settingsDialog_ = nullptr;
     FrameActions actions_;
-    QToolBar* toolBar_ = nullptr;
+    FrameToolbar* toolBar_ = nullptr;
     QLineEdit* addressBox_ = nullptr;
     QSplitter* splitter_ = nullptr;
     FavoritesPanel* favorites_ = nullptr;
