@@ -16,8 +16,6 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <iostream>
@@ -30,16 +28,15 @@
 #include "app/WidgetFrame.h"
 #include "app/WindowTabs.h"
 #include "app/core/FramePlacement.h"
-#include "app/core/ToolbarLayout.h"
 #include "browser/BrowserView.h"
 #include "browser/BrowserWindow.h"
 #include "browser/ProxySwitch.h"
 #include "browser/core/PageRules.h"
 #include "settings/SettingsDialog.h"
+#include "settings/SettingsModel.h"
 
 namespace {
 
-constexpr int kButtonSize = 25;
 constexpr int kDesignLeft = 198;
 constexpr int kDesignTop = 130;
 constexpr int kDesignWidth = 800;
@@ -58,7 +55,8 @@ MainWindow::MainWindow(orbisk::settings::SettingsStore store, QWidget* parent)
       store_(std::move(store)),
       icons_(style()),
       profile_(new QWebEngineProfile("Orbisk", this)),
-      proxySwitch_(new ProxySwitch(profile_, this)) {
+      proxySwitch_(new ProxySwitch(profile_, this)),
+      settings_(new SettingsModel(store_, this)) {
     setWindowTitle("Orbisk");
     // Browser windows show the application's icon in their system menu.
     QApplication::setWindowIcon(ToolbarIcons::ApplicationIcon());
@@ -102,12 +100,6 @@ MainWindow::~MainWindow() {
     delete std::exchange(proxySwitch_, nullptr);
 }
 
-void MainWindow::SetSettingsDialog(SettingsDialog* settings) {
-    settings_ = settings;
-    pages_->SetSettingsDialog(settings);
-    actions_.formatMenu->SetSettingsDialog(settings);
-}
-
 void MainWindow::CreateMenus() {
     FrameActions& a = actions_;
     a.fileMenu = menuBar()->addMenu("ファイル(&F)");
@@ -140,59 +132,8 @@ void MainWindow::CreateMenus() {
 }
 
 void MainWindow::CreateToolBar() {
-    toolBar_ = new QToolBar("toolBar", this);
-    toolBar_->setObjectName("toolBar");
-    toolBar_->setMovable(false);
-    toolBar_->setFloatable(false);
-    toolBar_->setIconSize(QSize(16, 16));
-    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    toolBar_->setFixedHeight(kButtonSize + 2);
-    // Buttons sit edge to edge, so the address box formula leaves room for every button.
-    toolBar_->layout()->setSpacing(0);
-    toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
-    addToolBar(Qt::TopToolBarArea, toolBar_);
-
-    auto place = [this](QAction* action, ToolbarIcons::Index picture, const QString& hint) {
-        action->setIcon(icons_.Icon(picture));
-        // Menu items keep their plain look; the picture is the toolbar's.
-        action->setIconVisibleInMenu(false);
-        action->setToolTip(hint);
-        toolBar_->addAction(action);
-        toolBar_->widgetForAction(action)->setFixedSize(kButtonSize, kButtonSize);
-        return action;
-    };
-    auto button = [this, &place](ToolbarIcons::Index picture, const QString& hint, bool enabled) {
-        auto* action = new QAction(hint, this);
-        action->setEnabled(enabled);
-        return place(action, picture, hint);
-    };
-    FrameActions& a = actions_;
-    a.back = button(ToolbarIcons::Back, "戻る", false);
-    a.forward = button(ToolbarIcons::Forward, "進む", false);
-    a.home = button(ToolbarIcons::Home, "ホーム", true);
-    a.refresh = button(ToolbarIcons::Refresh, "更新", true);
-    a.stop = button(ToolbarIcons::Stop, "更新停止", true);
-    toolBar_->addSeparator();
-    // The menu bar draws an action's picture instead of its caption, so the favorites command
-    // keeps its picture on its button only; the command never changes state, so the button
-    // never takes the action's (empty) picture back.
-    a.favorites->setToolTip("お気に入り");
-    toolBar_->addAction(a.favorites);
-    auto* favoritesButton = static_cast<QToolButton*>(toolBar_->widgetForAction(a.favorites));
-    favoritesButton->setIcon(icons_.Icon(ToolbarIcons::Favorites));
-    favoritesButton->setFixedSize(kButtonSize, kButtonSize);
-    toolBar_->addSeparator();
-    addressBox_ = new QLineEdit(toolBar_);
-    addressBox_->setObjectName("addressBox");
-    addressBox_->setFixedWidth(121);
-    toolBar_->addWidget(addressBox_);
-    a.move = button(ToolbarIcons::Move, "移動", true);
-    place(a.capture, ToolbarIcons::Capture, "画面キャプチャ");
-    place(a.printAsImage, ToolbarIcons::PrintImage, "印刷（画像方式）");
-    place(a.printAsWebPage, ToolbarIcons::PrintWeb, "印刷（Web方式）");
-
-    addressBox_->installEventFilter(this);
-    toolBar_->installEventFilter(this);
+    toolBar_ = new FrameToolbar(actions_, icons_, this);
+    addressBox_ = toolBar_->AddressBox();
 }
 
 void MainWindow::CreateClientArea() {
@@ -222,12 +163,12 @@ void MainWindow::CreateClientArea() {
     layout->addWidget(splitter_, 1);
     setCentralWidget(central);
 
-    pages_ = new PageCommands(*tabs_, this);
+    pages_ = new PageCommands(*tabs_, *settings_, this);
 }
 
 void MainWindow::CreateFormatMenu() {
     FrameActions& a = actions_;
-    auto* menu = a.formatMenu = new QuickFormatMenu(this);
+    auto* menu = a.formatMenu = new QuickFormatMenu(*settings_, this);
     menu->OfferOn(toolBar_);
     menu->OfferOn(tabs_->TabRow());
     pages_->HoldWhileRunning({a.capture, a.printAsImage, a.printAsWebPage, menu->Bmp(),
@@ -326,10 +267,10 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::ApplyProxyChoice() {
-    if (!settings_ || !proxySwitch_)
+    if (!proxySwitch_)
         return;
-    const ProxyChoice choice = settings_->Proxy();
-    proxySwitch_->Apply(choice.enabled, choice.address);
+    const orbisk::settings::ProxyChoice& choice = settings_->Values().proxy;
+    proxySwitch_->Apply(choice.enabled, QString::fromStdString(choice.address));
     ShowProxyProblem();
 }
 
@@ -340,35 +281,6 @@ void MainWindow::ShowProxyProblem() {
         return;
     for (BrowserWindow* window : tabs_->Windows())
         window->SetStandingNotice(proxySwitch_->Problem());
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == toolBar_ && event->type() == QEvent::Resize) {
-        FitAddressBox();
-    } else if (watched == addressBox_ && event->type() == QEvent::MouseButtonDblClick) {
-        addressBox_->selectAll();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::FitAddressBox() {
-    const FrameActions& a = actions_;
-    auto buttonWidth = [this](QAction* action) {
-        return toolBar_->widgetForAction(action)->width();
-    };
-    const int boxWidth = orbisk::app::AddressBoxWidth(
-        toolBar_->width(),
-        {buttonWidth(a.back), buttonWidth(a.forward), buttonWidth(a.home), buttonWidth(a.stop),
-         buttonWidth(a.move), buttonWidth(a.capture), buttonWidth(a.printAsImage)});
-    if (boxWidth == addressBox_->width())
-        return;
-    addressBox_->setFixedWidth(boxWidth);
-    // The toolbar lays itself out before this filter sees its resize, so it chose what overflows
-    // from the old width; and a box it has already hidden in the overflow does not tell the
-    // layout that its width changed. Lay the toolbar out again with the width just set.
-    toolBar_->layout()->invalidate();
-    toolBar_->layout()->activate();
 }
 
 void MainWindow::EnablePageCommands() {
@@ -455,9 +367,9 @@ void MainWindow::OpenLocalFile() {
 }
 
 void MainWindow::ShowSettings() {
-    if (!settings_)
+    if (!settingsDialog_)
         return;
-    settings_->exec();
+    settingsDialog_->exec();
     // The frame is active again: the proxy choice follows what the dialog left.
     ApplyProxyChoice();
 }

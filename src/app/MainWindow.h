@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include "app/FrameActions.h"
+#include "app/FrameToolbar.h"
 #include "app/ToolbarIcons.h"
 #include "settings/core/SettingsStore.h"
 
@@ -12,9 +13,9 @@ class PageCommands;
 class ProxySwitch;
 class QLineEdit;
 class QSplitter;
-class QToolBar;
 class QWebEngineProfile;
 class SettingsDialog;
+class SettingsModel;
 class WindowTabs;
 
 // The frame window: menus, the toolbar with the address box, the favorites panel, and the browser
@@ -28,10 +29,12 @@ public:
 
     const orbisk::settings::SettingsStore& Store() const { return store_; }
 
-    // The settings dialog, whose settings the commands read. Set once at start-up, before the
-    // first page opens.
-    void SetSettingsDialog(SettingsDialog* settings);
-    SettingsDialog* Settings() const { return settings_; }
+    // The settings the commands read, loaded from the store when the frame is made.
+    SettingsModel& Settings() const { return *settings_; }
+    // The dialog that edits them, shown by the settings command. Set once at start-up, before
+    // the first page opens.
+    void SetSettingsDialog(SettingsDialog* dialog) { settingsDialog_ = dialog; }
+    SettingsDialog* SettingsWindow() const { return settingsDialog_; }
 
     // Puts the address into the address box and opens it, as typing it and pressing Enter does.
     void OpenAddress(const QString& address);
@@ -45,7 +48,7 @@ public:
 
     const FrameActions& Actions() const { return actions_; }
     QLineEdit* AddressBox() const { return addressBox_; }
-    QToolBar* ToolBar() const { return toolBar_; }
+    FrameToolbar* ToolBar() const { return toolBar_; }
     FavoritesPanel* Favorites() const { return favorites_; }
     QSplitter* Splitter() const { return splitter_; }
     WindowTabs& Tabs() const { return *tabs_; }
@@ -58,7 +61,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();
@@ -72,7 +74,6 @@ private:
     void SavePlacement();
     void ApplyProxyChoice();
     void ShowProxyProblem();
-    void FitAddressBox();
     void EnablePageCommands();
     void GoBack();
     void GoForward();
@@ -91,9 +92,10 @@ private:
     ToolbarIcons icons_;
     QWebEngineProfile* profile_;
     ProxySwitch* proxySwitch_;
-    SettingsDialog* settings_ = nullptr;
+    SettingsModel* settings_;
+    SettingsDialog* settingsDialog_ = nullptr;
     FrameActions actions_;
-    QToolBar* toolBar_ = nullptr;
+    FrameToolbar* toolBar_ = nullptr;
     QLineEdit* addressBox_ = nullptr;
     QSplitter* splitter_ = nullptr;
     FavoritesPanel* favorites_ = nullptr;

@@ -11,25 +11,22 @@
 #include "print/ImagePrinter.h"
 #include "print/WebPagePrinter.h"
 #include "print/core/PrintTexts.h"
-#include "settings/SettingsDialog.h"
+#include "settings/SettingsModel.h"
 
-PageCommands::PageCommands(WindowTabs& tabs, QWidget* dialogParent)
+PageCommands::PageCommands(WindowTabs& tabs, const SettingsModel& settings, QWidget* dialogParent)
     : QObject(dialogParent),
       tabs_(tabs),
       dialogParent_(dialogParent),
+      settings_(settings),
       held_(new QActionGroup(this)),
       captureCommand_(std::make_unique<orbisk::capture::CaptureCommand>(
-          dialogParent,
-          [this] {
-              return settings_ ? settings_->CaptureChoice() : orbisk::capture::CaptureSettings{};
-          })),
+          dialogParent, [this] { return settings_.Values().capture; })),
       imagePrinter_(std::make_unique<orbisk::print::ImagePrinter>()),
       webPrinter_(std::make_unique<orbisk::print::WebPagePrinter>()) {
     connect(captureCommand_.get(), &orbisk::capture::CaptureCommand::StatusText, this,
             &PageCommands::ShowStatusText);
-    imagePrinter_->SetSaveFolder([this] {
-        return settings_ ? QString::fromStdString(settings_->CaptureChoice().folder) : QString();
-    });
+    imagePrinter_->SetSaveFolder(
+        [this] { return QString::fromStdString(settings_.Values().capture.folder); });
 }
 
 PageCommands::~PageCommands() = default;
@@ -79,8 +76,8 @@ void PageCommands::PrintAsImage() {
     ShowStatusText(
         QString::fromStdString(orbisk::capture::UnfinishedContentStatus(capture.Unfinished())));
     // The image printer tells the user of its failures itself, with its progress dialog.
-    static_cast<void>(imagePrinter_->Print(
-        page.AsBitmap(), title, address, settings_ && settings_->SharpenOnPrint(), dialogParent_));
+    static_cast<void>(imagePrinter_->Print(page.AsBitmap(), title, address,
+                                           settings_.Values().sharpenOnPrint, dialogParent_));
 }
 
 void PageCommands::PrintAsWebPage() {

@@ -7,7 +7,7 @@
 class QAction;
 class QActionGroup;
 class QWidget;
-class SettingsDialog;
+class SettingsModel;
 class WindowTabs;
 namespace orbisk::capture {
 class CaptureCommand;
@@ -18,15 +18,13 @@ class WebPagePrinter;
 }  // namespace orbisk::print
 
 // The commands on the active page: capture, print as image and print as web page. They read the
-// page from the window tabs and the settings from the settings dialog when they run.
+// page from the window tabs and the settings from the settings model when they run.
 class PageCommands : public QObject {
     Q_OBJECT
 public:
-    PageCommands(WindowTabs& tabs, QWidget* dialogParent);
+    // The tabs and the settings are the frame's, which outlive the commands.
+    PageCommands(WindowTabs& tabs, const SettingsModel& settings, QWidget* dialogParent);
     ~PageCommands() override;
-
-    // Set once at start-up, before the first page opens.
-    void SetSettingsDialog(SettingsDialog* settings) { settings_ = settings; }
 
     // The actions of these commands and of the format switch that the capture reads: while one
     // command runs, waiting for the engine and for its dialogs in nested event loops, none of them
@@ -48,7 +46,7 @@ private:
 
     WindowTabs& tabs_;
     QWidget* dialogParent_;
-    SettingsDialog* settings_ = nullptr;
+    const SettingsModel& settings_;
     QActionGroup* held_;
     std::unique_ptr<orbisk::capture::CaptureCommand> captureCommand_;
     std::unique_ptr<orbisk::print::ImagePrinter> imagePrinter_;

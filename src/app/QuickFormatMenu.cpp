@@ -2,12 +2,13 @@
 
 #include <QMessageBox>
 
-#include "settings/SettingsDialog.h"
+#include "settings/SettingsModel.h"
 
-using orbisk::capture::CaptureFormat;
+using orbisk::settings::CaptureFormat;
 
-QuickFormatMenu::QuickFormatMenu(QWidget* parent)
+QuickFormatMenu::QuickFormatMenu(SettingsModel& settings, QWidget* parent)
     : QMenu(parent),
+      settings_(settings),
       bmp_(addAction("BMP保存に変更(&B)")),
       jpeg_(addAction("JPG保存に変更（&J)")),
       png_(addAction("PNG保存に変更(&P)")),
@@ -26,10 +27,8 @@ QuickFormatMenu::QuickFormatMenu(QWidget* parent)
 
 void QuickFormatMenu::OfferOn(QWidget* owner) {
     owner->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(owner, &QWidget::customContextMenuRequested, this, [this, owner](const QPoint& at) {
-        if (settings_)
-            popup(owner->mapToGlobal(at));
-    });
+    connect(owner, &QWidget::customContextMenuRequested, this,
+            [this, owner](const QPoint& at) { popup(owner->mapToGlobal(at)); });
 }
 
 void QuickFormatMenu::Sync() {
@@ -37,18 +36,15 @@ void QuickFormatMenu::Sync() {
                                                         {CaptureFormat::Jpeg, jpeg_},
                                                         {CaptureFormat::Png, png_},
                                                         {CaptureFormat::Clipboard, clipboard_}};
-    const CaptureFormat chosen =
-        settings_ ? settings_->CaptureChoice().format : CaptureFormat::None;
+    const CaptureFormat chosen = settings_.Values().capture.format;
     for (const auto& [format, item] : items)
         item->setChecked(format == chosen);
 }
 
 void QuickFormatMenu::Switch(CaptureFormat format) {
-    if (!settings_)
-        return;
-    settings_->ChooseFormat(format);
+    settings_.ChooseFormat(format);
     try {
-        settings_->SaveSettings();
+        settings_.Save();
     } catch (const orbisk::settings::IniWriteError& error) {
         QMessageBox::critical(parentWidget(), "Orbisk", QString::fromStdString(error.what()));
     }

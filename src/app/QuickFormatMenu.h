@@ -2,8 +2,8 @@
 
 #include <QMenu>
 
-class SettingsDialog;
-namespace orbisk::capture {
+class SettingsModel;
+namespace orbisk::settings {
 enum class CaptureFormat;
 }
 
@@ -12,10 +12,9 @@ enum class CaptureFormat;
 class QuickFormatMenu : public QMenu {
     Q_OBJECT
 public:
-    explicit QuickFormatMenu(QWidget* parent);
+    // The settings are the frame's, which outlive the menu.
+    QuickFormatMenu(SettingsModel& settings, QWidget* parent);
 
-    // Set once at start-up; until then the menu does not open.
-    void SetSettingsDialog(SettingsDialog* settings) { settings_ = settings; }
     // Opens the menu on a right click on owner.
     void OfferOn(QWidget* owner);
 
@@ -26,9 +25,9 @@ public:
 
 private:
     void Sync();
-    void Switch(orbisk::capture::CaptureFormat format);
+    void Switch(orbisk::settings::CaptureFormat format);
 
-    SettingsDialog* settings_ = nullptr;
+    SettingsModel& settings_;
     QAction* bmp_;
     QAction* jpeg_;
     QAction* png_;

@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
 
     MainWindow frame(OpenIniStore());
     const QStringList arguments = QApplication::arguments();
-    SettingsDialog settings(frame.Store(), &frame);
+    SettingsDialog settings(frame.Settings(), &frame);
     frame.SetSettingsDialog(&settings);
     OpenFirstPage(frame, arguments.size() > 1 ? arguments[1] : QString());
     frame.show();

@@ -14,6 +14,7 @@
 #include "capture/WholePageCapture.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/CaptureWriter.h"
+#include "settings/core/SaveFolder.h"
 
 namespace orbisk::capture {
 
@@ -76,12 +77,13 @@ bool CaptureCommand::FolderCanTakeTheFile(const CaptureSettings& settings) {
         settings.naming == NamingMode::None) {
         return true;
     }
-    const auto problem = SaveFolderProblem(settings.folder);
+    const auto problem = settings::SaveFolderProblem(settings.folder);
     if (!problem) {
         return true;
     }
-    QMessageBox::warning(dialogParent_, "Orbisk",
-                         QString::fromStdString(SaveFolderMessage(settings.folder, *problem)));
+    QMessageBox::warning(
+        dialogParent_, "Orbisk",
+        QString::fromStdString(settings::SaveFolderMessage(settings.folder, *problem)));
     return false;
 }
 

@@ -31,8 +31,8 @@ class CaptureCommand : public QObject {
 public:
     using SettingsSource = std::function<CaptureSettings()>;
 
-    // settings is asked at each capture, so the command always follows the settings dialog's
-    // current controls. Dialogs and messages open over dialogParent.
+    // settings is asked at each capture, so the command always follows the current settings.
+    // Dialogs and messages open over dialogParent.
     CaptureCommand(QWidget* dialogParent, SettingsSource settings, QObject* parent = nullptr);
 
     // CaptureActivePage. Returns once the capture is written (or not), the page restored.

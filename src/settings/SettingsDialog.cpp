@@ -1,7 +1,6 @@
 #include "settings/SettingsDialog.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,8 +13,9 @@
 #include <QStandardPaths>
 
 #include "browser/core/ProxyAddress.h"
-#include "capture/core/CaptureWriter.h"
+#include "settings/SettingsModel.h"
 #include "settings/SingleLineValidator.h"
+#include "settings/core/SaveFolder.h"
 
 namespace {
 
@@ -42,6 +42,13 @@ std::string Text(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
 
+// Only a text that differs is set, so that a box keeps its undo history and cursor.
+void ShowText(QLineEdit* edit, const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    if (edit->text() != shown)
+        edit->setText(shown);
+}
+
 // Object names let the tests find each control.
 template <typename Control>
 Control* Named(Control* control, const char* name) {
@@ -51,8 +58,8 @@ Control* Named(Control* control, const char* name) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(const orbisk::settings::SettingsStore& store, QWidget* parent)
-    : QDialog(parent), store_(store) {
+SettingsDialog::SettingsDialog(SettingsModel& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
     setWindowTitle("設定");
     setObjectName("SettingsDialog");
     CreateControls();
@@ -68,7 +75,8 @@ SettingsDialog::SettingsDialog(const orbisk::settings::SettingsStore& store, QWi
         "QGroupBox { margin-top: 6px; border: 1px solid palette(mid); border-radius: 2px; }"
         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
         " left: 7px; padding: 0 2px; }");
-    LoadSettings();
+    ShowValues(settings_.Values());
+    connect(&settings_, &SettingsModel::Changed, this, &SettingsDialog::FollowModel);
 }
 
 void SettingsDialog::CreateControls() {
@@ -87,8 +95,7 @@ void SettingsDialog::CreateControls() {
         Named(Place(new QRadioButton("毎回指定（フォルダ名含む）", naming), 16, 48), "askEachTime");
     fixedPlusDate_ =
         Named(Place(new QRadioButton("固定+日付*時刻", naming), 16, 72), "fixedPlusDate");
-    fixedPrefix_ = Named(Place(new QLineEdit("Orbisk", naming), 168, 72, 121, 20), "fixedPrefix");
-    nameByTitle_->setChecked(true);
+    fixedPrefix_ = Named(Place(new QLineEdit(naming), 168, 72, 121, 20), "fixedPrefix");
 
     auto* format = Place(new QGroupBox("保存形式", this), 8, 168, 305, 113);
     formatBmp_ =
@@ -102,7 +109,6 @@ void SettingsDialog::CreateControls() {
     formatClipboard_ = Named(
         Place(new QRadioButton("クリップボードにコピー（ファイルは作成しない）", format), 16, 88),
         "formatClipboard");
-    formatPng_->setChecked(true);
 
     auto* print = Place(new QGroupBox("印刷（画像方式）設定", this), 8, 288, 305, 41);
     sharpenOnPrint_ = Named(
@@ -143,23 +149,12 @@ void SettingsDialog::CreateControls() {
     connect(proxyAddress_, &QLineEdit::textChanged, this, &SettingsDialog::UpdateProxyHint);
 }
 
-QString SettingsDialog::DefaultSaveFolder(const orbisk::settings::IniLocations& locations) {
-    orbisk::settings::IniLocations known = locations;
-    // A store opened on a given file knows nothing of the executable.
-    if (known.executableFolder.empty())
-        known.executableFolder =
-            WithTrailingSeparator(QCoreApplication::applicationDirPath()).toStdString();
-    return QString::fromStdString(known.DefaultSaveFolder(
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString(),
-        QDir::homePath().toStdString()));
-}
-
 void SettingsDialog::ShowSaveFolderProblem() {
-    const auto problem = orbisk::capture::SaveFolderProblem(Text(saveFolder_));
+    const auto problem = orbisk::settings::SaveFolderProblem(Text(saveFolder_));
     const QString text = problem ? QString::fromStdString(*problem) : QString();
     saveFolderProblem_->setText(text);
     saveFolderProblem_->setToolTip(problem
-                                       ? QString::fromStdString(orbisk::capture::SaveFolderMessage(
+                                       ? QString::fromStdString(orbisk::settings::SaveFolderMessage(
                                              Text(saveFolder_), *problem))
                                        : QString());
 }
@@ -182,96 +177,56 @@ void SettingsDialog::SetRadio(QRadioButton* button, bool on) {
     button->setAutoExclusive(true);
 }
 
-orbisk::capture::CaptureSettings SettingsDialog::CaptureChoice() const {
-    using orbisk::capture::CaptureFormat;
-    using orbisk::capture::NamingMode;
-    orbisk::capture::CaptureSettings settings;
+void SettingsDialog::ShowValues(const orbisk::settings::UserSettings& values) {
+    using orbisk::settings::CaptureFormat;
+    using orbisk::settings::NamingMode;
+    const orbisk::settings::CaptureSettings& capture = values.capture;
+    SetRadio(nameByTitle_, capture.naming == NamingMode::Site);
+    SetRadio(askEachTime_, capture.naming == NamingMode::AskEachTime);
+    SetRadio(fixedPlusDate_, capture.naming == NamingMode::FixedPrefix);
+    ShowText(fixedPrefix_, capture.prefix);
+    ShowText(saveFolder_, capture.folder);
+    SetRadio(formatBmp_, capture.format == CaptureFormat::Bmp);
+    SetRadio(formatJpeg_, capture.format == CaptureFormat::Jpeg);
+    SetRadio(formatPng_, capture.format == CaptureFormat::Png);
+    SetRadio(formatClipboard_, capture.format == CaptureFormat::Clipboard);
+    proxyEnabled_->setChecked(values.proxy.enabled);
+    sharpenOnPrint_->setChecked(values.sharpenOnPrint);
+    ShowText(proxyAddress_, values.proxy.address);
+}
+
+// Open, the dialog is what edits the settings; what it shows goes back when it closes.
+void SettingsDialog::FollowModel() {
+    if (!isVisible())
+        ShowValues(settings_.Values());
+}
+
+orbisk::settings::UserSettings SettingsDialog::ValuesShown() const {
+    using orbisk::settings::CaptureFormat;
+    using orbisk::settings::NamingMode;
+    orbisk::settings::UserSettings values;
+    orbisk::settings::CaptureSettings& capture = values.capture;
     if (nameByTitle_->isChecked()) {
-        settings.naming = NamingMode::Site;
+        capture.naming = NamingMode::Site;
     } else if (askEachTime_->isChecked()) {
-        settings.naming = NamingMode::AskEachTime;
+        capture.naming = NamingMode::AskEachTime;
     } else if (fixedPlusDate_->isChecked()) {
-        settings.naming = NamingMode::FixedPrefix;
+        capture.naming = NamingMode::FixedPrefix;
     }
-    settings.prefix = Text(fixedPrefix_);
-    settings.folder = Text(saveFolder_);
+    capture.prefix = Text(fixedPrefix_);
+    capture.folder = Text(saveFolder_);
     if (formatBmp_->isChecked()) {
-        settings.format = CaptureFormat::Bmp;
+        capture.format = CaptureFormat::Bmp;
     } else if (formatJpeg_->isChecked()) {
-        settings.format = CaptureFormat::Jpeg;
+        capture.format = CaptureFormat::Jpeg;
     } else if (formatPng_->isChecked()) {
-        settings.format = CaptureFormat::Png;
+        capture.format = CaptureFormat::Png;
     } else if (formatClipboard_->isChecked()) {
-        settings.format = CaptureFormat::Clipboard;
+        capture.format = CaptureFormat::Clipboard;
     }
-    return settings;
-}
-
-ProxyChoice SettingsDialog::Proxy() const {
-    return {proxyEnabled_->isChecked(), proxyAddress_->text()};
-}
-
-bool SettingsDialog::SharpenOnPrint() const {
-    return sharpenOnPrint_->isChecked();
-}
-
-void SettingsDialog::ChooseFormat(orbisk::capture::CaptureFormat format) {
-    using orbisk::capture::CaptureFormat;
-    switch (format) {
-        case CaptureFormat::Bmp:
-            SetRadio(formatBmp_, true);
-            break;
-        case CaptureFormat::Jpeg:
-            SetRadio(formatJpeg_, true);
-            break;
-        case CaptureFormat::Png:
-            SetRadio(formatPng_, true);
-            break;
-        case CaptureFormat::Clipboard:
-            SetRadio(formatClipboard_, true);
-            break;
-        case CaptureFormat::None:
-            break;
-    }
-}
-
-void SettingsDialog::LoadSettings() {
-    if (saveFolder_->text().isEmpty())
-        saveFolder_->setText(DefaultSaveFolder(store_.Locations()));
-
-    auto readRadio = [this](QRadioButton* button, const char* section, const char* key) {
-        SetRadio(button, store_.ReadBool(section, key, button->isChecked()));
-    };
-    auto readText = [this](QLineEdit* edit, const char* section, const char* key) {
-        edit->setText(QString::fromStdString(store_.ReadString(section, key, Text(edit))));
-    };
-    readRadio(nameByTitle_, "SAVE_PLACE", "site");
-    readRadio(askEachTime_, "SAVE_PLACE", "sitei");
-    readRadio(fixedPlusDate_, "SAVE_PLACE", "kotei");
-    readText(fixedPrefix_, "SAVE_NAME", "FN");
-    readText(saveFolder_, "FOLDER_NAME", "FN");
-    readRadio(formatBmp_, "Format", "bmp");
-    readRadio(formatJpeg_, "Format", "jpg");
-    readRadio(formatPng_, "Format", "png");
-    readRadio(formatClipboard_, "Format", "clip");
-    proxyEnabled_->setChecked(store_.ReadBool("Proxy", "Proxy", proxyEnabled_->isChecked()));
-    sharpenOnPrint_->setChecked(store_.ReadBool("Print", "sharp", sharpenOnPrint_->isChecked()));
-    readText(proxyAddress_, "Proxy", "Address");
-}
-
-void SettingsDialog::SaveSettings() {
-    store_.WriteBool("SAVE_PLACE", "site", nameByTitle_->isChecked());
-    store_.WriteBool("SAVE_PLACE", "sitei", askEachTime_->isChecked());
-    store_.WriteBool("SAVE_PLACE", "kotei", fixedPlusDate_->isChecked());
-    store_.WriteString("SAVE_NAME", "FN", Text(fixedPrefix_));
-    store_.WriteString("FOLDER_NAME", "FN", Text(saveFolder_));
-    store_.WriteBool("Format", "bmp", formatBmp_->isChecked());
-    store_.WriteBool("Format", "jpg", formatJpeg_->isChecked());
-    store_.WriteBool("Format", "png", formatPng_->isChecked());
-    store_.WriteBool("Format", "clip", formatClipboard_->isChecked());
-    store_.WriteBool("Print", "sharp", sharpenOnPrint_->isChecked());
-    store_.WriteBool("Proxy", "Proxy", proxyEnabled_->isChecked());
-    store_.WriteString("Proxy", "Address", Text(proxyAddress_));
+    values.sharpenOnPrint = sharpenOnPrint_->isChecked();
+    values.proxy = {proxyEnabled_->isChecked(), Text(proxyAddress_)};
+    return values;
 }
 
 // Every way of closing the dialog (its button, the title bar, Escape) ends here.
@@ -281,8 +236,9 @@ void SettingsDialog::done(int result) {
 }
 
 bool SettingsDialog::SaveOnClose() {
+    settings_.SetValues(ValuesShown());
     try {
-        SaveSettings();
+        settings_.Save();
         return true;
     } catch (const orbisk::settings::IniWriteError& error) {
         QMessageBox::critical(this, "Orbisk", QString::fromStdString(error.what()));

@@ -12,14 +12,15 @@
 #include "app/QuickFormatMenu.h"
 #include "print/ImagePrinter.h"
 #include "print/WebPagePrinter.h"
+#include "settings/SettingsModel.h"
 #include "support/FrameFixture.h"
 #include "support/SettingsControls.h"
 
 namespace orbisk::test {
 namespace {
 
-// The capture, print and format commands as the frame runs them, on the settings dialog's
-// current controls.
+// The capture, print and format commands as the frame runs them, on the frame's current
+// settings.
 class ActivePageCommands : public FrameFixture {
 protected:
     void SetUp() override {
@@ -28,7 +29,14 @@ protected:
                                              "linear-gradient(red,blue)\">tall</div>"));
     }
 
-    SettingsControls Settings() { return SettingsControls(*Frame().Settings()); }
+    SettingsControls Settings() { return SettingsControls(*Frame().SettingsWindow()); }
+
+    // Changes the save folder as the dialog would, without saving it.
+    void SetSaveFolder(const QString& folder) {
+        settings::UserSettings values = Frame().Settings().Values();
+        values.capture.folder = folder.toStdString();
+        Frame().Settings().SetValues(values);
+    }
 
     QStringList CheckedItems() {
         emit Frame().Actions().formatMenu->aboutToShow();
@@ -69,7 +77,7 @@ TEST_F(ActivePageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
     ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
     const QString folder = QString::fromStdString(dir_.File("shots")) + "/";
     QDir().mkpath(folder);
-    Settings().saveFolder->setText(folder);
+    SetSaveFolder(folder);
 
     // The blank tab captures nothing and says nothing.
     Frame().Actions().capture->trigger();
@@ -102,7 +110,7 @@ TEST_F(ActivePageCommands, CaptureOfAPageStillLoadingIsMadeAndSaysSo) {
     ASSERT_NO_FATAL_FAILURE(StartFrame());
     const QString folder = QString::fromStdString(dir_.File("shots")) + "/";
     QDir().mkpath(folder);
-    Settings().saveFolder->setText(folder);
+    SetSaveFolder(folder);
 
     const struct {
         const char* path;
@@ -258,7 +266,7 @@ TEST_F(CommandsWhileOneRuns, TheCommandsAreHeldUntilItEnds) {
     ASSERT_TRUE(WaitFor([&] { return Frame().Actions().capture->isEnabled(); }));
     const QString folder = QString::fromStdString(dir_.File("shots")) + "/";
     QDir().mkpath(folder);
-    Settings().saveFolder->setText(folder);
+    SetSaveFolder(folder);
     Frame().Pages().WebPagePrinter().Printer().setOutputFormat(QPrinter::PdfFormat);
     Frame().Pages().WebPagePrinter().Printer().setOutputFileName(
         QString::fromStdString(dir_.File("web.pdf")));

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "settings/SettingsDialog.h"
+#include "settings/SettingsModel.h"
 #include "settings/core/TextEncoding.h"
 #include "support/GuiTest.h"
 #include "support/ReadOnlyMount.h"
@@ -29,7 +30,8 @@ namespace {
 class SettingsDialogControls : public testing::Test {
 protected:
     SettingsDialog& Create() {
-        dialog_ = std::make_unique<SettingsDialog>(store_);
+        model_ = std::make_unique<SettingsModel>(store_);
+        dialog_ = std::make_unique<SettingsDialog>(*model_);
         return *dialog_;
     }
 
@@ -46,6 +48,7 @@ protected:
     TempDir dir_;
     std::string path_ = dir_.File("Orbisk.ini");
     settings::SettingsStore store_{{}, path_};
+    std::unique_ptr<SettingsModel> model_;
     std::unique_ptr<SettingsDialog> dialog_;
 };
 
@@ -58,7 +61,7 @@ TEST_F(SettingsDialogControls, FirstRunShowsTheDefaults) {
     EXPECT_FALSE(d.askEachTime->isChecked());
     EXPECT_FALSE(d.fixedPlusDate->isChecked());
     EXPECT_EQ(d.fixedPrefix->text(), "Orbisk");
-    EXPECT_EQ(d.saveFolder->text(), SettingsDialog::DefaultSaveFolder(store_.Locations()));
+    EXPECT_EQ(d.saveFolder->text(), SettingsModel::DefaultSaveFolder(store_.Locations()));
     EXPECT_EQ(d.saveFolder->text(), QCoreApplication::applicationDirPath() + "/");
     EXPECT_TRUE(d.formatPng->isChecked());
     EXPECT_EQ(Checked({d.formatBmp, d.formatJpeg, d.formatPng, d.formatClipboard}).size(), 1);
@@ -120,7 +123,7 @@ TEST_F(SettingsDialogControls, ClosingWritesTheTwelveKeysEveryTime) {
         "[SAVE_PLACE]\r\nsite=1\r\nsitei=0\r\nkotei=0\r\n"
         "[SAVE_NAME]\r\nFN=Orbisk\r\n"
         "[FOLDER_NAME]\r\nFN=" +
-        SettingsDialog::DefaultSaveFolder(store_.Locations()).toStdString() +
+        SettingsModel::DefaultSaveFolder(store_.Locations()).toStdString() +
         "\r\n"
         "[Format]\r\nbmp=0\r\njpg=0\r\npng=1\r\nclip=0\r\n"
         "[Print]\r\nsharp=0\r\n"
@@ -139,6 +142,31 @@ TEST_F(SettingsDialogControls, ClosingWritesTheTwelveKeysEveryTime) {
     EXPECT_FALSE(reader.ReadBool("Format", "png", true));
     EXPECT_TRUE(reader.ReadBool("Proxy", "Proxy", false));
     EXPECT_EQ(reader.ReadString("Proxy", "Address", ""), "127.0.0.1:3128");
+}
+
+// Hidden, the dialog shows the settings as they change (the quick format switch changes them);
+// open, it is what edits them, and closing puts what it shows into them.
+TEST_F(SettingsDialogControls, ShowsTheSettingsAsTheyChangeWhileHidden) {
+    SettingsDialog& dialog = Create();
+    const SettingsControls d(dialog);
+    model_->ChooseFormat(settings::CaptureFormat::Jpeg);
+    EXPECT_EQ(Checked({d.formatBmp, d.formatJpeg, d.formatPng, d.formatClipboard}),
+              QStringList{d.formatJpeg->text()});
+
+    dialog.show();
+    d.formatBmp->click();
+    d.fixedPrefix->setText("shot");
+    model_->ChooseFormat(settings::CaptureFormat::Clipboard);
+    EXPECT_EQ(Checked({d.formatBmp, d.formatJpeg, d.formatPng, d.formatClipboard}),
+              QStringList{d.formatBmp->text()});
+    d.closeButton->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(model_->Values().capture.format, settings::CaptureFormat::Bmp);
+    EXPECT_EQ(model_->Values().capture.prefix, "shot");
+    const settings::SettingsStore reader({}, path_);
+    EXPECT_TRUE(reader.ReadBool("Format", "bmp", false));
+    EXPECT_FALSE(reader.ReadBool("Format", "clip", true));
+    EXPECT_EQ(reader.ReadString("SAVE_NAME", "FN", ""), "shot");
 }
 
 TEST_F(SettingsDialogControls, TextBoxesKeepOnlyTheFirstLine) {
@@ -406,7 +434,8 @@ TEST(SettingsDialogSaveFolder, FollowsTheSettingsOutOfAnInstalledProgramsFolder)
             std::filesystem::create_directory(picturesFolder);
         const settings::SettingsStore store(
             settings::IniLocations::ForExecutable(dir.File(c.executable)));
-        const SettingsDialog dialog(store);
+        SettingsModel model(store);
+        const SettingsDialog dialog(model);
         EXPECT_EQ(SettingsControls(dialog).saveFolder->text().toStdString(), c.expected)
             << c.executable << (c.picturesExist ? " with pictures" : " without pictures");
     }

@@ -28,7 +28,7 @@ protected:
     // Call under ASSERT_NO_FATAL_FAILURE: a frame that never shows ends the test.
     void StartFrame(const QString& argument = QString()) {
         frame_ = new MainWindow(settings::SettingsStore({}, IniPath()));
-        auto* settings = new SettingsDialog(frame_->Store(), frame_);
+        auto* settings = new SettingsDialog(frame_->Settings(), frame_);
         frame_->SetSettingsDialog(settings);
         OpenFirstPage(*frame_, argument);
         frame_->show();

@@ -7,7 +7,6 @@
 #include "capture/core/CaptureError.h"
 #include "files/AtomicFileWriter.h"
 #include "files/FileError.h"
-#include "files/FolderAccess.h"
 #include "files/SystemReason.h"
 #include "imaging/ImageFiles.h"
 
@@ -68,22 +67,6 @@ std::string JapaneseReason(const std::exception& error) {
         return files::JapaneseSystemReason(ENOMEM);
     }
     return "書き込み中にエラーが起きました";
-}
-
-std::string SaveFolderOf(const std::string& folderText) {
-    const auto slash = folderText.rfind('/');
-    return slash == std::string::npos ? "." : folderText.substr(0, slash + 1);
-}
-
-std::optional<std::string> SaveFolderProblem(const std::string& folderText) {
-    if (const int error = files::FolderWriteError(SaveFolderOf(folderText))) {
-        return files::JapaneseFolderReason(error);
-    }
-    return std::nullopt;
-}
-
-std::string SaveFolderMessage(const std::string& folderText, const std::string& reason) {
-    return "保存先のフォルダ " + SaveFolderOf(folderText) + " に保存できません。\n" + reason;
 }
 
 }  // namespace orbisk::capture
