@@ -25,11 +25,21 @@ namespace orbisk::capture {
 
 namespace {
 
-// Rows added below the document; the marker lives there and they are cropped away.
+// Rows added below the document; the marker lives there and they are cropped away. They hold the
+// marker with room to spare at any device pixel ratio up to the scale a view may have.
 constexpr int kExtraRows = 30;
+// The marker's square, in CSS pixels: large enough that its middle is never blended with the page
+// at the edge of a scaled drawing.
 constexpr int kMarkerSize = 16;
+// How far each channel of the marker's middle may stray from its colour: the compositor's colour
+// conversion may move a channel by a step or two, while the marker before it differs by far more.
+constexpr int kMarkerTolerance = 2;
+// How long one band may take to be drawn with its marker before the drawing counts as failed.
 constexpr int kGrabTimeoutMs = 15000;
+// How long the page may take to hear of the taller view that the scroll for deferred content uses.
 constexpr int kDeferredContentViewMs = 3000;
+// How long the page may take to hear of its normal viewport again once the capture is over.
+constexpr int kViewportAnswerMs = 5000;
 // The page's answer may come a little after its own wait has ended.
 constexpr int kAnswerGraceMs = 5000;
 constexpr int kDeferredContentAnswerMs = WholePageCapture::kDeferredContentMs + kAnswerGraceMs;
@@ -61,9 +71,9 @@ bool ShowsMarker(const QImage& grab, QRgb colour) {
         return false;
     }
     const QRgb seen = grab.pixel(x, y);
-    return std::abs(qRed(seen) - qRed(colour)) <= 2 &&
-           std::abs(qGreen(seen) - qGreen(colour)) <= 2 &&
-           std::abs(qBlue(seen) - qBlue(colour)) <= 2;
+    return std::abs(qRed(seen) - qRed(colour)) <= kMarkerTolerance &&
+           std::abs(qGreen(seen) - qGreen(colour)) <= kMarkerTolerance &&
+           std::abs(qBlue(seen) - qBlue(colour)) <= kMarkerTolerance;
 }
 
 // The picture the whole page is drawn into, null when there is no memory for it.
@@ -520,7 +530,7 @@ void WholePageCapture::PutViewBack() {
         return;
     }
     try {
-        Script().Await(CaptureScript("ViewportSize.js"), SizeArgument(normal), 5000);
+        Script().Await(CaptureScript("ViewportSize.js"), SizeArgument(normal), kViewportAnswerMs);
     } catch (const browser::PageScriptError& error) {
         // A hidden or minimised window keeps its old viewport; the capture is still whole.
         if (!error.PageAnswers()) {

@@ -22,6 +22,8 @@ namespace orbisk::cli {
 
 namespace {
 
+// The view's height with nobody watching: a common laptop screen's, so that a page's
+// viewport-sized sections (100vh) come out as a reader of such a screen sees them.
 constexpr int kViewHeight = 768;
 // Addresses a page may go on to while it is captured before it counts as never settling.
 constexpr int kMostMoves = 3;
