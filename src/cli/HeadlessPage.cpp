@@ -27,6 +27,9 @@ namespace {
 constexpr int kViewHeight = 768;
 // Addresses a page may go on to while it is captured before it counts as never settling.
 constexpr int kMostMoves = 3;
+// How long the first call on a page that has just loaded may go unanswered before it is made
+// again.
+constexpr int kFirstCallMs = 3000;
 
 const char* EndedBecause(QWebEnginePage::RenderProcessTerminationStatus status) {
     switch (status) {
@@ -192,10 +195,23 @@ HeadlessPage::Shot HeadlessPage::Capture(capture::CaptureFormat format) {
 }
 
 void HeadlessPage::WaitForCompleteDocument(QDeadlineTimer deadline) {
+    const QString& complete = browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js");
     try {
-        browser::PageScript(web_->Page(), browser::PageScript::World::Program, deadline)
-            .Await(browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js"), {},
-                   browser::PageScript::kTimeoutMs);
+        browser::PageScript script(web_->Page(), browser::PageScript::World::Program, deadline);
+        // On a busy machine the engine now and then never answers the first call made on a page
+        // that has just loaded, while the same call made again is answered at once: the call is
+        // made again while there is time, each attempt with a time of its own rather than the
+        // capture's. Asking again is harmless: the answer of an abandoned call is not taken for
+        // a later one's.
+        browser::PageScript attempt(web_->Page(), browser::PageScript::World::Program);
+        const QDeadlineTimer calls(browser::PageScript::kTimeoutMs);
+        while (calls.remainingTime() > 2 * kFirstCallMs &&
+               (deadline.isForever() || deadline.remainingTime() > 2 * kFirstCallMs)) {
+            if (attempt.TryAwait(complete, {}, kFirstCallMs)) {
+                return;
+            }
+        }
+        script.Await(complete, {}, int(calls.remainingTime()));
     } catch (const browser::PageScriptError& error) {
         throw capture::CaptureErrorFor(error);
     }

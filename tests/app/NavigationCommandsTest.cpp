@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -16,6 +17,15 @@
 
 namespace orbisk::test {
 namespace {
+
+// The addresses a view's DocumentLoaded signals carried, in order.
+QStringList LoadedAddresses(const QSignalSpy& loaded) {
+    QStringList addresses;
+    for (const QList<QVariant>& arguments : loaded) {
+        addresses << arguments.at(0).toString();
+    }
+    return addresses;
+}
 
 class NavigationCommands : public FrameFixture {
 protected:
@@ -192,11 +202,9 @@ TEST_F(NavigationCommands, TheProxyChoiceTakesEffectWhenTheSettingsClose) {
     Frame().OpenAddress(testPage);
     BrowserWindow* direct = Active();
     // Gone through the proxy, the page would have been its answer by the end of the load.
-    QStringList loaded;
-    QObject::connect(direct->Browser(), &BrowserView::DocumentLoaded,
-                     [&loaded](const QString& url) { loaded << url; });
-    ASSERT_TRUE(WaitFor([&] { return loaded.contains(testPage); }))
-        << loaded.join(' ').toStdString();
+    QSignalSpy loaded(direct->Browser(), &BrowserView::DocumentLoaded);
+    ASSERT_TRUE(WaitFor([&] { return LoadedAddresses(loaded).contains(testPage); }))
+        << LoadedAddresses(loaded).join(' ').toStdString();
     EXPECT_NE(direct->Browser()->Title(), "Through the proxy");
     EXPECT_EQ(proxy.RequestCount(testPage), 2);
 }
@@ -261,11 +269,9 @@ TEST_F(NavigationCommands, EveryProxyAddressFormIsUsedOrTold) {
     proxy.ServeHtml(refused, Page("Refused"));
     Frame().OpenAddress(refused);
     BrowserWindow* window = Active();
-    QStringList loaded;
-    QObject::connect(window->Browser(), &BrowserView::DocumentLoaded,
-                     [&loaded](const QString& url) { loaded << url; });
-    ASSERT_TRUE(WaitFor([&] { return loaded.contains(refused); }))
-        << loaded.join(' ').toStdString();
+    QSignalSpy loaded(window->Browser(), &BrowserView::DocumentLoaded);
+    ASSERT_TRUE(WaitFor([&] { return LoadedAddresses(loaded).contains(refused); }))
+        << LoadedAddresses(loaded).join(' ').toStdString();
     EXPECT_NE(window->Browser()->Title(), "Refused");
     EXPECT_EQ(proxy.RequestCount(refused), 0) << "nor past it, to the proxy it did not name";
     EXPECT_EQ(window->StatusText(), told) << "a new window says so too";

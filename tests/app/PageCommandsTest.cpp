@@ -80,11 +80,13 @@ TEST_F(ActivePageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
     SetSaveFolder(folder);
 
     // The blank tab captures nothing and says nothing.
+    ASSERT_TRUE(WaitFor([&] { return Frame().Actions().capture->isEnabled(); }));
     Frame().Actions().capture->trigger();
     EXPECT_TRUE(QDir(folder).isEmpty());
 
     Frame().OpenAddress(server_.Url("/page.html"));
     ASSERT_TRUE(WaitForLoaded(Active(), "Capture: me"));
+    ASSERT_TRUE(WaitFor([&] { return Frame().Actions().capture->isEnabled(); }));
     Frame().Actions().capture->trigger();
     const QImage png(folder + "Capture_ me.png");
     ASSERT_FALSE(png.isNull());
@@ -92,6 +94,7 @@ TEST_F(ActivePageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
     EXPECT_EQ(png.format(), QImage::Format_Indexed8);
 
     Frame().Actions().formatMenu->Bmp()->trigger();
+    ASSERT_TRUE(Frame().Actions().capture->isEnabled());
     Frame().Actions().capture->trigger();
     const QImage bmp(folder + "Capture_ me.bmp");
     ASSERT_FALSE(bmp.isNull());
@@ -133,6 +136,7 @@ TEST_F(ActivePageCommands, CaptureOfAPageStillLoadingIsMadeAndSaysSo) {
         }
         ASSERT_EQ(window->Browser()->Busy(), c.loading);
         window->ShowStatusText("before");
+        ASSERT_TRUE(WaitFor([&] { return Frame().Actions().capture->isEnabled(); }));
         Frame().Actions().capture->trigger();
         const QImage png(folder + QString(c.title).replace(':', '_') + ".png");
         ASSERT_FALSE(png.isNull());

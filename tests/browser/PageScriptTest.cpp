@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <csignal>
@@ -46,14 +47,17 @@ protected:
                                BrowserView::Attendance::Unattended);
         window_.resize(400, 300);
         window_.show();
-        bool loaded = false;
-        QObject::connect(web_, &BrowserView::DocumentLoaded, [&loaded] { loaded = true; });
-        web_->Navigate(server_.Url("/page.html"));
-        ASSERT_TRUE(WaitFor([&] { return loaded; }, 30000));
+        ASSERT_NO_FATAL_FAILURE(Reload());
     }
     void TearDown() override { delete web_; }
 
     PageScript Script() { return PageScript(web_->Page()); }
+
+    void Reload() {
+        QSignalSpy loaded(web_.data(), &BrowserView::DocumentLoaded);
+        web_->Navigate(server_.Url("/page.html"));
+        ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0; }, 30000));
+    }
 
     static std::optional<PageScriptError::Kind> Failure(const std::function<void()>& call) {
         try {
@@ -94,34 +98,48 @@ TEST_F(PageScriptTest, ArgumentsArriveAsTheyWereSent) {
     }
 }
 
+// Waits that must see the page answer the call give it this long: far more than the engine's
+// round trip on a loaded machine.
+constexpr int kAnswerMs = 10000;
+
 TEST_F(PageScriptTest, LateAnswersOfAbandonedWaitsAreIgnored) {
+    // Busy far longer than the wait: its answer cannot come in time, however loaded the machine.
     EXPECT_EQ(Failure([&] {
                   Script().Run(
-                      "() => { const end = Date.now() + 300; while (Date.now() < end); "
+                      "() => { const end = Date.now() + 3000; while (Date.now() < end); "
                       "return 'late'; }",
                       {}, 20);
               }),
               PageScriptError::Kind::NoAnswer);
     EXPECT_EQ(Script().Run("() => 'own'").toString(), "own");
 
-    const char* settlesAfter = "ms => new Promise(r => setTimeout(() => r(ms), ms))";
-    // The wait gives up well before the promise settles, yet leaves the engine a second to take
-    // the call, enough on a loaded machine.
-    EXPECT_FALSE(Script().TryAwait(settlesAfter, 2000, 1000).has_value());
-    // The abandoned promise settles while this wait runs.
-    EXPECT_EQ(Script().Await(settlesAfter, 1500).toInt(), 1500);
+    // The abandoned promise settles only when the next call lets it, before that call's own
+    // promise does: its late answer arrives while the next wait runs, whenever the engine took
+    // either call.
+    EXPECT_FALSE(
+        Script()
+            .TryAwait("() => new Promise(r => { globalThis.release = () => r('late'); })", {}, 1000)
+            .has_value());
+    EXPECT_EQ(Script()
+                  .Await("() => { globalThis.release(); return new Promise(r => setTimeout(() => "
+                         "r('own'), 0)); }",
+                         {}, kAnswerMs)
+                  .toString(),
+              "own");
 
-    EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})", {}, 1000); }),
+    EXPECT_EQ(Failure([&] { Script().Await("() => new Promise(() => {})", {}, kAnswerMs); }),
               PageScriptError::Kind::NotSettled);
 }
 
 TEST_F(PageScriptTest, AWaitOnAPageThatHangsAfterAnsweringEndsAsUnanswered) {
     // The call is answered, then the page's scripts run for good: the promise cannot settle,
-    // and the page answers nothing more until the time it had runs out.
+    // and the page answers nothing more until the time it had runs out. The hang begins right
+    // after the answer, long before the wait gives up and asks whether the page still answers.
     const char* hangs =
-        "() => { setTimeout(() => { for (;;) {} }, 50); return new Promise(() => {}); }";
-    PageScript script(web_->Page(), PageScript::World::Program, QDeadlineTimer(3000));
-    EXPECT_EQ(Failure([&] { script.Await(hangs, {}, 500); }), PageScriptError::Kind::OutOfTime);
+        "() => { setTimeout(() => { for (;;) {} }, 0); return new Promise(() => {}); }";
+    PageScript script(web_->Page(), PageScript::World::Program, QDeadlineTimer(2 * kAnswerMs));
+    EXPECT_EQ(Failure([&] { script.Await(hangs, {}, kAnswerMs); }),
+              PageScriptError::Kind::OutOfTime);
     ::kill(pid_t(web_->Page()->renderProcessPid()), SIGKILL);
 }
 
@@ -145,10 +163,7 @@ TEST_F(PageScriptTest, AWaitEndsWithItsReasonOnceNoAnswerCanCome) {
     EXPECT_EQ(Failure([&] { Script().Run(kEcho, {}, kMinute); }),
               PageScriptError::Kind::RendererEnded);
 
-    bool loaded = false;
-    QObject::connect(web_, &BrowserView::DocumentLoaded, [&loaded] { loaded = true; });
-    web_->Navigate(server_.Url("/page.html"));
-    ASSERT_TRUE(WaitFor([&] { return loaded; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(Reload());
     EXPECT_EQ(Script().Run("() => 'back'").toString(), "back");
 
     QTimer::singleShot(100, web_, [this] { web_->Navigate(server_.Url("/page.html")); });

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTimer>
 #include <cstdlib>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "CaptureFixture.h"
+#include "browser/core/PageRules.h"
 #include "capture/CaptureCommand.h"
 #include "imaging/convert/ConvertCommand.h"
 #include "support/LazyImagesPage.h"
@@ -393,7 +395,14 @@ TEST_F(CaptureCommandTest, ImageThatNeverArrivesLeavesAHoleAndAWarning) {
 
 TEST_F(CaptureCommandTest, BlankTabCapturesNothingAndSaysNothing) {
     settings_.naming = NamingMode::AskEachTime;
-    Run("about:blank", true);
+    QSignalSpy loaded(Browser().Page(), &QWebEnginePage::loadFinished);
+    Browser().Navigate("about:blank");
+    ASSERT_TRUE(WaitFor([&] { return loaded.count() > 0; }, 30000));
+    // The tab's caption is what makes it a blank tab, as the window tells it; a page that could
+    // be captured would ask for its file's name.
+    const QString caption = Browser().Title();
+    ASSERT_EQ(caption, "about:blank");
+    Run(caption, browser::IsBlankTabCaption(caption.toStdString()));
     EXPECT_TRUE(Files().isEmpty());
     EXPECT_TRUE(dialogs_.Seen().isEmpty());
     EXPECT_TRUE(status_.isEmpty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <memory>
@@ -43,12 +44,9 @@ protected:
 
     // Opens a page the server already serves and waits until it has loaded; as Load.
     void Open(const QString& path) {
-        bool finished = false;
-        auto connection = QObject::connect(Browser().Page(), &QWebEnginePage::loadFinished,
-                                           [&finished](bool) { finished = true; });
+        QSignalSpy finished(Browser().Page(), &QWebEnginePage::loadFinished);
         Browser().Navigate(server_.Url(path));
-        ASSERT_TRUE(WaitFor([&] { return finished; }, 30000)) << path.toStdString();
-        QObject::disconnect(connection);
+        ASSERT_TRUE(WaitFor([&] { return finished.count() > 0; }, 30000)) << path.toStdString();
         const QString loaded =
             "address => location.href === address && document.readyState === 'complete'";
         ASSERT_TRUE(WaitFor([&] {

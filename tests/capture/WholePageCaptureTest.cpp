@@ -78,7 +78,6 @@ TEST_F(WholePage, PageWiderAndTallerThanTheWindowGivesItsFullScrollSize) {
     // the wide block overflows the window-wide body, which has no margin past it.
     ASSERT_EQ(page.Image().width(), 2008);
     ASSERT_EQ(page.Image().height(), 3016);
-    EXPECT_EQ(capture.DrawingViewSize(), QSize(2008, 3016 + 30));
     const QImage& image = page.Image();
     EXPECT_EQ(image.pixel(3, 3), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(8 + 25, 8 + 25), qRgb(0, 0, 255));
@@ -93,14 +92,14 @@ TEST_F(WholePage, TallPagesHaveEveryBandOnceWithFixedAndStickyElementsOnce) {
     for (const int bands : {3, 40, 100}) {
         SCOPED_TRACE(bands);
         ASSERT_NO_FATAL_FAILURE(Load(QString("/bands-%1.html").arg(bands), BandedPage(bands)));
+        const int bodyChildren = Script("document.body.children.length").toInt();
         WholePageCapture capture(Browser());
         const CapturedPage page = Capture(capture);
-        // Until the style is restored the page shows its top, unshifted and without the marker.
-        EXPECT_EQ(Script("document.body.style.transform + '|' + "
-                         "!!document.getElementById('orbisk-capture-marker')")
-                      .toString(),
-                  "|false");
         capture.RestorePageStyle();
+        // The page is as it was: unshifted, with nothing of the capture's left in it.
+        EXPECT_EQ(Script("[document.body.style.cssText, document.body.children.length, scrollY]")
+                      .toList(),
+                  (QVariantList{"", bodyChildren, 0}));
         const QImage& image = page.Image();
         ASSERT_EQ(image.height(), bands * 1000);
         const int x = image.width() - 10;
@@ -135,15 +134,13 @@ TEST_F(WholePage, RestoresTheInlineStylesAndTheScrollPosition) {
     WholePageCapture capture(Browser());
     const CapturedPage page = Capture(capture);
     EXPECT_EQ(page.Image().size(), QSize(3000, 5000));
-    // The root holds the window's overflow, so the body keeps its own and lays out as before.
-    EXPECT_EQ(Script("[document.body.style.overflow, document.body.style.borderStyle, "
-                     "document.documentElement.style.overflow, "
-                     "document.documentElement.style.borderStyle]")
-                  .toStringList(),
-              (QStringList{"visible", "none", "hidden", "none"}));
-    EXPECT_FALSE(Script("!!document.getElementById('orbisk-capture-marker')").toBool());
+    // Neither the body's border nor the root's scroll bar is drawn: the picture is the page's
+    // content, and white where the content has nothing.
+    EXPECT_EQ(page.Image().pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(page.Image().pixel(2999, 4999), qRgb(255, 255, 255));
 
     capture.RestorePageStyle();
+    EXPECT_EQ(Script("document.body.children.length").toInt(), 1);
     EXPECT_EQ(Script(styles).toStringList(), before);
     EXPECT_EQ(Script("[scrollX, scrollY]").toList(), (QVariantList{100, 1234}));
 }

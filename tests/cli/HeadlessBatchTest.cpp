@@ -151,17 +151,26 @@ TEST_F(HeadlessBatch, WritesEveryPageItCanAndReportsEachOnALineOfJson) {
     const std::string unreachable = ClosedPortUrl();
     const std::string list =
         List({"# the morning's pages", "", Url("/alpha.html"), "  " + Url("/same1.html"),
-              Url("/same2.html"), Url("/gone.html"), unreachable, Url("/hang.html")});
+              Url("/same2.html"), Url("/gone.html"), unreachable});
 
-    // The good pages must be written within their time on a loaded machine, which the page that
-    // hangs then takes in full.
-    const ProgramOutcome batch = Capture({"--input", list, "--output-dir", out, "--format", "bmp",
-                                          "--jobs", "3", "--timeout", "15"});
+    // The pages to be written have the default time, however loaded the machine.
+    const ProgramOutcome batch =
+        Capture({"--input", list, "--output-dir", out, "--format", "bmp", "--jobs", "3"});
     EXPECT_EQ(batch.status, 3) << batch.err;
-    EXPECT_NE(batch.err.find("4 pages written, 0 skipped, 2 failed"), std::string::npos)
+    EXPECT_NE(batch.err.find("4 pages written, 0 skipped, 1 failed"), std::string::npos)
         << batch.err;
     std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
-    ASSERT_EQ(lines.size(), 6u) << batch.out;
+    ASSERT_EQ(lines.size(), 5u) << batch.out;
+    // A page that never loads fails in whatever time it is given; it has little, so that the
+    // test does not wait long for it.
+    const ProgramOutcome hung = Capture({Url("/hang.html"), "--output-dir", dir_.File("hung"),
+                                         "--format", "bmp", "--timeout", "2"});
+    EXPECT_NE(hung.err.find("0 pages written, 0 skipped, 1 failed"), std::string::npos) << hung.err;
+    for (auto& [address, line] : ReportLines(hung.out)) {
+        if (address == Url("/hang.html")) {
+            lines[address] = line;
+        }
+    }
 
     const struct {
         std::string address;
@@ -203,7 +212,7 @@ TEST_F(HeadlessBatch, WritesEveryPageItCanAndReportsEachOnALineOfJson) {
               std::string::npos);
     for (const auto& [address, message] : std::vector<std::pair<std::string, std::string>>{
              {unreachable, "cannot load " + unreachable},
-             {Url("/hang.html"), "did not finish loading in 15 seconds"}}) {
+             {Url("/hang.html"), "did not finish loading in 2 seconds"}}) {
         SCOPED_TRACE(address);
         const QJsonObject& line = lines[address];
         EXPECT_EQ(Text(line, "status"), "failed");
@@ -379,8 +388,8 @@ TEST_F(HeadlessBatch, APasswordInAnAddressWithoutASchemeShowsNowhere) {
     const std::string refused = "alice:" + secret + "@" + unreachable;
     const std::string out = dir_.File("out");
 
-    const ProgramOutcome batch = Capture({"--input", "-", "--output-dir", out, "--timeout", "20"},
-                                         loggedIn + "\n" + refused);
+    const ProgramOutcome batch =
+        Capture({"--input", "-", "--output-dir", out}, loggedIn + "\n" + refused);
     EXPECT_EQ(batch.status, 3) << batch.err;
     std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
     ASSERT_EQ(lines.size(), 2u) << batch.out;
@@ -431,8 +440,7 @@ TEST_F(HeadlessBatch, LinesThatAreNotAddressesFailAndTheOthersGoOn) {
     list.push_back(Url("/alpha.html"));
     const std::string out = dir_.File("out");
 
-    const ProgramOutcome batch =
-        Capture({"--input", List(list), "--output-dir", out, "--timeout", "20"});
+    const ProgramOutcome batch = Capture({"--input", List(list), "--output-dir", out});
     EXPECT_EQ(batch.status, 3) << batch.err;
     EXPECT_NE(batch.err.find("1 page written, 0 skipped, 7 failed"), std::string::npos)
         << batch.err;
@@ -472,13 +480,13 @@ TEST_F(HeadlessBatch, AListThatPausesHoldsUpNoPage) {
     bool reportedWhileTheListWasOpen = false;
     const ProgramOutcome batch = RunWithoutDisplay(
         {"--capture", "--input", "-", "--output-dir", QString::fromStdString(out), "--jobs", "2",
-         "--timeout", "10"},
+         "--timeout", "30"},
         {}, kHangMs, [&](QProcess& program) {
             program.write(QByteArray::fromStdString(Url("/hang.html") + "\n"));
             const auto reported = [&] { return program.peek(1 << 20).contains(hangReported); };
             reportedWhileTheListWasOpen =
                 QTest::qWaitFor(
-                    [&] { return reported() || program.state() == QProcess::NotRunning; }, 60000) &&
+                    [&] { return reported() || program.state() == QProcess::NotRunning; }, 90000) &&
                 reported();
             program.write(QByteArray::fromStdString(Url("/alpha.html") + "\n"));
             program.closeWriteChannel();
@@ -487,7 +495,7 @@ TEST_F(HeadlessBatch, AListThatPausesHoldsUpNoPage) {
     EXPECT_EQ(batch.status, 3) << batch.err;
     std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
     ASSERT_EQ(lines.size(), 2u) << batch.out;
-    EXPECT_NE(Text(lines[Url("/hang.html")], "error").find("did not finish loading in 10 seconds"),
+    EXPECT_NE(Text(lines[Url("/hang.html")], "error").find("did not finish loading in 30 seconds"),
               std::string::npos)
         << batch.out;
     EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "written") << batch.out;

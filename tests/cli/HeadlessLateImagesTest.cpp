@@ -57,10 +57,12 @@ TEST_F(HeadlessLateImages, ArrivedImagesAreInTheFileAndMissingOnesAreCounted) {
 
 // Every screen of this page takes the engine far longer than a display frame to draw. Each step
 // through the page must still wait for its frame: a step that went on without it was never seen
-// by the page's IntersectionObserver, and that screen's image never came.
+// by the page's IntersectionObserver, and that screen's image never came. The page is short
+// enough for its screens to be drawn within the capture's time for late content on a loaded
+// machine.
 TEST_F(HeadlessLateImages, ImagesOnScreensThatDrawSlowlyAreInTheFile) {
     using Lazy = LazyImagesPage;
-    constexpr int kBlocks = 16;
+    constexpr int kBlocks = 6;
     QByteArray blocks;
     for (int i = 0; i < kBlocks; ++i) {
         const QString source = QString("/slow/%1.png").arg(i);

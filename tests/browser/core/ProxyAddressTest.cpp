@@ -2,57 +2,89 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace orbisk::browser {
 namespace {
 
-TEST(ParseProxyAddress, AcceptsWhatUsersType) {
-    const struct {
-        const char* text;
-        ProxyAddress expected;
-    } cases[] = {
-        {"proxy.example.com:8080", {"proxy.example.com", 8080}},
-        {"http://proxy:3128", {"proxy", 3128}},
-        {"HTTP://proxy:3128/", {"proxy", 3128}},
-        {"https://proxy.example.com:8443", {"proxy.example.com", 8443}},
-        {"HTTPS://proxy:3128/", {"proxy", 3128}},
-        {"  10.0.0.1:80  ", {"10.0.0.1", 80}},
-        {"proxy", {"proxy", 80}},
-        {"127.0.0.1:65535", {"127.0.0.1", 65535}},
-        {"[::1]:8080", {"::1", 8080}},
-        {"[::1]", {"::1", 80}},
-        {"http://[2001:db8::1]:3128/", {"2001:db8::1", 3128}},
-        {"[::ffff:10.0.0.1]:8080", {"::ffff:10.0.0.1", 8080}},
-        // Lists by protocol: the http entry wherever it stands.
-        {"http=127.0.0.1:8899", {"127.0.0.1", 8899}},
-        {"http=a:1;https=b:2", {"a", 1}},
-        {"https=b:2;http=a:1", {"a", 1}},
-        {"HTTP=a:1", {"a", 1}},
-        {" http=a:1 ; https=b:2 ;", {"a", 1}},
-        {"https=b:2 ftp=c:3 http=a:1", {"a", 1}},
-        {"http=http://a:1/", {"a", 1}},
-        {"http=[::1]:8080;https=[::1]:8443", {"::1", 8080}},
-        // Without one, the first entry whose proxy speaks HTTP.
-        {"https=b:2;ftp=c:3", {"b", 2}},
-        {"socks=s:1080;ftp=c:3", {"c", 3}},
-    };
-    for (const auto& c : cases) {
-        const auto parsed = ParseProxyAddress(c.text);
-        ASSERT_TRUE(parsed.has_value()) << c.text;
-        EXPECT_EQ(*parsed, c.expected) << c.text;
+// A case's name for the test's own: the text it reads, letters and digits kept, after its place
+// in the table, so that every case is its own test and says what it reads.
+std::string CaseName(size_t index, std::string_view text) {
+    std::string name = std::to_string(index);
+    for (const char c : text) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     }
+    return name;
 }
 
-TEST(ParseProxyAddress, RefusesWhatCannotBeAProxy) {
-    for (const char* text :
-         {"", "   ", "proxy:", "proxy:0", "proxy:65536", "proxy:80a", ":8080", "pro xy:80",
-          "socks5://proxy:1080", "ftp://proxy:21", "proxy:8080/path", "::1:8080", "[::1",
-          "[::1]8080", "[::1]:", "[]:8080", "[proxy]:8080", "[::1]:0",
-          // A list whose chosen entry cannot be used is not read past it.
-          "http=proxy:0;https=b:2", "http=;https=b:2", "socks=s:1080", "=a:1", "http = a:1",
-          "http=a:1;b:2"}) {
-        EXPECT_FALSE(ParseProxyAddress(text).has_value()) << '"' << text << '"';
-    }
+struct Accepted {
+    const char* text;
+    ProxyAddress expected;
+};
+
+void PrintTo(const Accepted& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
 }
+
+class AcceptsWhatUsersType : public testing::TestWithParam<Accepted> {};
+
+TEST_P(AcceptsWhatUsersType, AsTheProxyItNames) {
+    const auto parsed = ParseProxyAddress(GetParam().text);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(*parsed, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParseProxyAddress, AcceptsWhatUsersType,
+                         testing::ValuesIn(std::vector<Accepted>{
+                             {"proxy.example.com:8080", {"proxy.example.com", 8080}},
+                             {"http://proxy:3128", {"proxy", 3128}},
+                             {"HTTP://proxy:3128/", {"proxy", 3128}},
+                             {"https://proxy.example.com:8443", {"proxy.example.com", 8443}},
+                             {"HTTPS://proxy:3128/", {"proxy", 3128}},
+                             {"  10.0.0.1:80  ", {"10.0.0.1", 80}},
+                             {"proxy", {"proxy", 80}},
+                             {"127.0.0.1:65535", {"127.0.0.1", 65535}},
+                             {"[::1]:8080", {"::1", 8080}},
+                             {"[::1]", {"::1", 80}},
+                             {"http://[2001:db8::1]:3128/", {"2001:db8::1", 3128}},
+                             {"[::ffff:10.0.0.1]:8080", {"::ffff:10.0.0.1", 8080}},
+                             // Lists by protocol: the http entry wherever it stands.
+                             {"http=127.0.0.1:8899", {"127.0.0.1", 8899}},
+                             {"http=a:1;https=b:2", {"a", 1}},
+                             {"https=b:2;http=a:1", {"a", 1}},
+                             {"HTTP=a:1", {"a", 1}},
+                             {" http=a:1 ; https=b:2 ;", {"a", 1}},
+                             {"https=b:2 ftp=c:3 http=a:1", {"a", 1}},
+                             {"http=http://a:1/", {"a", 1}},
+                             {"http=[::1]:8080;https=[::1]:8443", {"::1", 8080}},
+                             // Without one, the first entry whose proxy speaks HTTP.
+                             {"https=b:2;ftp=c:3", {"b", 2}},
+                             {"socks=s:1080;ftp=c:3", {"c", 3}},
+                         }),
+                         [](const testing::TestParamInfo<Accepted>& info) {
+                             return CaseName(info.index, info.param.text);
+                         });
+
+class RefusesWhatCannotBeAProxy : public testing::TestWithParam<const char*> {};
+
+TEST_P(RefusesWhatCannotBeAProxy, AndReadsNothing) {
+    EXPECT_FALSE(ParseProxyAddress(GetParam()).has_value()) << '"' << GetParam() << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParseProxyAddress, RefusesWhatCannotBeAProxy,
+    testing::Values("", "   ", "proxy:", "proxy:0", "proxy:65536", "proxy:80a", ":8080",
+                    "pro xy:80", "socks5://proxy:1080", "ftp://proxy:21", "proxy:8080/path",
+                    "::1:8080", "[::1", "[::1]8080", "[::1]:", "[]:8080", "[proxy]:8080", "[::1]:0",
+                    // A list whose chosen entry cannot be used is not read past it.
+                    "http=proxy:0;https=b:2", "http=;https=b:2", "socks=s:1080", "=a:1",
+                    "http = a:1", "http=a:1;b:2"),
+    [](const testing::TestParamInfo<const char*>& info) {
+        return CaseName(info.index, info.param);
+    });
 
 TEST(BypassesProxy, LoopbackLinkLocalAndNamesWithoutADot) {
     const struct {

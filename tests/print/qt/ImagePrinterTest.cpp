@@ -12,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <QWebEngineView>
@@ -127,11 +128,10 @@ protected:
     Bitmap CapturePage(int rows) {
         server_.ServeHtml("/banded.html", BandedHtml(rows));
         QWebEngineView view(&window_);
-        bool loaded = false;
-        QObject::connect(&view, &QWebEngineView::loadFinished, [&] { loaded = true; });
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.load(QUrl(server_.Url("/banded.html")));
         window_.show();
-        if (!WaitFor([&] { return loaded; }))
+        if (!WaitFor([&] { return loaded.count() > 0; }))
             return {};
         view.resize(kCW, rows);
         view.show();
@@ -210,6 +210,10 @@ struct SheetCase {
     int sheets;
     bool served;  // grabbed from the browser engine, else made in memory
 };
+
+void PrintTo(const SheetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImagePrinterSheets : public ImagePrinterTest,
                            public testing::WithParamInterface<SheetCase> {};

@@ -165,6 +165,10 @@ struct JobCase {
     int pageWidth, pageHeight;
 };
 
+void PrintTo(const JobCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReportPdfJobTest : public ::testing::TestWithParam<JobCase> {};
 
 TEST_P(ReportPdfJobTest, TextAndImageLandWhereTheArithmeticSays) {
