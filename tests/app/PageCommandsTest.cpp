@@ -171,17 +171,14 @@ TEST_F(ActivePageCommands, PrintCommandsPrintTheActivePage) {
 class DialogAnswers {
 public:
     DialogAnswers(std::function<QStringList()> usable, bool acceptPrinting)
-        : usable_(std::move(usable)), acceptPrinting_(acceptPrinting) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] { Answer(); });
-        poll_.start(20);
-    }
+        : usable_(std::move(usable)), acceptPrinting_(acceptPrinting) {}
     QStringList opened;
     QList<QStringList> usableMeanwhile;
     QString offeredFile;  // by the last print dialog
 
 private:
-    void Answer() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    void Answer(QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
         if (!dialog)
             return;
         opened << dialog->metaObject()->className();
@@ -197,7 +194,7 @@ private:
 
     std::function<QStringList()> usable_;
     bool acceptPrinting_;
-    QTimer poll_;
+    DialogAnswerer answerer_{[this](QWidget* dialog) { Answer(dialog); }};
 };
 
 // While a capture or a print runs, waiting for the engine in nested event loops, none of the

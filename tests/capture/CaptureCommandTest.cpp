@@ -37,10 +37,7 @@ class DialogAnswers {
 public:
     using Answer = std::function<void(QWidget*)>;
 
-    DialogAnswers() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(20);
-    }
+    DialogAnswers() = default;
 
     void Then(Answer answer) { answers_.push_back(std::move(answer)); }
     const QStringList& Seen() const { return seen_; }
@@ -78,11 +75,7 @@ public:
     }
 
 private:
-    void Poll() {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible()) {
-            return;
-        }
+    void Handle(QWidget* dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             seen_ << box->text();
         } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
@@ -98,9 +91,9 @@ private:
         answer(dialog);
     }
 
-    QTimer timer_;
     std::deque<Answer> answers_;
     QStringList seen_;
+    DialogAnswerer answerer_{[this](QWidget* dialog) { Handle(dialog); }};
 };
 
 class CaptureCommandTest : public CaptureFixture {

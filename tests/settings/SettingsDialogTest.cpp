@@ -278,22 +278,15 @@ TEST_F(SettingsDialogControls, TheFolderPickerSetsAFolderEndingInASeparator) {
 // its text: for tests of what must open no dialog.
 class UnexpectedDialogs {
 public:
-    UnexpectedDialogs() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog || !dialog->isVisible())
-                return;
-            const auto* box = qobject_cast<QMessageBox*>(dialog);
-            seen_ << (box ? box->text() : QString(dialog->metaObject()->className()));
-            dialog->close();
-        });
-        timer_.start(20);
-    }
     const QStringList& Seen() const { return seen_; }
 
 private:
-    QTimer timer_;
     QStringList seen_;
+    DialogAnswerer answerer_{[this](QWidget* dialog) {
+        const auto* box = qobject_cast<QMessageBox*>(dialog);
+        seen_ << (box ? box->text() : QString(dialog->metaObject()->className()));
+        dialog->close();
+    }};
 };
 
 TEST_F(SettingsDialogControls, EnterInATextBoxDoesNothing) {

@@ -17,6 +17,21 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 1500
 void WatchForDialog(const QMetaObject& type, std::function<void(QWidget*)> handler, int timeoutMs,
                     std::source_location where);
 
+// Hands every modal dialog that opens to the handler, which answers and closes it, for as long as
+// the answerer lives: for tests that answer all of a command's dialogs, or note those that should
+// not have opened. A dialog a WhenDialogOpens of the test waits for goes to that one instead. One
+// watch over the application's modal dialogs serves both, so that no test polls on its own.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::function<void(QWidget*)> handler);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+
+private:
+    int id_;
+};
+
 // Ends the watches of the test that has just run: a dialog the test waited for and never saw is
 // a failure of that test, and no handler of it may run later, on objects that are gone.
 void EndDialogWatches();

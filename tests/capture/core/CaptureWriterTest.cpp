@@ -88,10 +88,9 @@ TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
         try {
             WriteCaptureFile(small, format, path);
             ADD_FAILURE() << path << " was written";
-        } catch (const std::runtime_error& e) {
+        } catch (const files::FileError& e) {
+            EXPECT_EQ(e.Error(), ENOENT) << e.what();
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
-                << e.what();
             EXPECT_EQ(JapaneseReason(e), "フォルダまたはファイルがありません");
         }
     }
@@ -104,6 +103,7 @@ TEST(WriteCaptureFile, FailuresNameTheFileAndLeaveNothing) {
         WriteCaptureFile(tall, CaptureFormat::Jpeg, dir.File("tall.jpg"));
         ADD_FAILURE() << "a JPEG of 65,501 rows was written";
     } catch (const CaptureError& e) {
+        EXPECT_EQ(e.kind(), CaptureError::Kind::Page);
         EXPECT_NE(std::string(e.what()).find("65,500"), std::string::npos) << e.what();
         EXPECT_EQ(JapaneseReason(e), e.what());
         EXPECT_EQ(e.English(),
@@ -127,7 +127,8 @@ TEST(WriteCaptureFile, AWriteTheDiskRefusesNamesTheSystemsReason) {
         try {
             WriteCaptureFile(capture, format, path);
             ADD_FAILURE() << "the file was written";
-        } catch (const std::runtime_error& e) {
+        } catch (const files::FileError& e) {
+            EXPECT_EQ(e.Error(), EFBIG) << e.what();
             EXPECT_EQ(std::string(e.what()), "Cannot write " + path + ": " + std::strerror(EFBIG));
             EXPECT_EQ(JapaneseReason(e), "ファイルが大きすぎます");
         }

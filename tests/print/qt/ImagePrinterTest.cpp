@@ -28,6 +28,7 @@ namespace orbisk::print {
 namespace {
 
 using imaging::Bitmap;
+using test::DialogAnswerer;
 using test::WaitFor;
 using test::WhenDialogOpens;
 
@@ -93,19 +94,15 @@ int Distance(QRgb p, QRgb c) {
 // expect fails it rather than holding it until it times out.
 class MessageBoxes {
 public:
-    MessageBoxes() {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        poll_.start(20);
-    }
     QStringList texts;
 
 private:
-    QTimer poll_;
+    DialogAnswerer answerer_{[this](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            texts << box->text();
+            box->accept();
+        }
+    }};
 };
 
 class ImagePrinterTest : public testing::Test {
