@@ -14,7 +14,7 @@ namespace {
 
 // Each row takes the filter that compresses it best.
 constexpr uint8_t kAdaptiveFilters = 0;
-// The smallest file zlib makes; the time it costs is spread over the cores.
+// Deflate's smallest file (level 9); the time it costs is spread over the cores.
 constexpr int32_t kSmallestPng = 9;
 // The colours of a long capture are counted on every core.
 constexpr unsigned kEveryCore = 0;
