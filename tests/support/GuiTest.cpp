@@ -77,7 +77,8 @@ void Poll() {
         if (auto lasting = Find(modal, true); lasting != Watches().end()) {
             const auto handler = lasting->handler;
             handler(modal);
-            return;
+            // A dialog the answerer leaves open must not keep a watch for one from its time limit.
+            modal = QApplication::activeModalWidget();
         }
     }
     FailExpiredWatches(modal);
