@@ -37,6 +37,9 @@ void CaptureCommand::Run(const CapturePage& page) {
         return;
     }
     WholePageCapture capture(*page.web, [this](const QString& text) { emit StatusText(text); });
+    if (settings.format == CaptureFormat::Png) {
+        capture.CountColoursWhileDrawing();
+    }
     CapturedPage shot;
     try {
         shot = capture.CaptureWholePage();
@@ -117,14 +120,16 @@ void CaptureCommand::Output(const CapturedPage& capture, const CaptureSettings& 
     emit StatusText(QString("%1 を保存しています...").arg(fileName));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        WriteCaptureFile(capture.AsBitmap(), settings.format, path.toStdString(),
-                         [this, fileName](int32_t done, int32_t total) {
-                             emit StatusText(QString("%1 を保存しています... %2%")
-                                                 .arg(fileName)
-                                                 .arg(qint64(done) * 100 / total));
-                             // Lets the status bar show it while the file is written.
-                             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                         });
+        WriteCaptureFile(
+            capture.AsBitmap(), settings.format, path.toStdString(),
+            [this, fileName](int32_t done, int32_t total) {
+                emit StatusText(QString("%1 を保存しています... %2%")
+                                    .arg(fileName)
+                                    .arg(qint64(done) * 100 / total));
+                // Lets the status bar show it while the file is written.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            },
+            files::AtomicFileWriter::Link::WriteThrough, capture.ColourCounts());
         QApplication::restoreOverrideCursor();
         emit StatusText(QString());
     } catch (const std::exception& e) {

@@ -2,7 +2,8 @@
 
 namespace orbisk::capture {
 
-CapturedPage::CapturedPage(QImage image) : image_(std::move(image)) {
+CapturedPage::CapturedPage(QImage image, std::optional<std::vector<imaging::ColorCell>> colours)
+    : image_(std::move(image)), colours_(std::move(colours)) {
     if (image_.isNull()) {
         return;
     }

@@ -307,7 +307,8 @@ CapturedPage WholePageCapture::DrawChangingPage() {
     for (int attempt = 1;; ++attempt) {
         document = EnlargeKeepingLayout(document);
         NoteWhetherLoading();
-        QImage page = DrawPage(document);
+        std::optional<std::vector<imaging::ColorCell>> colours;
+        QImage page = DrawPage(document, colours);
         NoteWhetherLoading();
         const DrawnSize now = MeasureDocument(document);
         if (now.size.width() == document.width() && now.size.height() < document.height() &&
@@ -316,9 +317,10 @@ CapturedPage WholePageCapture::DrawChangingPage() {
             // its offset): every row was drawn, and the rows below it are left out.
             page = TopRows(page, now.size.height());
             document = now.size;
+            colours.reset();
         }
         if (now.size == document) {
-            return CapturedPage(std::move(page));
+            return CapturedPage(std::move(page), std::move(colours));
         }
         if (attempt == kDrawingAttempts) {
             throw CaptureError(
@@ -347,7 +349,8 @@ void WholePageCapture::NoteWhetherLoading() {
     content_.page = content_.page || (web_ && web_->Busy());
 }
 
-QImage WholePageCapture::DrawPage(const QSize& document) {
+QImage WholePageCapture::DrawPage(const QSize& document,
+                                  std::optional<std::vector<imaging::ColorCell>>& colours) {
     QWebEngineView* view = web_->View();
     const qreal ratio = view->devicePixelRatioF();
     const int width = int(std::lround(document.width() * ratio));
@@ -364,6 +367,12 @@ QImage WholePageCapture::DrawPage(const QSize& document) {
                            "There is not enough memory to capture this page.");
     }
     page.setDevicePixelRatio(ratio);
+    // Declared after the page, whose rows its thread reads: should the drawing fail, the thread
+    // is joined first.
+    std::optional<BandColourCount> count;
+    if (countColours_) {
+        count.emplace(page.height());
+    }
     const std::vector<CaptureTile> tiles = PlanBands(document);
     const bool shifted = tiles.size() > 1;
     const QSize viewSize = ViewSizeFor(document);
@@ -380,10 +389,14 @@ QImage WholePageCapture::DrawPage(const QSize& document) {
         if (i + 1 < tiles.size()) {
             next = RequestBand(tiles[i + 1].top, shifted, document.height(), viewSize.height());
         }
-        DrawTile(page, tiles[i], viewSize, band, next ? &*next : nullptr);
+        DrawTile(page, tiles[i], viewSize, band, next ? &*next : nullptr,
+                 count ? &*count : nullptr);
         if (next) {
             band = *next;
         }
+    }
+    if (count) {
+        colours = count->Take();
     }
     return page;
 }
@@ -545,7 +558,8 @@ void WholePageCapture::EndDrawing() {
 }
 
 void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
-                                const BandRequest& band, const BandRequest* next) {
+                                const BandRequest& band, const BandRequest* next,
+                                BandColourCount* colours) {
     WaitUntilDrawn(band, tile.top == 0);
     const qreal ratio = page.devicePixelRatio();
     const int firstRow = int(std::lround(tile.top * ratio));
@@ -556,6 +570,11 @@ void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, const QSi
                 page.format());
     rows.setDevicePixelRatio(ratio);
     DrawShowingMarker(rows, viewSize, band.colour, next ? &next->argument : nullptr);
+    if (colours) {
+        colours->Add(imaging::Bitmap::View32(page.width(), lastRow - firstRow,
+                                             page.scanLine(firstRow), page.bytesPerLine()),
+                     firstRow);
+    }
 }
 
 void WholePageCapture::WaitUntilDrawn(const BandRequest& band, bool first) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/CapturedPage.h"
+#include "capture/core/BandColourCount.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureTiling.h"
 #include "capture/core/UnfinishedContent.h"
@@ -68,6 +69,9 @@ public:
     void ThrowPageAwayAfter() { throwPageAway_ = true; }
     // The time the capture may take; every wait on the page ends with it. None by default.
     void SetDeadline(QDeadlineTimer deadline) { deadline_ = deadline; }
+    // For a capture that is written as a PNG: its colours are counted band by band while the
+    // engine draws the next, and come with the captured page.
+    void CountColoursWhileDrawing() { countColours_ = true; }
     ~WholePageCapture();
     WholePageCapture(const WholePageCapture&) = delete;
     WholePageCapture& operator=(const WholePageCapture&) = delete;
@@ -118,13 +122,13 @@ private:
     std::vector<CaptureTile> PlanBands(const QSize& document) const;
     QSize ViewSizeFor(const QSize& document) const;
     void NoteWhetherLoading();
-    QImage DrawPage(const QSize& document);
+    QImage DrawPage(const QSize& document, std::optional<std::vector<imaging::ColorCell>>& colours);
     void FinishDrawing();
     void DetachView(const QSize& size);
     void EnlargeView(const QSize& size);
     void PutViewBack();
     void DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
-                  const BandRequest& band, const BandRequest* next);
+                  const BandRequest& band, const BandRequest* next, BandColourCount* colours);
     void WaitUntilDrawn(const BandRequest& band, bool first);
     void DrawShowingMarker(QImage& rows, const QSize& viewSize, quint32 colour,
                            const QJsonObject* nextBand);
@@ -137,6 +141,7 @@ private:
     std::bitset<size_t(Change::Count)> changes_;
     bool pageLost_ = false;
     bool throwPageAway_ = false;
+    bool countColours_ = false;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     // Whether the page's scripts watch it being scrolled, as HoldViewport found.
     bool watchesScrolling_ = true;

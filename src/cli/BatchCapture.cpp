@@ -206,8 +206,9 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<capture::CapturedPage>
             Written written;
             written.error = EnglishFailureOf([&] {
                 // A link at the name, planted since it was chosen, is replaced, not followed.
-                capture::WriteCaptureFile(page->AsBitmap(), format, path, {},
-                                          files::AtomicFileWriter::Link::Replace);
+                const auto link = files::AtomicFileWriter::Link::Replace;
+                capture::WriteCaptureFile(page->AsBitmap(), format, path, {}, link,
+                                          page->ColourCounts());
                 std::error_code error;
                 const auto bytes = std::filesystem::file_size(path, error);
                 written.bytes = error ? -1 : int64_t(bytes);

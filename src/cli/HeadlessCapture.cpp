@@ -42,7 +42,9 @@ int CaptureLoadedPage(HeadlessPage& page, const CaptureArguments& arguments, std
         if (const std::string note = HeadlessPage::UnfinishedNote(shot.unfinished); !note.empty()) {
             report.Line(note);
         }
-        capture::WriteCaptureFile(shot.page.AsBitmap(), arguments.format, arguments.output);
+        capture::WriteCaptureFile(shot.page.AsBitmap(), arguments.format, arguments.output, {},
+                                  files::AtomicFileWriter::Link::WriteThrough,
+                                  shot.page.ColourCounts());
         out << arguments.output << ": " << shot.page.Image().width() << " x "
             << shot.page.Image().height() << " pixels\n";
     });

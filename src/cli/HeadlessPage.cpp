@@ -159,6 +159,9 @@ HeadlessPage::Shot HeadlessPage::Capture(capture::CaptureFormat format) {
             capture::WholePageCapture capture(*web_);
             capture.ThrowPageAwayAfter();
             capture.SetDeadline(deadline);
+            if (format == capture::CaptureFormat::Png) {
+                capture.CountColoursWhileDrawing();
+            }
             capture.SetSizeLimit([format](int width, int height) {
                 return capture::FormatSizeError(format, width, height);
             });

@@ -47,9 +47,12 @@ void WriteJpegImage(const Bitmap& image, int quality, const std::string& path,
 
 void WritePalettePng(const Bitmap& image, const std::string& path,
                      const std::function<void(int32_t, int32_t)>& progress,
-                     files::AtomicFileWriter::Link link) {
+                     files::AtomicFileWriter::Link link,
+                     std::optional<std::vector<ColorCell>> counted) {
     PngFile png;
-    png.Assign(ReduceTo256Colors(image, kEveryCore));
+    const bool countedBefore = counted && image.BitsPerPixel() > 8;
+    png.Assign(countedBefore ? ReduceTo256Colors(image, std::move(*counted))
+                             : ReduceTo256Colors(image, kEveryCore));
     png.Settings().AlphaChannel = false;
     png.Settings().FilterMode = kAdaptiveFilters;
     png.Settings().CompressionLevel = kSmallestPng;

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "files/AtomicFileWriter.h"
 #include "imaging/Bitmap.h"
+#include "imaging/ReduceTo256Colors.h"
 
 namespace orbisk::imaging {
 
@@ -38,11 +41,13 @@ void WriteJpegImage(
 
 // Writes the image reduced to 256 colours as an 8-bit palette PNG: no alpha, adaptive row
 // filters, compression level 9. Raises files::FileError as WriteJpegImage does. progress, when
-// given, hears how many rows are written.
+// given, hears how many rows are written. counted, when given, are the image's colour counts
+// (CountColorCells), made while it was drawn; the image is then not counted again.
 void WritePalettePng(
     const Bitmap& image, const std::string& path,
     const std::function<void(int32_t done, int32_t total)>& progress = {},
-    files::AtomicFileWriter::Link link = files::AtomicFileWriter::Link::WriteThrough);
+    files::AtomicFileWriter::Link link = files::AtomicFileWriter::Link::WriteThrough,
+    std::optional<std::vector<ColorCell>> counted = std::nullopt);
 
 // Writes the image as a BMP file at its own depth; errors as WriteJpegImage.
 void WriteBmp(const Bitmap& image, const std::string& path,

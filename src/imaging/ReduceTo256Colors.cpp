@@ -219,16 +219,19 @@ std::vector<ColorCell> CountBand(const Bitmap& bitmap, int32_t first, int32_t la
     return cells;
 }
 
-void AddCounts(std::vector<ColorCell>& total, const std::vector<ColorCell>& band) {
+}  // namespace
+
+void AddColorCells(std::vector<ColorCell>& total, const std::vector<ColorCell>& more) {
+    if (total.size() != more.size()) {
+        throw std::invalid_argument("Colour counts of different grids cannot be added");
+    }
     for (size_t i = 0; i < total.size(); ++i) {
-        total[i].count += band[i].count;
-        total[i].sumRed += band[i].sumRed;
-        total[i].sumGreen += band[i].sumGreen;
-        total[i].sumBlue += band[i].sumBlue;
+        total[i].count += more[i].count;
+        total[i].sumRed += more[i].sumRed;
+        total[i].sumGreen += more[i].sumGreen;
+        total[i].sumBlue += more[i].sumBlue;
     }
 }
-
-}  // namespace
 
 std::vector<ColorCell> CountColorCells(const Bitmap& bitmap, unsigned threads) {
     CheckTrueColor(bitmap);
@@ -266,7 +269,7 @@ std::vector<ColorCell> CountColorCells(const Bitmap& bitmap, unsigned threads) {
         worker->Finish();
     }
     for (size_t band = 1; band < counts.size(); ++band) {
-        AddCounts(counts[0], counts[band]);
+        AddColorCells(counts[0], counts[band]);
     }
     return std::move(counts[0]);
 }
@@ -312,9 +315,19 @@ IndexedImage ReduceTo256Colors(const Bitmap& bitmap, unsigned threads) {
     if (bitmap.BitsPerPixel() <= 8) {
         return IndexedImage::WidenedIndices(bitmap, PaletteCoveringIndices(bitmap));
     }
+    return ReduceTo256Colors(bitmap, CountColorCells(bitmap, threads));
+}
+
+IndexedImage ReduceTo256Colors(const Bitmap& bitmap, std::vector<ColorCell> counted) {
+    if (bitmap.Width() <= 0 || bitmap.Height() <= 0) {
+        throw std::invalid_argument("An empty image cannot be reduced to 256 colours");
+    }
+    CheckTrueColor(bitmap);
+    if (counted.size() != kColorCellCount) {
+        throw std::invalid_argument("Colour counts need one cell per 16-bit colour");
+    }
     std::vector<uint8_t> cellTable;
-    std::vector<PaletteEntry> palette =
-        SplitCells(ListOccupiedCells(CountColorCells(bitmap, threads)), cellTable);
+    std::vector<PaletteEntry> palette = SplitCells(ListOccupiedCells(counted), cellTable);
     return IndexedImage::MappedThroughCells(bitmap, std::move(palette), std::move(cellTable));
 }
 

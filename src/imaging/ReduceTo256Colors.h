@@ -35,6 +35,9 @@ struct CellEntry {
 // The reduction's stages, in order, for benchmarks and tests; ReduceTo256Colors runs them all.
 // Counting runs on threads threads (0 one per core); the counts do not depend on it.
 std::vector<ColorCell> CountColorCells(const Bitmap& bitmap, unsigned threads = 1);
+// Adds more's counts, those of other rows, to total's: the counts of a picture are the sums of
+// its bands' counts.
+void AddColorCells(std::vector<ColorCell>& total, const std::vector<ColorCell>& more);
 std::vector<CellEntry> ListOccupiedCells(const std::vector<ColorCell>& cells);
 // Splits the cells into at most 256 boxes; fills cellTable (65,536 entries) and returns the
 // palette in the order the boxes are reached.
@@ -46,5 +49,7 @@ void MapRowThroughCells(const Bitmap& bitmap, int32_t y, const std::vector<uint8
 // The capture as an 8-bit palette image of at most 256 colours, its colours counted on threads
 // threads (0 one per core). The result reads its rows from bitmap, which must outlive it.
 IndexedImage ReduceTo256Colors(const Bitmap& bitmap, unsigned threads = 1);
+// The same, from counts made beforehand: CountColorCells of bitmap, as it is now.
+IndexedImage ReduceTo256Colors(const Bitmap& bitmap, std::vector<ColorCell> counted);
 
 }  // namespace orbisk::imaging

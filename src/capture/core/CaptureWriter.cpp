@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "capture/core/CaptureError.h"
 #include "files/AtomicFileWriter.h"
@@ -31,7 +32,8 @@ void CheckCaptureCanBeWritten(const std::string& path) {
 
 void WriteCaptureFile(const Bitmap& capture, CaptureFormat format, const std::string& path,
                       const std::function<void(int32_t, int32_t)>& progress,
-                      AtomicFileWriter::Link link) {
+                      AtomicFileWriter::Link link,
+                      std::optional<std::vector<imaging::ColorCell>> counted) {
     switch (format) {
         case CaptureFormat::Bmp:
             imaging::WriteBmp(capture, path, link);
@@ -44,7 +46,7 @@ void WriteCaptureFile(const Bitmap& capture, CaptureFormat format, const std::st
             imaging::WriteJpegImage(capture, imaging::kJpegQuality, path, link);
             break;
         case CaptureFormat::Png:
-            imaging::WritePalettePng(capture, path, progress, link);
+            imaging::WritePalettePng(capture, path, progress, link, std::move(counted));
             break;
         default:
             throw std::logic_error("no file format to write");
