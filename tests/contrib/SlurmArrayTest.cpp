@@ -206,7 +206,8 @@ private:
         const std::string user = UserName();
         std::ostringstream conf;
         conf << "ClusterName=orbisktest\n"
-             << "SlurmctldHost=localhost\n"
+             // With its address, so that no resolver is asked (a fresh chroot has no /etc/hosts).
+             << "SlurmctldHost=localhost(127.0.0.1)\n"
              << "SlurmctldPort=" << FreePort() << "\n"
              << "SlurmdPort=" << FreePort() << "\n"
              << "SlurmUser=" << user << "\n"
