@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -385,6 +384,13 @@ TEST(SlurmCaptureArray, CapturesEveryPageOfTheListOnceBetweenItsTasks) {
                 << file << " " << pixel.name().toStdString() << " for "
                 << expected.name().toStdString();
         }
+        // The task's summary, in Slurm's output file, counts the pages the others took.
+        const std::string summary =
+            "(shard " + std::to_string(task) + "/" + std::to_string(kTasks) + "; " +
+            std::to_string(kPages - int(named.size())) + " addresses of the list in other shards)";
+        EXPECT_NE(ReadBytes(slurm.Path("task-" + std::to_string(task) + ".out")).find(summary),
+                  std::string::npos)
+            << summary;
         std::set<std::string> onDisk;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
