@@ -20,20 +20,20 @@
 set -euo pipefail
 
 if (($# < 2)); then
-    echo "usage: sbatch [--array=0-N] $0 LIST OUT [ORBISK_OPTION...]" >&2
+    echo "usage: sbatch [--array=0-N] contrib/slurm/capture-array.sh LIST OUT [ORBISK_OPTION...]" >&2
     exit 2
 fi
 list=$1
 out=$2
 shift 2
 if [[ -z "${SLURM_ARRAY_TASK_ID:-}" ]]; then
-    echo "$0: not a task of a job array; submit it with sbatch --array=0-N" >&2
+    echo "capture-array.sh: not a task of a job array; submit it with sbatch --array=0-N" >&2
     exit 2
 fi
 task=$SLURM_ARRAY_TASK_ID
 shards=${ORBISK_SHARDS:-$SLURM_ARRAY_TASK_COUNT}
 if ((task >= shards)); then
-    echo "$0: task $task is past the $shards shards; give the array's full size in ORBISK_SHARDS" >&2
+    echo "capture-array.sh: task $task is past the $shards shards; give the array's full size in ORBISK_SHARDS" >&2
     exit 2
 fi
 

@@ -13,7 +13,7 @@
 set -euo pipefail
 
 if (($# < 1 || $# > 2)); then
-    echo "usage: $0 OUT [N]" >&2
+    echo "usage: contrib/slurm/join-reports.sh OUT [N]" >&2
     exit 2
 fi
 out=$1
@@ -21,7 +21,7 @@ tasks=${2:-0}
 shopt -s nullglob
 reports=("$out"/task-*/report.jsonl)
 if ((${#reports[@]} == 0)); then
-    echo "$0: no task reports in $out (task-*/report.jsonl)" >&2
+    echo "join-reports.sh: no task reports in $out (task-*/report.jsonl)" >&2
     exit 1
 fi
 # In the order of the tasks' numbers, so that a report joined twice reads the same.
@@ -39,7 +39,7 @@ echo "${#reports[@]} task reports joined into $joined: $written written, $skippe
 status=0
 for ((task = 0; task < tasks; ++task)); do
     if [[ ! -e "$out/task-$task/report.jsonl" ]]; then
-        echo "$0: $out/task-$task has no report.jsonl; task $task did not run" >&2
+        echo "join-reports.sh: $out/task-$task has no report.jsonl; task $task did not run" >&2
         status=1
     fi
 done
