@@ -62,9 +62,10 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
       progress_(::isatty(OwnStandardError::Descriptor()) == 1 && &err == &std::cerr),
       names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {
     // Once all else is there, as its thread calls the batch.
-    feed_ = std::make_unique<AddressFeed>(addresses, size_t(jobs_), [this] {
-        QMetaObject::invokeMethod(this, &BatchCapture::Fill, Qt::QueuedConnection);
-    });
+    feed_ = std::make_unique<AddressFeed>(
+        addresses, size_t(jobs_),
+        [this] { QMetaObject::invokeMethod(this, &BatchCapture::Fill, Qt::QueuedConnection); },
+        arguments.shard);
 }
 
 BatchCapture::~BatchCapture() {
@@ -80,7 +81,7 @@ int BatchCapture::Run() {
     if (progress_) {
         report_.ClearProgress();
     }
-    report_.Line(tally_.Summary(double(clock_.elapsed()) / 1000));
+    report_.Line(tally_.Summary(double(clock_.elapsed()) / 1000) + ShardNote());
     return tally_.ExitStatus();
 }
 
@@ -259,6 +260,15 @@ void BatchCapture::Finish(Job* job) {
     running_.remove_if([job](const std::unique_ptr<Job>& running) { return running.get() == job; });
     Report(std::move(report));
     Fill();
+}
+
+std::string BatchCapture::ShardNote() {
+    if (!arguments_.shard) {
+        return {};
+    }
+    const size_t others = feed_->InOtherShards();
+    return " (" + arguments_.shard->Name() + "; " + std::to_string(others) +
+           (others == 1 ? " address" : " addresses") + " of the list in other shards)";
 }
 
 void BatchCapture::ShowProgress() {

@@ -66,6 +66,8 @@ private:
     // Reports the page and gives its place to the next address.
     void Finish(Job* job);
     void ShowProgress();
+    // How the batch's shard stands among the others, for the summary; empty without one.
+    std::string ShardNote();
 
     const CaptureArguments& arguments_;
     std::string folder_;

@@ -5,10 +5,12 @@
 
 namespace orbisk::cli {
 
-AddressFeed::AddressFeed(AddressList& list, size_t readAhead, std::function<void()> arrived)
+AddressFeed::AddressFeed(AddressList& list, size_t readAhead, std::function<void()> arrived,
+                         std::optional<AddressShard> shard)
     : list_(list),
       readAhead_(readAhead > 0 ? readAhead : 1),
       arrived_(std::move(arrived)),
+      shard_(shard),
       thread_(&AddressFeed::Read, this) {}
 
 AddressFeed::~AddressFeed() {
@@ -35,6 +37,11 @@ AddressFeed::State AddressFeed::Take(std::string& address) {
     return State::Waiting;
 }
 
+size_t AddressFeed::InOtherShards() {
+    std::lock_guard lock(mutex_);
+    return inOtherShards_;
+}
+
 void AddressFeed::Read() {
     for (;;) {
         {
@@ -46,6 +53,11 @@ void AddressFeed::Read() {
         }
         // Unlocked, as the line may be long in coming.
         std::optional<std::string> address = list_.Next();
+        if (address && shard_ && !shard_->Holds(*address)) {
+            std::lock_guard lock(mutex_);
+            ++inOtherShards_;
+            continue;
+        }
         bool tell = false;
         {
             std::lock_guard lock(mutex_);

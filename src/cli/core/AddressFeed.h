@@ -5,10 +5,12 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "cli/core/AddressList.h"
+#include "cli/core/AddressShard.h"
 
 namespace orbisk::cli {
 
@@ -21,8 +23,10 @@ public:
     enum class State { Given, Waiting, Ended };
 
     // arrived is called on the reading thread when an address, or the end of the list, comes
-    // after Take has found none. list must outlive the feed.
-    AddressFeed(AddressList& list, size_t readAhead, std::function<void()> arrived);
+    // after Take has found none. list must outlive the feed. With a shard, the addresses of other
+    // shards are passed over as they are read.
+    AddressFeed(AddressList& list, size_t readAhead, std::function<void()> arrived,
+                std::optional<AddressShard> shard = std::nullopt);
     // Waits for the reading thread, which ends at once unless it is reading a line: a list still
     // open and silent holds it up.
     ~AddressFeed();
@@ -33,12 +37,17 @@ public:
     // (arrived follows), Ended once every address has been given.
     State Take(std::string& address);
 
+    // The addresses read so far that belong to other shards.
+    size_t InOtherShards();
+
 private:
     void Read();
 
     AddressList& list_;
     const size_t readAhead_;
     const std::function<void()> arrived_;
+    const std::optional<AddressShard> shard_;
+    size_t inOtherShards_ = 0;
     std::mutex mutex_;
     std::condition_variable room_;
     std::deque<std::string> read_;

@@ -104,16 +104,25 @@ LoginHost ParseLoginHost(const std::string& text) {
         text);
 }
 
+AddressShard ParseShard(const std::string& text) {
+    if (const auto shard = AddressShard::Parse(text)) {
+        return *shard;
+    }
+    throw CaptureUsageError(
+        "--shard needs K/N, shard K of N shards, with N from 1 to 100000 and K from 0 to N-1: " +
+        text);
+}
+
 bool TakesValue(const std::string& option) {
     return option == "--output" || option == "--width" || option == "--timeout" ||
            option == "--user" || option == "--password" || option == "--password-file" ||
            option == "--login-host" || option == "--output-dir" || option == "--input" ||
-           option == "--name" || option == "--format" || option == "--jobs";
+           option == "--name" || option == "--format" || option == "--jobs" || option == "--shard";
 }
 
 bool IsBatchOption(const std::string& option) {
     return option == "--input" || option == "--name" || option == "--format" ||
-           option == "--jobs" || option == "--skip-existing";
+           option == "--jobs" || option == "--skip-existing" || option == "--shard";
 }
 
 void SetValue(CaptureArguments& result, const std::string& option, const std::string& value) {
@@ -148,6 +157,8 @@ void SetValue(CaptureArguments& result, const std::string& option, const std::st
         result.fixedPrefix = ParseNaming(value);
     } else if (option == "--format") {
         result.format = ParseFormat(value);
+    } else if (option == "--shard") {
+        result.shard = ParseShard(value);
     } else {
         result.jobs = ParseJobs(value);
     }
@@ -264,7 +275,8 @@ std::string CaptureUsage() {
            "                        [--ignore-certificate-errors]\n"
            "       orbisk --capture [ADDRESS...] [--input FILE] --output-dir DIR\n"
            "                        [--name title|fixed:PREFIX] [--format png|jpg|bmp]\n"
-           "                        [--jobs N] [--skip-existing] [other options as above]\n"
+           "                        [--jobs N] [--skip-existing] [--shard K/N]\n"
+           "                        [other options as above]\n"
            "Loads ADDRESS (a web address, http or https, or a local file) without a display,\n"
            "captures the whole page and writes it to FILE; the format follows FILE's extension:\n"
            ".png (256 colours), .jpg or .jpeg (quality 60), .bmp (32 bits per pixel). Any other\n"
@@ -310,6 +322,15 @@ std::string CaptureUsage() {
            "                     processor core)\n"
            "  --skip-existing    skip an address that an earlier batch wrote into DIR and whose\n"
            "                     file is still there, so that an interrupted batch resumes\n"
+           "  --shard K/N        capture only shard K of N (0 <= K < N <= 100000), so that N\n"
+           "                     machines given the same list share it out between them\n"
+           "                     (Slurm's $SLURM_ARRAY_TASK_ID and Kubernetes'\n"
+           "                     $JOB_COMPLETION_INDEX serve as K as they are). An address is\n"
+           "                     in the shard of the first 8 bytes of the SHA-256 of the\n"
+           "                     address as written (without the blanks around it), read as a\n"
+           "                     big-endian number, modulo N: the same on every machine and in\n"
+           "                     every version. An address given twice is in one shard both\n"
+           "                     times. The summary counts the addresses of other shards.\n"
            "A name already taken gets a number: \"Title (2).png\"; no file is overwritten. DIR\n"
            "keeps the addresses written, with their files, in DIR/.orbisk-batch. --timeout\n"
            "applies to each page. Each page gets one line of JSON on standard output (address,\n"

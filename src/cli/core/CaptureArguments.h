@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/core/CaptureSettings.h"
+#include "cli/core/AddressShard.h"
 #include "cli/core/LoginScope.h"
 
 namespace orbisk::cli {
@@ -16,7 +17,7 @@ namespace orbisk::cli {
 // [--ignore-certificate-errors]`,
 // the words after --capture; or a batch, `orbisk --capture [ADDRESS...] [--input FILE]
 // --output-dir DIR [--name title|fixed:PREFIX] [--format png|jpg|bmp] [--jobs N]
-// [--skip-existing]` with the same other options.
+// [--skip-existing] [--shard K/N]` with the same other options.
 struct CaptureArguments {
     std::string address;  // the one page of a single capture
     std::string output;
@@ -36,6 +37,8 @@ struct CaptureArguments {
     // Hosts besides the site of the address that may have the login.
     std::vector<LoginHost> loginHosts;
     bool ignoreCertificateErrors = false;
+    // A batch that is one of several over the same list takes only the addresses of its shard.
+    std::optional<AddressShard> shard;
 
     bool IsBatch() const { return !outputDir.empty(); }
 };
@@ -49,7 +52,8 @@ struct CaptureUsageError : std::runtime_error {
 // that is not a number of seconds above 0 and at most a day, an output whose extension is not
 // .png, .jpg, .jpeg or .bmp, a password or --login-host without a user, a password given twice
 // and a --login-host that is not HOST or HOST:PORT. A batch (--output-dir)
-// needs an address or --input, --jobs from 1 to 64, and --name as title or fixed:PREFIX; its
+// needs an address or --input, --jobs from 1 to 64, --name as title or fixed:PREFIX and
+// --shard as K/N with 0 <= K < N <= 100000; its
 // options are refused without --output-dir, and --output with it.
 CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args);
 
