@@ -16,7 +16,7 @@ namespace orbisk::cli {
 // [--ignore-certificate-errors]`,
 // the words after --capture; or a batch, `orbisk --capture [ADDRESS...] [--input FILE]
 // --output-dir DIR [--name title|fixed:PREFIX] [--format png|jpg|bmp] [--jobs N]
-// [--skip-existing]` with the same other options.
+// [--skip-existing] [--gallery]` with the same other options.
 struct CaptureArguments {
     std::string address;  // the one page of a single capture
     std::string output;
@@ -36,6 +36,9 @@ struct CaptureArguments {
     // Hosts besides the site of the address that may have the login.
     std::vector<LoginHost> loginHosts;
     bool ignoreCertificateErrors = false;
+    // A batch's gallery (--gallery): DIR/index.html, a contact sheet of the pages kept up to date
+    // as they are written, with their thumbnails in DIR/.thumbs.
+    bool gallery = false;
 
     bool IsBatch() const { return !outputDir.empty(); }
 };
