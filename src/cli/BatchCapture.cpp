@@ -102,6 +102,7 @@ void BatchCapture::ShowIn(Gallery& gallery) {
         report_.Line(line);
         ShowProgress();
     });
+    gallery.Start();
 }
 
 void BatchCapture::Fill() {
@@ -326,6 +327,15 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         }
         list = &file;
     }
+    std::unique_ptr<Gallery> gallery;
+    if (arguments.gallery) {
+        if (const std::string failure =
+                EnglishFailureOf([&] { gallery = std::make_unique<Gallery>(folder); });
+            !failure.empty()) {
+            report.Line(failure);
+            return kUsageStatus;
+        }
+    }
     std::unique_ptr<BatchRecord> record;
     if (const std::string failure =
             EnglishFailureOf([&] { record = std::make_unique<BatchRecord>(folder); });
@@ -338,17 +348,6 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         folder, [](const std::string& target) { return capture::HasCaptureExtension(target); });
     if (arguments.skipExisting) {
         record->ReadEarlierBatches();
-    }
-    std::unique_ptr<Gallery> gallery;
-    if (arguments.gallery) {
-        if (const std::string failure = EnglishFailureOf([&] {
-                gallery = std::make_unique<Gallery>(
-                    folder, [&report](const std::string& line) { report.Line(line); });
-            });
-            !failure.empty()) {
-            report.Line(failure);
-            return kUsageStatus;
-        }
     }
     AddressList addresses(arguments.addresses, list);
     BatchCapture batch(arguments, folder, addresses, *record, out, err);

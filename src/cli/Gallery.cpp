@@ -87,10 +87,8 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-Gallery::Gallery(std::string folder, Warn warn)
-    : folder_(std::move(folder)),
-      thumbnails_(folder_ + std::string(kThumbnailFolder) + "/"),
-      warn_(std::move(warn)) {
+Gallery::Gallery(std::string folder)
+    : folder_(std::move(folder)), thumbnails_(folder_ + std::string(kThumbnailFolder) + "/") {
     CheckPageIsOurs(folder_ + std::string(kGalleryFileName));
     lock_ = LockedFolder(thumbnails_);
     try {
@@ -107,6 +105,9 @@ Gallery::Gallery(std::string folder, Warn warn)
     }
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &Gallery::Write);
+}
+
+void Gallery::Start() {
     Write();
 }
 
@@ -195,7 +196,7 @@ void Gallery::Write() {
 }
 
 void Gallery::WarnOnce(bool& warned, const std::string& line) {
-    if (!warned) {
+    if (!warned && warn_) {
         warned = true;
         warn_(line);
     }

@@ -40,13 +40,14 @@ public:
 
     // folder ends with "/". Raises std::runtime_error with the reason when the gallery cannot be
     // kept there: its folder of thumbnails cannot be made or is a symbolic link, another batch
-    // keeps the gallery, or DIR/index.html is a file that no batch wrote. warn hears, once each,
-    // what goes wrong later (a full disk), which fails no page.
-    Gallery(std::string folder, Warn warn);
+    // keeps the gallery, or DIR/index.html is a file that no batch wrote.
+    explicit Gallery(std::string folder);
     ~Gallery() override;
-    // Where the warnings go from now on.
+    // warn hears, once each, what goes wrong later (a full disk), which fails no page.
     void SetWarn(Warn warn) { warn_ = std::move(warn); }
 
+    // Writes the gallery with no page yet, as the batch begins.
+    void Start();
     // The thumbnail of the picture written as fileName, made from the pixels in memory; on any
     // thread. Empty, with the reason in failure, when it could not be written.
     GalleryThumbnail MakeThumbnail(const imaging::Bitmap& picture, const std::string& fileName,

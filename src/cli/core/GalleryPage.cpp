@@ -125,7 +125,7 @@ std::string Measures(const GalleryEntry& entry) {
 
 std::string Picture(const GalleryEntry& entry) {
     if (entry.file.empty()) {
-        return "<div class=\"none\">" + Isolated(entry.error) + "</div>\n";
+        return "<div class=\"none\">not captured</div>\n";
     }
     std::string inner;
     if (entry.thumbnail.empty()) {
@@ -148,8 +148,8 @@ std::string EntryHtml(const GalleryEntry& entry, int order, int titleRank, int s
             (entry.title.empty() ? std::string("<span class=\"untitled\">(no title)</span>")
                                  : Isolated(entry.title)) +
             "</h2>\n";
-    html += "<p><span class=\"status\">" + std::string(StatusWord(entry.outcome)) + "</span> " +
-            std::to_string(entry.position + 1) + "</p>\n";
+    html += "<p><span class=\"status\">" + std::string(StatusWord(entry.outcome)) + "</span> #" +
+            std::to_string(entry.position + 1) + " in the list</p>\n";
     const std::string address = AddressWithoutPassword(entry.address);
     const std::string link = AddressWithoutPassword(entry.link);
     html +=
@@ -187,7 +187,7 @@ h1{font-size:20px;margin:0 0 4px}
 .sort-by+label{display:inline-block;padding:3px 10px;margin:0 4px 12px 0;border:1px solid #90a4ae;border-radius:4px;background:#fff;cursor:pointer}
 .sort-by:checked+label{background:#37474f;color:#fff}
 .sheet{display:flex;flex-wrap:wrap;gap:12px;align-items:flex-start}
-.entry{order:var(--order);width:320px;padding:8px;background:#fff;border:2px solid #cfd8dc;overflow-wrap:anywhere}
+.entry{order:var(--order);box-sizing:border-box;width:340px;padding:8px;background:#fff;border:2px solid #cfd8dc;overflow-wrap:anywhere}
 #by-title:checked~.sheet>.entry{order:var(--title)}
 #by-status:checked~.sheet>.entry{order:var(--status)}
 .entry p,.entry ul{margin:4px 0}
