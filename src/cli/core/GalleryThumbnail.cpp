@@ -40,8 +40,7 @@ std::string ThumbnailName(const std::string& pictureName) {
            "-" + hash + kExtension;
 }
 
-GalleryThumbnail WriteGalleryThumbnail(const imaging::Bitmap& picture, const std::string& folder,
-                                       const std::string& pictureName) {
+imaging::Bitmap ThumbnailOf(const imaging::Bitmap& picture) {
     if (picture.Width() <= 0 || picture.Height() <= 0 || picture.BitsPerPixel() != 32) {
         throw std::invalid_argument("a thumbnail is made of a 32-bit picture");
     }
@@ -56,10 +55,20 @@ GalleryThumbnail WriteGalleryThumbnail(const imaging::Bitmap& picture, const std
         rows > 1 ? picture.ScanLine(1) - picture.ScanLine(0) : ptrdiff_t(picture.RowBytes()));
     imaging::Bitmap thumbnail(width, height, 32);
     imaging::Resample(top, thumbnail, imaging::Interpolation::HighQualityBilinear);
+    return thumbnail;
+}
+
+GalleryThumbnail WriteThumbnail(const imaging::Bitmap& thumbnail, const std::string& folder,
+                                const std::string& pictureName) {
     const std::string name = ThumbnailName(pictureName);
     imaging::WriteJpegImage(thumbnail, kThumbnailQuality, folder + name,
                             files::AtomicFileWriter::Link::Replace);
-    return {name, width, height};
+    return {name, thumbnail.Width(), thumbnail.Height()};
+}
+
+GalleryThumbnail WriteGalleryThumbnail(const imaging::Bitmap& picture, const std::string& folder,
+                                       const std::string& pictureName) {
+    return WriteThumbnail(ThumbnailOf(picture), folder, pictureName);
 }
 
 }  // namespace orbisk::cli

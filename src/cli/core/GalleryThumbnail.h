@@ -23,10 +23,18 @@ inline constexpr int32_t kThumbnailMaxHeight = 480;
 // or, where that would be too long a name, one made from it.
 std::string ThumbnailName(const std::string& pictureName);
 
-// Writes the top of the picture (32 bits per pixel, as captures are), scaled down to
-// kThumbnailWidth, as a JPEG to folder (ending with "/") + ThumbnailName(pictureName); a symbolic
-// link there is replaced, not written through. Raises files::FileError naming the file and the
-// reason when it cannot be written, std::invalid_argument for an empty picture or another depth.
+// The top of the picture (32 bits per pixel, as captures are) scaled down to kThumbnailWidth, at
+// most kThumbnailMaxHeight tall. Raises std::invalid_argument for an empty picture or another
+// depth.
+imaging::Bitmap ThumbnailOf(const imaging::Bitmap& picture);
+
+// Writes the thumbnail as a JPEG to folder (ending with "/") + ThumbnailName(pictureName); a
+// symbolic link there is replaced, not written through. Raises files::FileError naming the file
+// and the reason when it cannot be written.
+GalleryThumbnail WriteThumbnail(const imaging::Bitmap& thumbnail, const std::string& folder,
+                                const std::string& pictureName);
+
+// ThumbnailOf the picture, written by WriteThumbnail.
 GalleryThumbnail WriteGalleryThumbnail(const imaging::Bitmap& picture, const std::string& folder,
                                        const std::string& pictureName);
 
