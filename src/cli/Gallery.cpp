@@ -1,18 +1,9 @@
 #include "cli/Gallery.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <stdexcept>
 
 #include "cli/core/CommandReport.h"
-#include "files/AtomicFileWriter.h"
 #include "imaging/Bitmap.h"
 
 namespace orbisk::cli {
@@ -22,64 +13,6 @@ namespace {
 // Often enough to follow the batch, seldom enough that a thousand small pages do not spend their
 // time writing the gallery.
 constexpr int kRewriteMs = 1000;
-constexpr size_t kMarkSearchBytes = 4096;
-
-std::string SystemReason(int error) {
-    return std::strerror(error);
-}
-
-// The gallery replaces only a page that an earlier gallery wrote, never the user's own
-// index.html.
-void CheckPageIsOurs(const std::string& path) {
-    struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
-        return;  // missing, or a link that the gallery replaces without following
-    }
-    std::string start;
-    if (S_ISREG(entry.st_mode)) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            start.resize(kMarkSearchBytes);
-            const ssize_t got = ::read(fd, start.data(), start.size());
-            start.resize(got > 0 ? size_t(got) : 0);
-            ::close(fd);
-        }
-    }
-    if (start.find(kGalleryGenerator) == std::string::npos) {
-        throw std::runtime_error(path +
-                                 " is not a batch's gallery; --gallery does not replace it (move "
-                                 "it, or write into another folder)");
-    }
-}
-
-int LockedFolder(const std::string& thumbnails) {
-    std::error_code error;
-    std::filesystem::create_directory(thumbnails, error);
-    const int fd = ::open(thumbnails.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int reason = errno;
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(thumbnails, error))) {
-            throw std::runtime_error("the gallery's folder " + thumbnails +
-                                     " is a symbolic link; a batch does not follow it (remove "
-                                     "it, or write into another folder)");
-        }
-        throw std::runtime_error("cannot make the gallery's folder " + thumbnails + " (" +
-                                 SystemReason(reason) + ")");
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int reason = errno;
-        ::close(fd);
-        if (reason == EWOULDBLOCK) {
-            throw std::runtime_error("another batch is writing its gallery into this folder (" +
-                                     thumbnails +
-                                     " is in use); wait for it to end, or write "
-                                     "into another folder");
-        }
-        throw std::runtime_error("cannot lock the gallery's folder " + thumbnails + " (" +
-                                 SystemReason(reason) + ")");
-    }
-    return fd;
-}
 
 std::string FileNameOf(const std::string& path) {
     return path.empty() ? path : std::filesystem::path(path).filename().string();
@@ -87,39 +20,21 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-Gallery::Gallery(std::string folder)
-    : folder_(std::move(folder)), thumbnails_(folder_ + std::string(kThumbnailFolder) + "/") {
-    CheckPageIsOurs(folder_ + std::string(kGalleryFileName));
-    lock_ = LockedFolder(thumbnails_);
-    try {
-        // What a gallery ended outright (kill -9) was writing; no writer holds it, as the lock
-        // is this batch's.
-        files::AtomicFileWriter::RemoveAbandoned(thumbnails_,
-                                                 [](const std::string&) { return true; });
-        files::AtomicFileWriter::RemoveAbandoned(
-            folder_, [](const std::string& target) { return target == kGalleryFileName; });
-        records_ = std::make_unique<GalleryRecords>(thumbnails_, folder_);
-    } catch (...) {
-        ::close(lock_);
-        throw;
-    }
+Gallery::Gallery(std::string folder) : folder_(std::move(folder)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &Gallery::Write);
 }
+
+Gallery::~Gallery() = default;
 
 void Gallery::Start() {
     Write();
 }
 
-Gallery::~Gallery() {
-    ::close(lock_);
-}
-
 GalleryThumbnail Gallery::MakeThumbnail(const imaging::Bitmap& picture, const std::string& fileName,
                                         std::string& failure) const {
     GalleryThumbnail thumbnail;
-    failure = EnglishFailureOf(
-        [&] { thumbnail = WriteGalleryThumbnail(picture, thumbnails_, fileName); });
+    failure = EnglishFailureOf([&] { thumbnail = folder_.WriteThumbnail(picture, fileName); });
     return thumbnail;
 }
 
@@ -143,7 +58,7 @@ void Gallery::Add(const PageReport& report, const GalleryPicture& picture, int i
     if (report.outcome == BatchTally::Outcome::Skipped) {
         // As the earlier batch captured it; a picture no gallery recorded shows without a
         // thumbnail.
-        if (std::optional<GalleryEntry> earlier = records_->Earlier(entry.file)) {
+        if (std::optional<GalleryEntry> earlier = folder_.Records().Earlier(entry.file)) {
             earlier->position = entry.position;
             earlier->address = entry.address;
             earlier->outcome = entry.outcome;
@@ -152,7 +67,7 @@ void Gallery::Add(const PageReport& report, const GalleryPicture& picture, int i
         }
     }
     if (report.outcome == BatchTally::Outcome::Written) {
-        const std::string failure = EnglishFailureOf([&] { records_->Add(entry); });
+        const std::string failure = EnglishFailureOf([&] { folder_.Records().Add(entry); });
         if (!failure.empty()) {
             WarnOnce(warnedRecord_, failure +
                                         "; a batch resumed later shows the pages written "
@@ -183,12 +98,7 @@ void Gallery::Schedule() {
 
 void Gallery::Write() {
     const std::string html = GalleryPageHtml(entries_, progress_);
-    const std::string failure = EnglishFailureOf([&] {
-        files::AtomicFileWriter::WriteStream(
-            folder_ + std::string(kGalleryFileName),
-            [&html](std::ostream& stream) { stream << html; },
-            files::AtomicFileWriter::Link::Replace);
-    });
+    const std::string failure = EnglishFailureOf([&] { folder_.WritePage(html); });
     sinceWrite_.start();
     if (!failure.empty()) {
         WarnOnce(warnedPage_, failure + "; the gallery is written again as pages end");

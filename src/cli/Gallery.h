@@ -4,12 +4,11 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/core/GalleryFolder.h"
 #include "cli/core/GalleryPage.h"
-#include "cli/core/GalleryRecords.h"
 #include "cli/core/GalleryThumbnail.h"
 #include "cli/core/PageReport.h"
 
@@ -28,24 +27,21 @@ struct GalleryPicture {
     std::string thumbnailFailure;  // why there is no thumbnail, when making one failed
 };
 
-// The gallery of a batch (--gallery): DIR/index.html, rewritten whole and atomically as pages
-// end, at most about once a second and once more at the end, from the pages' entries and the
-// thumbnails in DIR/.thumbs. The pages written are added to the folder's GalleryRecords, so that
-// a batch that resumes shows the pages it skips as they were captured. The folder of thumbnails
-// is locked while the gallery lives, so that a second batch does not write into the same gallery.
+// The gallery of a batch (--gallery): DIR/index.html rewritten as pages end, at most about once
+// a second and once more at the end, from the pages' entries and their thumbnails (GalleryFolder).
+// The pages written are added to the folder's records, so that a batch that resumes shows the
+// pages it skips as they were captured.
 class Gallery : public QObject {
     Q_OBJECT
 public:
     using Warn = std::function<void(const std::string& line)>;
 
-    // folder ends with "/". Raises std::runtime_error with the reason when the gallery cannot be
-    // kept there: its folder of thumbnails cannot be made or is a symbolic link, another batch
-    // keeps the gallery, or DIR/index.html is a file that no batch wrote.
+    // folder ends with "/". Raises std::runtime_error as GalleryFolder does.
     explicit Gallery(std::string folder);
     ~Gallery() override;
+
     // warn hears, once each, what goes wrong later (a full disk), which fails no page.
     void SetWarn(Warn warn) { warn_ = std::move(warn); }
-
     // Writes the gallery with no page yet, as the batch begins.
     void Start();
     // The thumbnail of the picture written as fileName, made from the pixels in memory; on any
@@ -63,11 +59,8 @@ private:
     void Write();
     void WarnOnce(bool& warned, const std::string& line);
 
-    std::string folder_;
-    std::string thumbnails_;
+    GalleryFolder folder_;
     Warn warn_;
-    int lock_ = -1;
-    std::unique_ptr<GalleryRecords> records_;
     std::vector<GalleryEntry> entries_;
     GalleryProgress progress_;
     QTimer timer_;
