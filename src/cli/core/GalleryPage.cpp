@@ -12,9 +12,6 @@ namespace orbisk::cli {
 namespace {
 
 constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
-// Seconds between the reloads of a page whose batch still runs, so that a browser left open on
-// it follows the batch.
-constexpr int kReloadSeconds = 10;
 
 // Failed pages first, as those are the ones to look at.
 int StatusRank(BatchTally::Outcome outcome) {
@@ -29,19 +26,8 @@ int StatusRank(BatchTally::Outcome outcome) {
     return 0;
 }
 
+// The entry's status as its word and as its class.
 const char* StatusWord(BatchTally::Outcome outcome) {
-    switch (outcome) {
-        case BatchTally::Outcome::Written:
-            return "written";
-        case BatchTally::Outcome::Skipped:
-            return "skipped";
-        case BatchTally::Outcome::Failed:
-            return "FAILED";
-    }
-    return "FAILED";
-}
-
-const char* StatusClass(BatchTally::Outcome outcome) {
     switch (outcome) {
         case BatchTally::Outcome::Written:
             return "written";
@@ -106,7 +92,8 @@ std::string TallyLine(const std::vector<GalleryEntry>& entries, const GalleryPro
         tally.Count(entry.outcome);
     }
     return progress.finished ? tally.Summary(progress.seconds)
-                             : tally.Progress(progress.inProgress) + " (the batch is running)";
+                             : tally.Progress(progress.inProgress) +
+                                   " (the batch is running: reload the page to see more)";
 }
 
 std::string Measures(const GalleryEntry& entry) {
@@ -139,7 +126,7 @@ std::string Picture(const GalleryEntry& entry) {
 }
 
 std::string EntryHtml(const GalleryEntry& entry, int order, int titleRank, int statusRank) {
-    std::string html = "<article class=\"entry " + std::string(StatusClass(entry.outcome)) +
+    std::string html = "<article class=\"entry " + std::string(StatusWord(entry.outcome)) +
                        "\" style=\"--order:" + std::to_string(order) +
                        ";--title:" + std::to_string(titleRank) +
                        ";--status:" + std::to_string(statusRank) + "\">\n";
@@ -318,10 +305,6 @@ std::string GalleryPageHtml(const std::vector<GalleryEntry>& given,
     const std::string tally = TallyLine(entries, progress);
     std::string html = "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     html += std::string(kGalleryGenerator) + "\n";
-    if (!progress.finished) {
-        html +=
-            "<meta http-equiv=\"refresh\" content=\"" + std::to_string(kReloadSeconds) + "\">\n";
-    }
     html += "<meta name=\"viewport\" content=\"width=device-width\">\n<title>Batch capture: " +
             HtmlEscaped(tally) + "</title>\n" + kStyle + "</head>\n<body>\n";
     html += "<h1>Batch capture</h1>\n<p class=\"tally\">" + HtmlEscaped(tally) + "</p>\n";

@@ -166,7 +166,7 @@ TEST(GalleryPage, TheTallyIsOnTopAndFailedPagesStandOutWithoutAThumbnail) {
     EXPECT_NE(running.find("<p class=\"tally\">2 written, 1 skipped, 1 failed, 4 in progress"),
               std::string::npos)
         << running;
-    EXPECT_NE(running.find("http-equiv=\"refresh\""), std::string::npos);
+    EXPECT_NE(running.find("the batch is running"), std::string::npos);
 
     const std::string html = GalleryPageHtml(entries, {.finished = true, .seconds = 31.54});
     const size_t tally = html.find(
@@ -174,12 +174,12 @@ TEST(GalleryPage, TheTallyIsOnTopAndFailedPagesStandOutWithoutAThumbnail) {
         "31.5 seconds</p>");
     ASSERT_NE(tally, std::string::npos) << html;
     EXPECT_LT(tally, html.find("<article"));
-    EXPECT_EQ(html.find("http-equiv=\"refresh\""), std::string::npos);
+    EXPECT_EQ(html.find("the batch is running"), std::string::npos);
     EXPECT_NE(html.find(kGalleryGenerator), std::string::npos);
 
     const std::string failed = EntryHolding(html, "closed.example");
     EXPECT_NE(failed.find("class=\"entry failed\""), std::string::npos) << failed;
-    EXPECT_NE(failed.find("<span class=\"status\">FAILED</span>"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("<span class=\"status\">failed</span>"), std::string::npos) << failed;
     EXPECT_NE(failed.find("<p class=\"reason\"><bdi>cannot load http://closed.example/"),
               std::string::npos)
         << failed;
