@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "capture/core/CaptureNaming.h"
 #include "imaging/ImageFiles.h"
@@ -24,6 +25,35 @@ uint64_t NameHash(const std::string& name) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
     return hash;
+}
+
+// The picture shrunk by a whole factor, each pixel the average of a factor x factor block: the
+// resampler's filter then spans a few pixels instead of a dozen rows, and the thumbnail costs a
+// few milliseconds instead of tens.
+imaging::Bitmap BlockAverage(const imaging::Bitmap& picture, int32_t factor) {
+    imaging::Bitmap shrunk(picture.Width() / factor, picture.Height() / factor, 32);
+    const auto columns = static_cast<size_t>(shrunk.Width()) * 4;
+    const uint32_t area = uint32_t(factor) * uint32_t(factor);
+    std::vector<uint32_t> sums(columns);
+    for (int32_t y = 0; y < shrunk.Height(); ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int32_t k = 0; k < factor; ++k) {
+            const uint8_t* row = picture.ScanLine(y * factor + k);
+            for (size_t x = 0; x < columns; x += 4) {
+                const uint8_t* block = row + x * size_t(factor);
+                for (int32_t j = 0; j < factor; ++j, block += 4) {
+                    sums[x] += block[0];
+                    sums[x + 1] += block[1];
+                    sums[x + 2] += block[2];
+                }
+            }
+        }
+        uint8_t* out = shrunk.ScanLine(y);
+        for (size_t i = 0; i < columns; ++i) {
+            out[i] = uint8_t((sums[i] + area / 2) / area);
+        }
+    }
+    return shrunk;
 }
 
 }  // namespace
@@ -54,7 +84,14 @@ imaging::Bitmap ThumbnailOf(const imaging::Bitmap& picture) {
         picture.Width(), rows, const_cast<uint8_t*>(picture.ScanLine(0)),
         rows > 1 ? picture.ScanLine(1) - picture.ScanLine(0) : ptrdiff_t(picture.RowBytes()));
     imaging::Bitmap thumbnail(width, height, 32);
-    imaging::Resample(top, thumbnail, imaging::Interpolation::HighQualityBilinear);
+    // Shrunk first by the whole factor that leaves it no smaller than the thumbnail.
+    const int32_t factor = std::min(picture.Width() / width, rows / height);
+    if (factor >= 2) {
+        imaging::Resample(BlockAverage(top, factor), thumbnail,
+                          imaging::Interpolation::HighQualityBilinear);
+    } else {
+        imaging::Resample(top, thumbnail, imaging::Interpolation::HighQualityBilinear);
+    }
     return thumbnail;
 }
 
