@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/core/GalleryRecords.h"
@@ -209,6 +210,25 @@ TEST(GalleryThumbnailFile, ShowsThePagesTopAtTheThumbnailsWidth) {
             EXPECT_NEAR(decoded.rgb[at + 2], 0x30, 12) << at;
         }
     }
+    // Left and right stay where they were.
+    imaging::Bitmap halves(1280, 2000, 32);
+    Paint(halves, 0, 0x30, 0x30, 0xC0);
+    for (int32_t y = 0; y < halves.Height(); ++y) {
+        for (int32_t x = 640; x < 1280; ++x) {
+            halves.ScanLine(y)[x * 4] = 0xC0;
+            halves.ScanLine(y)[x * 4 + 2] = 0x30;
+        }
+    }
+    WriteGalleryThumbnail(halves, folder, "halves.png");
+    const Decoded split = DecodeJpeg(folder + "halves.png.jpg");
+    ASSERT_EQ(split.width, 320);
+    for (const auto& [x, red, blue] : {std::tuple{4, 0xC0, 0x30}, std::tuple{150, 0xC0, 0x30},
+                                       std::tuple{170, 0x30, 0xC0}, std::tuple{316, 0x30, 0xC0}}) {
+        const size_t at = (size_t(split.height / 2) * 320 + size_t(x)) * 3;
+        EXPECT_NEAR(split.rgb[at], red, 12) << x;
+        EXPECT_NEAR(split.rgb[at + 2], blue, 12) << x;
+    }
+
     // 80,000 rows of one row's memory.
     std::vector<uint8_t> row(1024 * 4, 0x80);
     const imaging::Bitmap tall = imaging::Bitmap::View32(1024, 80000, row.data(), 0);
