@@ -19,8 +19,8 @@ struct GalleryEntry {
     std::string title;
     BatchTally::Outcome outcome = BatchTally::Outcome::Failed;
     std::string file;  // the picture's name in the batch's folder; none when empty
-    std::string
-        thumbnail;  // its thumbnail's name in the folder's kThumbnailFolder; none when empty
+    // The name of its thumbnail in the folder's kThumbnailFolder; none when empty.
+    std::string thumbnail;
     int32_t thumbnailWidth = 0;
     int32_t thumbnailHeight = 0;
     int32_t width = 0;
