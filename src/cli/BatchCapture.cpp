@@ -16,6 +16,7 @@
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/CaptureWriter.h"
+#include "cli/Gallery.h"
 #include "cli/HeadlessPage.h"
 #include "cli/core/CommandReport.h"
 #include "cli/core/OwnStandardError.h"
@@ -43,11 +44,15 @@ struct BatchCapture::Job {
     std::unique_ptr<HeadlessPage> page;
     QElapsedTimer clock;
     PageReport report;
+    GalleryPicture gallery;  // --gallery
 };
 
 struct BatchCapture::Written {
     std::string error;  // empty once the file is complete
     int64_t bytes = -1;
+    // --gallery
+    GalleryThumbnail thumbnail;
+    std::string thumbnailFailure;
 };
 
 BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder,
@@ -81,8 +86,24 @@ int BatchCapture::Run() {
     if (progress_) {
         report_.ClearProgress();
     }
-    report_.Line(tally_.Summary(double(clock_.elapsed()) / 1000) + ShardNote());
+    const double seconds = double(clock_.elapsed()) / 1000;
+    if (gallery_ != nullptr) {
+        gallery_->Finish(seconds);
+    }
+    report_.Line(tally_.Summary(seconds) + ShardNote());
     return tally_.ExitStatus();
+}
+
+void BatchCapture::ShowIn(Gallery& gallery) {
+    gallery_ = &gallery;
+    gallery.SetWarn([this](const std::string& line) {
+        if (progress_) {
+            report_.ClearProgress();
+        }
+        report_.Line(line);
+        ShowProgress();
+    });
+    gallery.Start();
 }
 
 void BatchCapture::Fill() {
@@ -107,21 +128,25 @@ void BatchCapture::Begin(const std::string& typed) {
     const PageAddress address(typed);
     PageReport report;
     report.address = address.Shown();
+    GalleryPicture picture;
+    picture.position = listPosition_++;
+    picture.link = address.Url().toString(QUrl::RemovePassword | QUrl::FullyEncoded).toStdString();
     if (arguments_.skipExisting) {
         if (const auto fileName = record_.WrittenFile(report.address)) {
             report.outcome = BatchTally::Outcome::Skipped;
             report.file = folder_ + *fileName;
-            Report(std::move(report));
+            Report(std::move(report), picture);
             return;
         }
     }
     if (std::string refusal = address.Refusal(); !refusal.empty()) {
         report.error = std::move(refusal);
-        Report(std::move(report));
+        Report(std::move(report), picture);
         return;
     }
     auto job = std::make_unique<Job>();
     job->report = std::move(report);
+    job->gallery = std::move(picture);
     job->clock.start();
     Job* started = job.get();
     job->page = std::make_unique<HeadlessPage>(
@@ -190,6 +215,7 @@ void BatchCapture::CaptureJob(Job* job) {
     }
     const std::string title = job->page->Title().toStdString();
     job->page.reset();
+    job->gallery.title = title;
     job->report.width = shot.page.Image().width();
     job->report.height = shot.page.Image().height();
     const std::string fileName =
@@ -202,8 +228,9 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<capture::CapturedPage>
                                 const std::string& fileName) {
     const std::string path = folder_ + fileName;
     const capture::CaptureFormat format = arguments_.format;
+    const Gallery* gallery = gallery_;
     QThreadPool::globalInstance()->start(
-        [this, job, page = std::move(page), path, fileName, format]() mutable {
+        [this, job, page = std::move(page), path, fileName, format, gallery]() mutable {
             Written written;
             written.error = EnglishFailureOf([&] {
                 // A link at the name, planted since it was chosen, is replaced, not followed.
@@ -214,6 +241,10 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<capture::CapturedPage>
                 const auto bytes = std::filesystem::file_size(path, error);
                 written.bytes = error ? -1 : int64_t(bytes);
             });
+            if (gallery != nullptr && written.error.empty()) {
+                written.thumbnail =
+                    gallery->MakeThumbnail(page->AsBitmap(), fileName, written.thumbnailFailure);
+            }
             // The pixels go as soon as they are written, not when the batch hears of it.
             page.reset();
             QMetaObject::invokeMethod(
@@ -228,6 +259,8 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<capture::CapturedPage>
 
 void BatchCapture::WritingEnded(Job* job, const Written& written, const std::string& fileName) {
     job->report.error = written.error;
+    job->gallery.thumbnail = written.thumbnail;
+    job->gallery.thumbnailFailure = written.thumbnailFailure;
     if (job->report.error.empty()) {
         try {
             record_.Add(fileName, job->report.address);
@@ -248,17 +281,21 @@ void BatchCapture::WritingEnded(Job* job, const Written& written, const std::str
     Finish(job);
 }
 
-void BatchCapture::Report(PageReport report) {
+void BatchCapture::Report(PageReport report, const GalleryPicture& picture) {
     out_ << report.JsonText() << std::flush;
     tally_.Count(report.outcome);
+    if (gallery_ != nullptr) {
+        gallery_->Add(report, picture, int(running_.size()));
+    }
     ShowProgress();
 }
 
 void BatchCapture::Finish(Job* job) {
     PageReport report = std::move(job->report);
     report.seconds = double(job->clock.elapsed()) / 1000;
+    const GalleryPicture picture = std::move(job->gallery);
     running_.remove_if([job](const std::unique_ptr<Job>& running) { return running.get() == job; });
-    Report(std::move(report));
+    Report(std::move(report), picture);
     Fill();
 }
 
@@ -301,6 +338,15 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         }
         list = &file;
     }
+    std::unique_ptr<Gallery> gallery;
+    if (arguments.gallery) {
+        if (const std::string failure =
+                EnglishFailureOf([&] { gallery = std::make_unique<Gallery>(folder); });
+            !failure.empty()) {
+            report.Line(failure);
+            return kUsageStatus;
+        }
+    }
     std::unique_ptr<BatchRecord> record;
     if (const std::string failure =
             EnglishFailureOf([&] { record = std::make_unique<BatchRecord>(folder); });
@@ -316,6 +362,9 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
     }
     AddressList addresses(arguments.addresses, list);
     BatchCapture batch(arguments, folder, addresses, *record, out, err);
+    if (gallery) {
+        batch.ShowIn(*gallery);
+    }
     return batch.Run();
 }
 

@@ -25,6 +25,9 @@ class CapturedPage;
 
 namespace orbisk::cli {
 
+class Gallery;
+struct GalleryPicture;
+
 // A batch (`orbisk --capture ... --output-dir DIR`) in one browser engine: up to --jobs pages at
 // a time are loaded, captured and written, each page in a view of its own. Loading runs side by
 // side; the pages that have loaded are captured one after the other, as a capture waits on the
@@ -48,6 +51,9 @@ public:
     // every page was written or skipped, 3 when some failed.
     int Run();
 
+    // The batch's pages go into the gallery too (--gallery); it must outlive the batch.
+    void ShowIn(Gallery& gallery);
+
 private:
     struct Job;
     struct Written;
@@ -62,7 +68,7 @@ private:
     void StartWriting(Job* job, std::shared_ptr<capture::CapturedPage> page,
                       const std::string& fileName);
     void WritingEnded(Job* job, const Written& written, const std::string& fileName);
-    void Report(PageReport report);
+    void Report(PageReport report, const GalleryPicture& picture);
     // Reports the page and gives its place to the next address.
     void Finish(Job* job);
     void ShowProgress();
@@ -85,6 +91,10 @@ private:
     bool listEnded_ = false;
     QEventLoop loop_;
     QElapsedTimer clock_;
+    // --gallery: where the pages go besides their report lines, and where the next page stands
+    // in the list.
+    Gallery* gallery_ = nullptr;
+    int listPosition_ = 0;
     // Last, so that its thread, which calls the batch, ends first.
     std::unique_ptr<AddressFeed> feed_;
 };

@@ -122,7 +122,8 @@ bool TakesValue(const std::string& option) {
 
 bool IsBatchOption(const std::string& option) {
     return option == "--input" || option == "--name" || option == "--format" ||
-           option == "--jobs" || option == "--skip-existing" || option == "--shard";
+           option == "--jobs" || option == "--skip-existing" || option == "--shard" ||
+           option == "--gallery";
 }
 
 void SetValue(CaptureArguments& result, const std::string& option, const std::string& value) {
@@ -228,6 +229,8 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
             result.ignoreCertificateErrors = true;
         } else if (arg == "--skip-existing") {
             result.skipExisting = true;
+        } else if (arg == "--gallery") {
+            result.gallery = true;
         } else if (arg.starts_with("--")) {
             // What follows an equals sign may be a password.
             throw CaptureUsageError("unknown option " + arg.substr(0, arg.find('=')));
@@ -336,7 +339,15 @@ std::string CaptureUsage() {
            "applies to each page. Each page gets one line of JSON on standard output (address,\n"
            "file, width, height, bytes, seconds, http_status, warnings, error); a summary\n"
            "follows on standard error. Exits with 0 when every page was written (or skipped),\n"
-           "3 when some failed, 2 for a usage error.\n";
+           "3 when some failed, 2 for a usage error.\n"
+           "\n"
+           "A batch given --gallery also keeps DIR/index.html, a contact sheet of its pages to\n"
+           "look at in any browser, offline: for each page a thumbnail of its top (kept in\n"
+           "DIR/.thumbs) that links to its file, its title, address, size, time and warnings;\n"
+           "the failed pages in a red frame with their reasons; sorted by list order, title or\n"
+           "status. The page is rewritten as pages end; a batch resumed with --skip-existing\n"
+           "keeps the pages it skips. A second batch writing a gallery into DIR while one runs\n"
+           "is refused, and so is a DIR/index.html that is not a batch's gallery.\n";
 }
 
 }  // namespace orbisk::cli

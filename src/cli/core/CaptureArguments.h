@@ -17,7 +17,7 @@ namespace orbisk::cli {
 // [--ignore-certificate-errors]`,
 // the words after --capture; or a batch, `orbisk --capture [ADDRESS...] [--input FILE]
 // --output-dir DIR [--name title|fixed:PREFIX] [--format png|jpg|bmp] [--jobs N]
-// [--skip-existing] [--shard K/N]` with the same other options.
+// [--skip-existing] [--shard K/N] [--gallery]` with the same other options.
 struct CaptureArguments {
     std::string address;  // the one page of a single capture
     std::string output;
@@ -39,6 +39,9 @@ struct CaptureArguments {
     bool ignoreCertificateErrors = false;
     // A batch that is one of several over the same list takes only the addresses of its shard.
     std::optional<AddressShard> shard;
+    // A batch's gallery (--gallery): DIR/index.html, a contact sheet of the pages kept up to date
+    // as they are written, with their thumbnails in DIR/.thumbs.
+    bool gallery = false;
 
     bool IsBatch() const { return !outputDir.empty(); }
 };

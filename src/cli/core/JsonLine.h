@@ -29,6 +29,10 @@ private:
     std::string members_;
 };
 
+// The length of the valid UTF-8 character at text[i], or 0 when the byte there starts none
+// (overlong forms, surrogates and code points above U+10FFFF included).
+size_t Utf8Length(std::string_view text, size_t i);
+
 // value as a JSON string, quotes included.
 std::string JsonString(std::string_view value);
 

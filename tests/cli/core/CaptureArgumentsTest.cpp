@@ -255,5 +255,22 @@ TEST(ParseCaptureArguments, RefusesUsageMistakes) {
     }
 }
 
+TEST(ParseCaptureArguments, TakesAGalleryForABatchOnly) {
+    EXPECT_FALSE(ParseCaptureArguments({"http://a/", "--output-dir", "out"}).gallery);
+    EXPECT_TRUE(
+        ParseCaptureArguments({"--gallery", "http://a/", "--output-dir", "out", "--skip-existing"})
+            .gallery);
+    try {
+        ParseCaptureArguments({"http://a/", "--gallery", "--output", "o.png"});
+        FAIL() << "a gallery was taken for one page";
+    } catch (const CaptureUsageError& e) {
+        EXPECT_STREQ(e.what(), "--gallery is for a batch written with --output-dir DIR");
+    }
+    const std::string usage = CaptureUsage();
+    for (const char* word : {"--gallery", "DIR/index.html", "DIR/.thumbs", "--skip-existing"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
+    }
+}
+
 }  // namespace
 }  // namespace orbisk::cli
