@@ -16,6 +16,7 @@
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/CaptureWriter.h"
+#include "cli/CaptureProfile.h"
 #include "cli/HeadlessPage.h"
 #include "cli/core/CommandReport.h"
 #include "cli/core/OwnStandardError.h"
@@ -61,6 +62,8 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
       jobs_(arguments.jobs > 0 ? arguments.jobs : DefaultJobs()),
       progress_(::isatty(OwnStandardError::Descriptor()) == 1 && &err == &std::cerr),
       names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {
+    // Before any page can begin.
+    SetUpCaptureProfile(profile_, arguments_);
     // Once all else is there, as its thread calls the batch.
     feed_ = std::make_unique<AddressFeed>(addresses, size_t(jobs_), [this] {
         QMetaObject::invokeMethod(this, &BatchCapture::Fill, Qt::QueuedConnection);

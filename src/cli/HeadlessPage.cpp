@@ -15,6 +15,7 @@
 #include "browser/PageScript.h"
 #include "browser/PageScriptError.h"
 #include "capture/core/CaptureWriter.h"
+#include "cli/RequestHeaders.h"
 #include "cli/UnattendedAnswers.h"
 #include "cli/core/HttpStatus.h"
 
@@ -22,9 +23,6 @@ namespace orbisk::cli {
 
 namespace {
 
-// The view's height with nobody watching: a common laptop screen's, so that a page's
-// viewport-sized sections (100vh) come out as a reader of such a screen sees them.
-constexpr int kViewHeight = 768;
 // Addresses a page may go on to while it is captured before it counts as never settling.
 constexpr int kMostMoves = 3;
 // How long the first call on a page that has just loaded may go unanswered before it is made
@@ -54,7 +52,7 @@ HeadlessPage::HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& a
     auto* layout = new QVBoxLayout(&window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(web_);
-    window_.resize(arguments.width, kViewHeight);
+    window_.resize(arguments.width, arguments.height);
     window_.show();
     connect(web_->Page(), &QWebEnginePage::loadingChanged, this, &HeadlessPage::LoadingChanged);
     connect(web_->Page(), &QWebEnginePage::renderProcessTerminated, this,
@@ -68,8 +66,19 @@ HeadlessPage::~HeadlessPage() = default;
 void HeadlessPage::Load(const PageAddress& address) {
     shownAddress_ = address.Shown();
     answers_->SetPageAddress(address.Parts());
+    AddRequestHeaders(address);
     timeLimit_.start(std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));
     web_->View()->load(address.Url());
+}
+
+void HeadlessPage::AddRequestHeaders(const PageAddress& address) {
+    if (arguments_.headers.empty()) {
+        return;
+    }
+    // The page's own, living as long as it does: in a batch each page's headers go to its own
+    // site.
+    web_->Page()->setUrlRequestInterceptor(
+        new RequestHeaders(arguments_.headers, address.Parts(), web_->Page()));
 }
 
 void HeadlessPage::LoadingChanged(const QWebEngineLoadingInfo& info) {
