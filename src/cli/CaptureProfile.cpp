@@ -6,13 +6,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 namespace orbisk::cli {
 
 namespace {
 
-// How long the cookie store may take to tell of the cookies put into it.
+// How long the cookie store may take to tell of the cookies put into it. A cookie the engine
+// refuses is never told of, and costs this wait once.
 constexpr int kCookieStoreMs = 5000;
 
 QNetworkCookie NetworkCookie(const NetscapeCookie& cookie) {
@@ -39,7 +41,8 @@ QUrl OriginOf(const NetscapeCookie& cookie) {
     return origin;
 }
 
-void PutCookies(QWebEngineCookieStore& store, const std::vector<NetscapeCookie>& cookies) {
+void PutCookies(QWebEngineProfile& profile, const std::vector<NetscapeCookie>& cookies) {
+    QWebEngineCookieStore& store = *profile.cookieStore();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     int awaited = 0;
     QEventLoop loop;
@@ -49,17 +52,23 @@ void PutCookies(QWebEngineCookieStore& store, const std::vector<NetscapeCookie>&
         }
     });
     for (const NetscapeCookie& cookie : cookies) {
-        // A browser drops a cookie once it has expired; the store does the same.
+        // A browser drops a cookie once it has expired, and the store never takes it.
         if (cookie.expires > 0 && cookie.expires <= now) {
             continue;
         }
         ++awaited;
         store.setCookie(NetworkCookie(cookie), OriginOf(cookie));
     }
-    if (awaited > 0) {
-        QTimer::singleShot(kCookieStoreMs, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (awaited == 0) {
+        return;
     }
+    // The store keeps the cookies back until the profile's network side starts, which the first
+    // page to load starts; it tells of each cookie once it has it. A blank page starts it
+    // without a request, so that the first page of the capture already carries them.
+    QWebEnginePage starter(&profile);
+    starter.setUrl(QUrl("about:blank"));
+    QTimer::singleShot(kCookieStoreMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace
@@ -68,7 +77,7 @@ void SetUpCaptureProfile(QWebEngineProfile& profile, const CaptureArguments& arg
     if (!arguments.userAgent.empty()) {
         profile.setHttpUserAgent(QString::fromStdString(arguments.userAgent));
     }
-    PutCookies(*profile.cookieStore(), arguments.cookies);
+    PutCookies(profile, arguments.cookies);
 }
 
 }  // namespace orbisk::cli
