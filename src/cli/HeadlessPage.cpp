@@ -77,11 +77,17 @@ void HeadlessPage::AddRequestHeaders(const PageAddress& address) {
     }
     // The page's own, living as long as it does: in a batch each page's headers go to its own
     // site.
-    web_->Page()->setUrlRequestInterceptor(
-        new RequestHeaders(arguments_.headers, address.Parts(), web_->Page()));
+    auto* headers = new RequestHeaders(arguments_.headers, address.Parts(), web_->Page());
+    connect(headers, &RequestHeaders::LoadingAfresh, this, [this] { loadingAfresh_ = true; });
+    web_->Page()->setUrlRequestInterceptor(headers);
 }
 
 void HeadlessPage::LoadingChanged(const QWebEngineLoadingInfo& info) {
+    if (loadingAfresh_ && info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+        // The load stopped at a redirect that the headers must not follow; the next goes on.
+        loadingAfresh_ = false;
+        return;
+    }
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         ++loadsBegun_;
         loading_ = true;

@@ -92,6 +92,7 @@ private:
     bool loading_ = false;
     Outcome latest_ = Outcome::Loading;
     QString latestReason_;
+    bool loadingAfresh_ = false;  // a load stopped by the headers' redirect is not an ending
 };
 
 }  // namespace orbisk::cli
