@@ -420,6 +420,34 @@ TEST_F(HeadlessEngineOptions, BandsOfAFractionalScaleMeetWithoutASeam) {
     EXPECT_EQ(picture.Column(400), expected);
 }
 
+// The limits hold for the picture written, not for the page's layout.
+TEST_F(HeadlessEngineOptions, SizeLimitsApplyToTheScaledPicture) {
+    server_.ServeHtml("/tall.html",
+                      QByteArray::fromStdString(Html("", "<div style=\"height:20000px\"></div>")));
+    const struct {
+        const char* output;
+        const char* scale;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"tall.jpg", "4", 1,
+         "A JPEG file can be at most 65,500 pixels wide and tall (this image is 800 x 80000 "
+         "pixels)"},
+        {"tall.png", "4", 0, "tall.png: 800 x 80000 pixels"},
+        {"wide.png", "4", 1, "The page is too large to capture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const bool wide = std::string(c.output) == "wide.png";
+        const ProgramOutcome run =
+            Capture({server_.Url("/tall.html").toStdString(), "--output", dir_.File(c.output),
+                     "--width", wide ? "6000" : "200", "--scale", c.scale, "--timeout", "60"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE((run.err + run.out).find(c.message), std::string::npos) << run.err << run.out;
+        EXPECT_EQ(fs::exists(dir_.File(c.output)), c.status == 0);
+    }
+}
+
 TEST_F(HeadlessEngineOptions, BadValuesAreUsageErrorsAndNothingIsLoaded) {
     server_.ServeHtml("/page.html", "<p>page</p>");
     const std::string page = server_.Url("/page.html").toStdString();
