@@ -462,6 +462,8 @@ TEST_F(HeadlessEngineOptions, BadValuesAreUsageErrorsAndNothingIsLoaded) {
         {{"--height", "50"}, "--height needs a whole number of pixels from 100 to 20000"},
         {{"--header", "Authorization Bearer s3cr3t"}, "--header needs 'NAME: VALUE'"},
         {{"--header", "X-Token: s3cr3t\r\nX-Other: 1"}, "--header needs 'NAME: VALUE'"},
+        {{"--header", "Host: s3cr3t.example"},
+         "--header cannot set Host: the browser engine sets it itself"},
         {{"--cookies", dir_.File("missing.txt")},
          "--cookies: cannot read the cookie file " + dir_.File("missing.txt")},
         {{"--user-agent"}, "--user-agent needs a value"},

@@ -170,6 +170,10 @@ bool TakesEngineValue(const std::string& option) {
 
 RequestHeader ParseHeader(const std::string& text) {
     if (const auto header = RequestHeader::Parse(text)) {
+        if (header->EngineRefuses()) {
+            throw CaptureUsageError("--header cannot set " + header->name +
+                                    ": the browser engine sets it itself");
+        }
         return *header;
     }
     // The text is not shown: it may carry a credential.

@@ -1,6 +1,7 @@
 #include "cli/core/RequestHeader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string_view>
 
@@ -10,6 +11,13 @@ namespace {
 
 // The characters of an HTTP token besides letters and digits.
 constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+
+// Chromium's network side fails a request that carries one of these (measured with Qt WebEngine
+// 6.4, Chromium 102).
+constexpr std::array<std::string_view, 8> kEngineHeaders = {
+    "content-length", "cookie2",           "host",   "keep-alive", "te",
+    "trailer",        "transfer-encoding", "upgrade"};
+constexpr std::string_view kEnginePrefix = "proxy-";
 
 bool IsToken(const std::string& name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -42,6 +50,14 @@ std::optional<RequestHeader> RequestHeader::Parse(const std::string& text) {
         return std::nullopt;
     }
     return header;
+}
+
+bool RequestHeader::EngineRefuses() const {
+    std::string lowered = name;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered.starts_with(kEnginePrefix) ||
+           std::find(kEngineHeaders.begin(), kEngineHeaders.end(), lowered) != kEngineHeaders.end();
 }
 
 }  // namespace orbisk::cli

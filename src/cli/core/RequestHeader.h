@@ -14,6 +14,10 @@ struct RequestHeader {
     // separators), no colon, or a value holding a line break or another control character than a
     // tab. Spaces around the value are dropped, as HTTP does.
     static std::optional<RequestHeader> Parse(const std::string& text);
+
+    // Whether the browser engine refuses to send a request carrying this header, as one only it
+    // may set (Host, Content-Length, Transfer-Encoding, Proxy-...): the page would not load.
+    bool EngineRefuses() const;
 };
 
 }  // namespace orbisk::cli

@@ -273,6 +273,14 @@ TEST(ParseCaptureArguments, ReadsTheEngineAndRequestOptionsForOnePageOrABatch) {
         EXPECT_EQ(a.height, c.height);
         EXPECT_EQ(a.scale, c.scale);
     }
+    // Headers the engine sends as given, besides those of the page's own.
+    for (const char* header : {"Cookie: a=b", "Referer: http://x/", "Accept-Language: ja",
+                               "Connection: close", "X-Proxy-Id: 1"}) {
+        EXPECT_EQ(
+            ParseCaptureArguments({"a", "--output", "o.png", "--header", header}).headers.size(),
+            1u)
+            << header;
+    }
     // A header with nothing after its colon is sent empty, as curl sends one.
     const auto empty = ParseCaptureArguments({"a", "--output", "o.png", "--header", "X-Empty:"});
     ASSERT_EQ(empty.headers.size(), 1u);
@@ -295,6 +303,10 @@ TEST(ParseCaptureArguments, RefusesBadEngineAndRequestValuesNamingTheOption) {
         {{"--header", "X-Token: s3cr3t\n"}, "--header needs 'NAME: VALUE'"},
         {{"--header", "X-Token: s3cr3t\x01"}, "--header needs 'NAME: VALUE'"},
         {{"--header"}, "--header needs a value"},
+        {{"--header", "Host: s3cr3t.example"}, "--header cannot set Host: the browser engine"},
+        {{"--header", "content-length: 5"}, "--header cannot set content-length"},
+        {{"--header", "Transfer-Encoding: chunked"}, "--header cannot set Transfer-Encoding"},
+        {{"--header", "Proxy-Authorization: Basic s3cr3t"}, "--header cannot set Proxy-"},
         {{"--cookies", ""}, "--cookies needs a file"},
         {{"--color-scheme", "sepia"}, "--color-scheme needs light or dark: sepia"},
         {{"--color-scheme", "Dark"}, "--color-scheme needs light or dark"},
