@@ -63,7 +63,9 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
       progress_(::isatty(OwnStandardError::Descriptor()) == 1 && &err == &std::cerr),
       names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {
     // Before any page can begin.
-    SetUpCaptureProfile(profile_, arguments_);
+    if (const std::string note = SetUpCaptureProfile(profile_, arguments_); !note.empty()) {
+        report_.Line(note);
+    }
     // Once all else is there, as its thread calls the batch.
     feed_ = std::make_unique<AddressFeed>(addresses, size_t(jobs_), [this] {
         QMetaObject::invokeMethod(this, &BatchCapture::Fill, Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "cli/core/CaptureArguments.h"
 
 class QWebEngineProfile;
@@ -8,8 +10,9 @@ namespace orbisk::cli {
 
 // Sets the profile the capture's pages share up as the arguments say, before the first page
 // loads: the User-Agent of --user-agent, and the cookies of --cookies in its cookie store, each
-// for its own domain as a browser would keep it. Returns once the store holds them (or, should
-// the engine not say so, after a short while).
-void SetUpCaptureProfile(QWebEngineProfile& profile, const CaptureArguments& arguments);
+// for its own domain as a browser would keep it. Returns once the store holds them, with a note
+// naming those the engine refused (a domain it does not take cookies for); empty when it took
+// them all.
+std::string SetUpCaptureProfile(QWebEngineProfile& profile, const CaptureArguments& arguments);
 
 }  // namespace orbisk::cli

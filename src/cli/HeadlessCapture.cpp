@@ -69,7 +69,9 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
                                                     std::to_string(kLastResortSeconds) +
                                                     " seconds after its time ran out; giving up"));
     QWebEngineProfile profile;
-    SetUpCaptureProfile(profile, arguments);
+    if (const std::string note = SetUpCaptureProfile(profile, arguments); !note.empty()) {
+        report.Line(note);
+    }
     HeadlessPage page(&profile, arguments, report.Notes());
     QEventLoop loop;
     QObject::connect(&page, &HeadlessPage::LoadEnded, &loop, &QEventLoop::quit);
