@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "app/TerminationSignals.h"
+#include "cli/CaptureEngineSetup.h"
 #include "cli/HeadlessCapture.h"
 #include "cli/core/CaptureArguments.h"
 #include "files/TemporaryFiles.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[]) {
         // Capturing needs the browser engine but no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         PrepareBrowserEngine();
+        orbisk::cli::PrepareCaptureEngine(*arguments);
         QApplication app(argc, argv);
         return orbisk::cli::RunCaptureCommand(*arguments, std::cout, std::cerr);
     }

@@ -405,7 +405,8 @@ std::vector<CaptureTile> WholePageCapture::PlanBands(const QSize& document) cons
     const qreal ratio = web_->View()->devicePixelRatioF();
     const int width = int(std::lround(document.width() * ratio));
     // Bands are planned in device pixels, the page scrolled in layout pixels.
-    return PlanTiles(document.height(), std::max(1, int(TileHeightFor(width) / ratio)));
+    return PlanTiles(document.height(),
+                     WholeDeviceRows(std::max(1, int(TileHeightFor(width) / ratio)), ratio));
 }
 
 QSize WholePageCapture::ViewSizeFor(const QSize& document) const {

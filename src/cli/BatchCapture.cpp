@@ -16,6 +16,7 @@
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureNaming.h"
 #include "capture/core/CaptureWriter.h"
+#include "cli/CaptureProfile.h"
 #include "cli/Gallery.h"
 #include "cli/HeadlessPage.h"
 #include "cli/core/CommandReport.h"
@@ -66,6 +67,10 @@ BatchCapture::BatchCapture(const CaptureArguments& arguments, std::string folder
       jobs_(arguments.jobs > 0 ? arguments.jobs : DefaultJobs()),
       progress_(::isatty(OwnStandardError::Descriptor()) == 1 && &err == &std::cerr),
       names_(arguments.format, UniqueCaptureNames::InFolder(folder_)) {
+    // Before any page can begin.
+    if (const std::string note = SetUpCaptureProfile(profile_, arguments_); !note.empty()) {
+        report_.Line(note);
+    }
     // Once all else is there, as its thread calls the batch.
     feed_ = std::make_unique<AddressFeed>(
         addresses, size_t(jobs_),

@@ -11,6 +11,7 @@
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureWriter.h"
 #include "cli/BatchCapture.h"
+#include "cli/CaptureProfile.h"
 #include "cli/HeadlessPage.h"
 #include "cli/core/CommandReport.h"
 #include "cli/core/OwnStandardError.h"
@@ -70,6 +71,9 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
                                                     std::to_string(kLastResortSeconds) +
                                                     " seconds after its time ran out; giving up"));
     QWebEngineProfile profile;
+    if (const std::string note = SetUpCaptureProfile(profile, arguments); !note.empty()) {
+        report.Line(note);
+    }
     HeadlessPage page(&profile, arguments, report.Notes());
     QEventLoop loop;
     QObject::connect(&page, &HeadlessPage::LoadEnded, &loop, &QEventLoop::quit);
@@ -94,6 +98,9 @@ std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::stri
     try {
         CaptureArguments arguments = ParseCaptureArguments(args);
         ReadCapturePassword(arguments, std::getenv(kPasswordVariable));
+        for (const std::string& note : ReadCaptureCookies(arguments)) {
+            CommandReport(err).Line(note);
+        }
         // The engine's own processes need not see it.
         ::unsetenv(kPasswordVariable);
         return arguments;

@@ -15,6 +15,7 @@
 #include "browser/PageScript.h"
 #include "browser/PageScriptError.h"
 #include "capture/core/CaptureWriter.h"
+#include "cli/RequestHeaders.h"
 #include "cli/UnattendedAnswers.h"
 #include "cli/core/HttpStatus.h"
 
@@ -22,9 +23,6 @@ namespace orbisk::cli {
 
 namespace {
 
-// The view's height with nobody watching: a common laptop screen's, so that a page's
-// viewport-sized sections (100vh) come out as a reader of such a screen sees them.
-constexpr int kViewHeight = 768;
 // Addresses a page may go on to while it is captured before it counts as never settling.
 constexpr int kMostMoves = 3;
 // How long the first call on a page that has just loaded may go unanswered before it is made
@@ -54,7 +52,7 @@ HeadlessPage::HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& a
     auto* layout = new QVBoxLayout(&window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(web_);
-    window_.resize(arguments.width, kViewHeight);
+    window_.resize(arguments.width, arguments.height);
     window_.show();
     connect(web_->Page(), &QWebEnginePage::loadingChanged, this, &HeadlessPage::LoadingChanged);
     connect(web_->Page(), &QWebEnginePage::renderProcessTerminated, this,
@@ -68,11 +66,28 @@ HeadlessPage::~HeadlessPage() = default;
 void HeadlessPage::Load(const PageAddress& address) {
     shownAddress_ = address.Shown();
     answers_->SetPageAddress(address.Parts());
+    AddRequestHeaders(address);
     timeLimit_.start(std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));
     web_->View()->load(address.Url());
 }
 
+void HeadlessPage::AddRequestHeaders(const PageAddress& address) {
+    if (arguments_.headers.empty()) {
+        return;
+    }
+    // The page's own, living as long as it does: in a batch each page's headers go to its own
+    // site.
+    auto* headers = new RequestHeaders(arguments_.headers, address.Parts(), web_->Page());
+    connect(headers, &RequestHeaders::LoadingAfresh, this, [this] { loadingAfresh_ = true; });
+    web_->Page()->setUrlRequestInterceptor(headers);
+}
+
 void HeadlessPage::LoadingChanged(const QWebEngineLoadingInfo& info) {
+    if (loadingAfresh_ && info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+        // The load stopped at a redirect that the headers must not follow; the next goes on.
+        loadingAfresh_ = false;
+        return;
+    }
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         ++loadsBegun_;
         loading_ = true;

@@ -25,8 +25,8 @@ namespace orbisk::cli {
 class UnattendedAnswers;
 
 // One page loaded and captured with nobody watching, in a browser control and window of its own
-// (offscreen without a display), the view --width wide. The page's dialogs, logins and
-// certificate errors are answered as the arguments say and told on notes, one line each.
+// (offscreen without a display), the view --width wide and --height tall. The page's dialogs,
+// logins and certificate errors are answered as the arguments say and told on notes, one line each.
 class HeadlessPage : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +67,7 @@ signals:
 private:
     enum class Outcome { Loading, Loaded, Failed, TimedOut };
 
+    void AddRequestHeaders(const PageAddress& address);
     void LoadingChanged(const QWebEngineLoadingInfo& info);
     void RendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
     void End(Outcome outcome);
@@ -91,6 +92,7 @@ private:
     bool loading_ = false;
     Outcome latest_ = Outcome::Loading;
     QString latestReason_;
+    bool loadingAfresh_ = false;  // a load stopped by the headers' redirect is not an ending
 };
 
 }  // namespace orbisk::cli

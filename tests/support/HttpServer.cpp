@@ -35,7 +35,8 @@ QByteArray HeaderValue(const QByteArray& request, const QByteArray& name) {
     for (const QByteArray& line : request.split('\n')) {
         const int colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower()) {
-            return line.mid(colon + 1).trimmed();
+            // Not null, even when empty: the header was there.
+            return QByteArray("").append(line.mid(colon + 1).trimmed());
         }
     }
     return {};
@@ -82,6 +83,10 @@ QString HttpServer::Url(const QString& path) const {
     return QString("%1://%2:%3%4").arg(scheme_, host_).arg(server_->serverPort()).arg(path);
 }
 
+QByteArray HttpServer::LatestHeader(const QString& path, const QByteArray& name) const {
+    return HeaderValue(latestRequest_.value(path), name);
+}
+
 bool HttpServer::WaitForRequest(const QString& path, int timeoutMs) {
     return QTest::qWaitFor([&] { return requests_.value(path) > 0; }, timeoutMs);
 }
@@ -117,6 +122,7 @@ void HttpServer::HandleConnection() {
             int delayMs = 0;
             if (!HeaderValue(request, "Authorization").isEmpty())
                 authorized_[path] += 1;
+            latestRequest_[path] = request.left(request.indexOf("\r\n\r\n"));
             const QByteArray reply = Reply(path, request, &delayMs);
             exchange->received.clear();
             exchange->awaitingReply = path;

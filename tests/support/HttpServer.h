@@ -44,6 +44,9 @@ public:
     int RequestCount(const QString& path) const { return requests_.value(path); }
     // Requests for path that came with an Authorization header, whatever its credentials.
     int AuthorizedCount(const QString& path) const { return authorized_.value(path); }
+    // The value of the header name in the latest request for path; null when it had none, or
+    // when there was no request.
+    QByteArray LatestHeader(const QString& path, const QByteArray& name) const;
     // The paths asked for, in the order the requests arrived.
     QStringList RequestLog() const { return log_; }
     // Requests whose client closed the connection before the reply went out.
@@ -68,6 +71,7 @@ private:
     QHash<QString, Response> routes_;
     QHash<QString, int> requests_;
     QHash<QString, int> authorized_;
+    QHash<QString, QByteArray> latestRequest_;
     QHash<QString, int> dropped_;
     QStringList log_;
 };

@@ -1,6 +1,7 @@
 #include "capture/core/CaptureTiling.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orbisk::capture {
 
@@ -10,6 +11,9 @@ constexpr int32_t kMaxTileRows = 8000;
 constexpr int32_t kMinTileRows = 256;
 constexpr int64_t kTilePixels = 10'000'000;
 constexpr int64_t kDeferredContentPixels = 4'000'000;
+// Band heights tried below the one that fits the pixels: enough for a ratio in hundredths.
+constexpr int32_t kRowsSearched = 100;
+constexpr double kWholeRowSlack = 1e-6;
 
 // Rows of this width that hold about so many pixels, within the rows the engine draws at once.
 int32_t RowsHolding(int64_t pixels, int32_t width) {
@@ -63,6 +67,16 @@ int32_t TileHeightFor(int32_t width) {
 
 int32_t DeferredContentRowsFor(int32_t width) {
     return RowsHolding(kDeferredContentPixels, width);
+}
+
+int32_t WholeDeviceRows(int32_t rows, double ratio) {
+    for (int32_t height = rows; height > std::max(0, rows - kRowsSearched); --height) {
+        const double device = height * ratio;
+        if (std::abs(device - std::round(device)) < kWholeRowSlack) {
+            return height;
+        }
+    }
+    return rows;
 }
 
 std::vector<CaptureTile> PlanTiles(int32_t height, int32_t tileHeight) {

@@ -31,6 +31,12 @@ struct CaptureTile {
 // million pixels, so the engine's drawing stays small and its tile memory suffices.
 int32_t TileHeightFor(int32_t width);
 
+// The band height in layout pixels, at most rows, whose every multiple is a whole number of device
+// pixels at this ratio, so that each band starts on a row of the picture and the bands meet
+// without a seam (1.5 takes an even height, 1.25 a multiple of four); rows when no height near it
+// does.
+int32_t WholeDeviceRows(int32_t rows, double ratio);
+
 // Rows of the view while the page is scrolled through for the content it loads only when it is
 // seen: about four million pixels, several screens at each step for the cost of one frame, yet
 // within the engine's drawing of one band.

@@ -77,8 +77,11 @@ notes => {
             return {width, height};
         const box = doc.getBoundingClientRect();
         const margin = getComputedStyle(doc);
-        const bottom = Math.ceil(box.bottom + window.scrollY + (parseFloat(margin.marginBottom) || 0));
-        const right = Math.ceil(box.right + window.scrollX + (parseFloat(margin.marginRight) || 0));
+        // At a fractional device pixel ratio a box 800 pixels wide reports 800.00006: less than a
+        // layout unit (1/64 pixel) over a whole pixel is no pixel more.
+        const whole = value => Math.ceil(value - 1 / 64);
+        const bottom = whole(box.bottom + window.scrollY + (parseFloat(margin.marginBottom) || 0));
+        const right = whole(box.right + window.scrollX + (parseFloat(margin.marginRight) || 0));
         return {
             width: width > window.innerWidth ? width : Math.max(expected.width, right),
             height: height > window.innerHeight ? height : Math.max(expected.height, bottom)

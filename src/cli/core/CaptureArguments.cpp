@@ -4,7 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string_view>
 
 namespace orbisk::cli {
@@ -165,6 +167,108 @@ void SetValue(CaptureArguments& result, const std::string& option, const std::st
     }
 }
 
+// The options that set up the engine and what its requests carry.
+
+constexpr int32_t kMinHeight = 100;
+constexpr int32_t kMaxHeight = 20000;
+constexpr double kMinScale = 1;
+constexpr double kMaxScale = 4;
+
+bool TakesEngineValue(const std::string& option) {
+    return option == "--user-agent" || option == "--header" || option == "--cookies" ||
+           option == "--color-scheme" || option == "--media" || option == "--height" ||
+           option == "--scale";
+}
+
+RequestHeader ParseHeader(const std::string& text) {
+    if (const auto header = RequestHeader::Parse(text)) {
+        if (header->EngineRefuses()) {
+            throw CaptureUsageError("--header cannot set " + header->name +
+                                    ": the browser engine sets it itself");
+        }
+        return *header;
+    }
+    // The text is not shown: it may carry a credential.
+    throw CaptureUsageError(
+        "--header needs 'NAME: VALUE', a name of letters, digits and !#$%&'*+-.^_`|~ and a value "
+        "without line breaks");
+}
+
+ColorScheme ParseColorScheme(const std::string& text) {
+    if (text == "light") {
+        return ColorScheme::Light;
+    }
+    if (text == "dark") {
+        return ColorScheme::Dark;
+    }
+    throw CaptureUsageError("--color-scheme needs light or dark: " + text);
+}
+
+MediaType ParseMedia(const std::string& text) {
+    if (text == "screen") {
+        return MediaType::Screen;
+    }
+    if (text == "print") {
+        return MediaType::Print;
+    }
+    throw CaptureUsageError("--media needs screen or print: " + text);
+}
+
+int32_t ParseHeight(const std::string& text) {
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < kMinHeight ||
+        value > kMaxHeight) {
+        throw CaptureUsageError("--height needs a whole number of pixels from 100 to 20000");
+    }
+    return value;
+}
+
+double ParseScale(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) ||
+        value < kMinScale || value > kMaxScale) {
+        throw CaptureUsageError("--scale needs a number from 1 to 4 (such as 2 or 1.5): " + text);
+    }
+    return value;
+}
+
+void SetEngineValue(CaptureArguments& result, const std::string& option, const std::string& value) {
+    if (option == "--user-agent") {
+        if (value.empty()) {
+            throw CaptureUsageError("--user-agent needs the text of the User-Agent header");
+        }
+        result.userAgent = value;
+    } else if (option == "--header") {
+        result.headers.push_back(ParseHeader(value));
+    } else if (option == "--cookies") {
+        if (value.empty()) {
+            throw CaptureUsageError("--cookies needs a file");
+        }
+        result.cookiesFile = value;
+    } else if (option == "--color-scheme") {
+        result.colorScheme = ParseColorScheme(value);
+    } else if (option == "--media") {
+        result.media = ParseMedia(value);
+    } else if (option == "--height") {
+        result.height = ParseHeight(value);
+    } else {
+        result.scale = ParseScale(value);
+    }
+}
+
+std::string LineList(const std::vector<int>& lines) {
+    std::ostringstream text;
+    text << (lines.size() == 1 ? "line " : "lines ");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        text << (i == 0 ? "" : ", ") << lines[i];
+    }
+    return text.str();
+}
+
 void CheckLogin(const CaptureArguments& result) {
     const bool passwordGiven = result.password || !result.passwordFile.empty();
     if (passwordGiven && result.user.empty()) {
@@ -217,7 +321,12 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
         if (IsBatchOption(arg) && batchOption.empty()) {
             batchOption = arg;
         }
-        if (TakesValue(arg)) {
+        if (TakesEngineValue(arg)) {
+            if (i + 1 >= args.size()) {
+                throw CaptureUsageError(arg + " needs a value");
+            }
+            SetEngineValue(result, arg, args[++i]);
+        } else if (TakesValue(arg)) {
             if (i + 1 >= args.size()) {
                 throw CaptureUsageError(arg + " needs a value");
             }
@@ -271,11 +380,33 @@ void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPas
     arguments.password = environmentPassword;
 }
 
+std::vector<std::string> ReadCaptureCookies(CaptureArguments& arguments) {
+    if (arguments.cookiesFile.empty()) {
+        return {};
+    }
+    std::ifstream file(arguments.cookiesFile);
+    std::error_code error;
+    if (!file || std::filesystem::is_directory(arguments.cookiesFile, error)) {
+        throw CaptureUsageError("--cookies: cannot read the cookie file " + arguments.cookiesFile);
+    }
+    NetscapeCookieFile read = ParseNetscapeCookies(file);
+    if (file.bad()) {
+        throw CaptureUsageError("--cookies: cannot read the cookie file " + arguments.cookiesFile);
+    }
+    arguments.cookies = std::move(read.cookies);
+    if (read.skippedLines.empty()) {
+        return {};
+    }
+    return {arguments.cookiesFile + ": " + LineList(read.skippedLines) +
+            " not read as cookies (seven fields separated by tabs: domain, TRUE or FALSE, path, "
+            "TRUE or FALSE, expiry, name, value) and skipped"};
+}
+
 std::string CaptureUsage() {
     return "Usage: orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS]\n"
            "                        [--verbose] [--user NAME [--password-file FILE]\n"
            "                        [--login-host HOST[:PORT]]...]\n"
-           "                        [--ignore-certificate-errors]\n"
+           "                        [--ignore-certificate-errors] [engine options below]\n"
            "       orbisk --capture [ADDRESS...] [--input FILE] --output-dir DIR\n"
            "                        [--name title|fixed:PREFIX] [--format png|jpg|bmp]\n"
            "                        [--jobs N] [--skip-existing] [--shard K/N]\n"
@@ -347,7 +478,34 @@ std::string CaptureUsage() {
            "the failed pages in a red frame with their reasons; sorted by list order, title or\n"
            "status. The page is rewritten as pages end; a batch resumed with --skip-existing\n"
            "keeps the pages it skips. A second batch writing a gallery into DIR while one runs\n"
-           "is refused, and so is a DIR/index.html that is not a batch's gallery.\n";
+           "is refused, and so is a DIR/index.html that is not a batch's gallery.\n"
+           "\n"
+           "The browser engine and its requests, for one page or a batch alike:\n"
+           "  --user-agent TEXT  the User-Agent header the requests carry, and the page's\n"
+           "                     navigator.userAgent\n"
+           "  --header 'NAME: VALUE'\n"
+           "                     add the header to the requests of the site of ADDRESS (its\n"
+           "                     scheme, host and port; in a batch, each page's own), never to\n"
+           "                     another site's images, frames or scripts, nor to a page that\n"
+           "                     a redirect sends to another site (an image or script of the\n"
+           "                     site that redirects elsewhere keeps it); may be repeated\n"
+           "  --cookies FILE     cookies from a cookies.txt file (the Netscape format that curl,\n"
+           "                     wget and browser add-ons write); each goes only to its own\n"
+           "                     domain and path, and over https only when marked secure. Lines\n"
+           "                     that hold no cookie are skipped, as curl does, with a note\n"
+           "  --color-scheme light|dark\n"
+           "                     what the page's prefers-color-scheme media query answers\n"
+           "                     (default light)\n"
+           "  --media screen|print\n"
+           "                     the CSS media type the page is laid out and drawn for; with\n"
+           "                     print, its @media print rules apply (default screen)\n"
+           "  --height PIXELS    height of the browser view, 100 to 20000 (default 768), which\n"
+           "                     the page's vh lengths follow; the picture is still the whole\n"
+           "                     page\n"
+           "  --scale N          draw the page at N pixels for each of its CSS pixels, 1 to 4\n"
+           "                     (default 1; fractions such as 1.5 are allowed), as a\n"
+           "                     high-density screen shows it: laid out as at --width, the\n"
+           "                     picture N times as wide and as tall, text drawn sharp\n";
 }
 
 }  // namespace orbisk::cli

@@ -9,12 +9,20 @@
 #include "capture/core/CaptureSettings.h"
 #include "cli/core/AddressShard.h"
 #include "cli/core/LoginScope.h"
+#include "cli/core/NetscapeCookies.h"
+#include "cli/core/RequestHeader.h"
 
 namespace orbisk::cli {
 
+// What prefers-color-scheme answers: the engine's own choice (light) unless given.
+enum class ColorScheme { Unset, Light, Dark };
+// The CSS media type the page is laid out and drawn for.
+enum class MediaType { Screen, Print };
+
 // `orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS] [--verbose]
 // [--user NAME [--password PASSWORD | --password-file FILE] [--login-host HOST[:PORT]]...]
-// [--ignore-certificate-errors]`,
+// [--ignore-certificate-errors] [--user-agent TEXT] [--header 'NAME: VALUE']... [--cookies FILE]
+// [--color-scheme light|dark] [--media screen|print] [--height PIXELS] [--scale N]`,
 // the words after --capture; or a batch, `orbisk --capture [ADDRESS...] [--input FILE]
 // --output-dir DIR [--name title|fixed:PREFIX] [--format png|jpg|bmp] [--jobs N]
 // [--skip-existing] [--shard K/N] [--gallery]` with the same other options.
@@ -43,6 +51,19 @@ struct CaptureArguments {
     // as they are written, with their thumbnails in DIR/.thumbs.
     bool gallery = false;
 
+    // How the browser engine is set up, and what its requests carry, for every page alike.
+    std::string userAgent;  // the engine's own when empty
+    // Added to the requests of each page's own site (scheme, host and port) only.
+    std::vector<RequestHeader> headers;
+    std::string cookiesFile;              // none when empty
+    std::vector<NetscapeCookie> cookies;  // read from cookiesFile by ReadCaptureCookies
+    ColorScheme colorScheme = ColorScheme::Unset;
+    MediaType media = MediaType::Screen;
+    // The view's height: a common laptop screen's unless given, so that a page's viewport-sized
+    // sections (100vh) come out as a reader of such a screen sees them.
+    int32_t height = 768;
+    double scale = 1;  // device pixels for each CSS pixel
+
     bool IsBatch() const { return !outputDir.empty(); }
 };
 
@@ -54,7 +75,9 @@ struct CaptureUsageError : std::runtime_error {
 // Raises CaptureUsageError for missing or unknown words, a width outside 100..20,000, a timeout
 // that is not a number of seconds above 0 and at most a day, an output whose extension is not
 // .png, .jpg, .jpeg or .bmp, a password or --login-host without a user, a password given twice
-// and a --login-host that is not HOST or HOST:PORT. A batch (--output-dir)
+// and a --login-host that is not HOST or HOST:PORT; a --header that is no HTTP header (without
+// showing it), a --color-scheme or --media it does not know, a --height outside 100..20,000 and a
+// --scale that is not a number from 1 to 4. A batch (--output-dir)
 // needs an address or --input, --jobs from 1 to 64, --name as title or fixed:PREFIX and
 // --shard as K/N with 0 <= K < N <= 100000; its
 // options are refused without --output-dir, and --output with it.
@@ -65,6 +88,10 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args);
 // that it need not show in the process list. Raises CaptureUsageError, without the password,
 // when there is none or the file cannot be read.
 void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPassword);
+
+// Reads the cookies of --cookies FILE, when given, into arguments.cookies, and gives a note for
+// the lines skipped. Raises CaptureUsageError naming the file when it cannot be read.
+std::vector<std::string> ReadCaptureCookies(CaptureArguments& arguments);
 
 // The text `orbisk --help` prints for the capture command.
 std::string CaptureUsage();

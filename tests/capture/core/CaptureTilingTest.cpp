@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace orbisk::capture {
 namespace {
 
@@ -46,6 +48,31 @@ TEST(TileHeightFor, KeepsBandsNearTenMillionPixels) {
     EXPECT_EQ(TileHeightFor(2000), 5000);
     EXPECT_EQ(TileHeightFor(20000), 500);
     EXPECT_EQ(TileHeightFor(100000), 256);
+}
+
+// At a fractional device pixel ratio each band must start on a whole row of the picture, or the
+// bands after the first are drawn half a pixel off and the seams show.
+TEST(WholeDeviceRows, GivesBandsThatStartOnWholeDevicePixels) {
+    const struct {
+        int32_t rows;
+        double ratio;
+        int32_t height;
+    } cases[] = {
+        {5333, 1, 5333},    {5333, 2, 5333},    {5333, 1.5, 5332}, {5333, 1.25, 5332},
+        {5335, 1.25, 5332}, {4000, 1.75, 4000}, {3001, 1.1, 3000}, {300, 3.3, 300},
+        {1, 1.5, 1},  // no whole height below it: the rows as they are
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " at " << c.ratio);
+        EXPECT_EQ(WholeDeviceRows(c.rows, c.ratio), c.height);
+    }
+    for (const double ratio : {1.5, 1.25, 1.75, 2.5, 3.2}) {
+        const int32_t height = WholeDeviceRows(7999, ratio);
+        for (const CaptureTile& tile : PlanTiles(40000, height)) {
+            const double top = tile.top * ratio;
+            EXPECT_DOUBLE_EQ(top, std::round(top)) << ratio << " " << tile.top;
+        }
+    }
 }
 
 TEST(DeferredContentRowsFor, KeepsTheScrolledViewNearFourMillionPixelsWithinABand) {

@@ -214,6 +214,177 @@ TEST(ParseCaptureArguments, ReadsABatch) {
     EXPECT_EQ(single.address, "http://a/");
 }
 
+TEST(ParseCaptureArguments, ReadsTheEngineAndRequestOptionsForOnePageOrABatch) {
+    for (const std::vector<std::string>& base :
+         {std::vector<std::string>{"a", "--output", "o.png"},
+          std::vector<std::string>{"a", "b", "--output-dir", "out"}}) {
+        SCOPED_TRACE(base.back());
+        const CaptureArguments plain = ParseCaptureArguments(base);
+        EXPECT_EQ(plain.userAgent, "");
+        EXPECT_TRUE(plain.headers.empty());
+        EXPECT_EQ(plain.cookiesFile, "");
+        EXPECT_EQ(plain.colorScheme, ColorScheme::Unset);
+        EXPECT_EQ(plain.media, MediaType::Screen);
+        EXPECT_EQ(plain.height, 768);
+        EXPECT_EQ(plain.scale, 1);
+
+        std::vector<std::string> args = base;
+        for (const char* word :
+             {"--user-agent", "Orbisk-Test/1.0 (X11)", "--header", "X-Token:  a:b c ", "--header",
+              "Authorization: Bearer s3cr3t", "--cookies", "jar.txt", "--color-scheme", "dark",
+              "--media", "print", "--height", "400", "--scale", "1.5"}) {
+            args.push_back(word);
+        }
+        const CaptureArguments a = ParseCaptureArguments(args);
+        EXPECT_EQ(a.userAgent, "Orbisk-Test/1.0 (X11)");
+        ASSERT_EQ(a.headers.size(), 2u);
+        EXPECT_EQ(a.headers[0].name, "X-Token");
+        EXPECT_EQ(a.headers[0].value, "a:b c");
+        EXPECT_EQ(a.headers[1].name, "Authorization");
+        EXPECT_EQ(a.headers[1].value, "Bearer s3cr3t");
+        EXPECT_EQ(a.cookiesFile, "jar.txt");
+        EXPECT_EQ(a.colorScheme, ColorScheme::Dark);
+        EXPECT_EQ(a.media, MediaType::Print);
+        EXPECT_EQ(a.height, 400);
+        EXPECT_EQ(a.scale, 1.5);
+    }
+    const struct {
+        std::vector<std::string> options;
+        ColorScheme scheme;
+        MediaType media;
+        int32_t height;
+        double scale;
+    } values[] = {
+        {{"--color-scheme", "light", "--media", "screen"},
+         ColorScheme::Light,
+         MediaType::Screen,
+         768,
+         1},
+        {{"--height", "100", "--scale", "1"}, ColorScheme::Unset, MediaType::Screen, 100, 1},
+        {{"--height", "20000", "--scale", "4"}, ColorScheme::Unset, MediaType::Screen, 20000, 4},
+        {{"--scale", "2", "--scale", "1.25"}, ColorScheme::Unset, MediaType::Screen, 768, 1.25},
+    };
+    for (const auto& c : values) {
+        std::vector<std::string> args = {"a", "--output", "o.png"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CaptureArguments a = ParseCaptureArguments(args);
+        EXPECT_EQ(a.colorScheme, c.scheme);
+        EXPECT_EQ(a.media, c.media);
+        EXPECT_EQ(a.height, c.height);
+        EXPECT_EQ(a.scale, c.scale);
+    }
+    // Headers the engine sends as given, besides those of the page's own.
+    for (const char* header : {"Cookie: a=b", "Referer: http://x/", "Accept-Language: ja",
+                               "Connection: close", "X-Proxy-Id: 1"}) {
+        EXPECT_EQ(
+            ParseCaptureArguments({"a", "--output", "o.png", "--header", header}).headers.size(),
+            1u)
+            << header;
+    }
+    // A header with nothing after its colon is sent empty, as curl sends one.
+    const auto empty = ParseCaptureArguments({"a", "--output", "o.png", "--header", "X-Empty:"});
+    ASSERT_EQ(empty.headers.size(), 1u);
+    EXPECT_EQ(empty.headers[0].value, "");
+}
+
+// Each mistake names its option; a header is never shown, as it may carry a credential.
+TEST(ParseCaptureArguments, RefusesBadEngineAndRequestValuesNamingTheOption) {
+    const struct {
+        std::vector<std::string> options;
+        const char* message;
+    } mistakes[] = {
+        {{"--user-agent", ""}, "--user-agent needs"},
+        {{"--user-agent"}, "--user-agent needs a value"},
+        {{"--header", "Authorization Bearer s3cr3t"}, "--header needs 'NAME: VALUE'"},
+        {{"--header", ": s3cr3t"}, "--header needs 'NAME: VALUE'"},
+        {{"--header", "Bad Name: s3cr3t"}, "--header needs 'NAME: VALUE'"},
+        {{"--header", "X(y): s3cr3t"}, "--header needs 'NAME: VALUE'"},
+        {{"--header", "X-Token: s3cr3t\r\nHost: evil"}, "--header needs 'NAME: VALUE'"},
+        {{"--header", "X-Token: s3cr3t\n"}, "--header needs 'NAME: VALUE'"},
+        {{"--header", "X-Token: s3cr3t\x01"}, "--header needs 'NAME: VALUE'"},
+        {{"--header"}, "--header needs a value"},
+        {{"--header", "Host: s3cr3t.example"}, "--header cannot set Host: the browser engine"},
+        {{"--header", "content-length: 5"}, "--header cannot set content-length"},
+        {{"--header", "Transfer-Encoding: chunked"}, "--header cannot set Transfer-Encoding"},
+        {{"--header", "Proxy-Authorization: Basic s3cr3t"}, "--header cannot set Proxy-"},
+        {{"--cookies", ""}, "--cookies needs a file"},
+        {{"--color-scheme", "sepia"}, "--color-scheme needs light or dark: sepia"},
+        {{"--color-scheme", "Dark"}, "--color-scheme needs light or dark"},
+        {{"--media", "tv"}, "--media needs screen or print: tv"},
+        {{"--media"}, "--media needs a value"},
+        {{"--height", "99"}, "--height needs a whole number of pixels from 100 to 20000"},
+        {{"--height", "20001"}, "--height needs"},
+        {{"--height", "400px"}, "--height needs"},
+        {{"--height", ""}, "--height needs"},
+        {{"--scale", "0.5"}, "--scale needs a number from 1 to 4"},
+        {{"--scale", "4.01"}, "--scale needs"},
+        {{"--scale", "2x"}, "--scale needs"},
+        {{"--scale", "nan"}, "--scale needs"},
+        {{"--scale", "inf"}, "--scale needs"},
+        {{"--scale", ""}, "--scale needs"},
+        {{"--scale", "-2"}, "--scale needs"},
+    };
+    for (const std::vector<std::string>& base :
+         {std::vector<std::string>{"a", "--output", "o.png"},
+          std::vector<std::string>{"a", "--output-dir", "out"}}) {
+        for (const auto& c : mistakes) {
+            SCOPED_TRACE(c.message);
+            std::vector<std::string> args = base;
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            try {
+                ParseCaptureArguments(args);
+                ADD_FAILURE() << "accepted";
+            } catch (const CaptureUsageError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+                EXPECT_EQ(std::string(e.what()).find("s3cr3t"), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+TEST(ReadCaptureCookies, ReadsTheFileAndNotesTheLinesSkipped) {
+    const test::TempDir dir;
+    const std::string jar = dir.File("cookies.txt");
+    test::WriteBytes(jar,
+                     "# Netscape HTTP Cookie File\n"
+                     ".example.com\tTRUE\t/\tFALSE\t0\tsid\ts3cr3t\n"
+                     "not a cookie line s3cr3t\n");
+    CaptureArguments arguments =
+        ParseCaptureArguments({"a", "--output", "o.png", "--cookies", jar});
+    const std::vector<std::string> notes = ReadCaptureCookies(arguments);
+    ASSERT_EQ(arguments.cookies.size(), 1u);
+    EXPECT_EQ(arguments.cookies[0].value, "s3cr3t");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(jar + ": line 3 not read as cookies"), std::string::npos) << notes[0];
+    EXPECT_EQ(notes[0].find("s3cr3t"), std::string::npos) << notes[0];
+
+    CaptureArguments none = ParseCaptureArguments({"a", "--output", "o.png"});
+    EXPECT_TRUE(ReadCaptureCookies(none).empty());
+    EXPECT_TRUE(none.cookies.empty());
+
+    for (const std::string& unreadable : {dir.File("missing.txt"), dir.Path().string()}) {
+        SCOPED_TRACE(unreadable);
+        CaptureArguments missing =
+            ParseCaptureArguments({"a", "--output", "o.png", "--cookies", unreadable});
+        try {
+            ReadCaptureCookies(missing);
+            ADD_FAILURE() << "accepted";
+        } catch (const CaptureUsageError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "--cookies: cannot read the cookie file " + unreadable);
+        }
+    }
+}
+
+TEST(CaptureUsage, TellsTheEngineAndRequestOptions) {
+    const std::string usage = CaptureUsage();
+    for (const char* word : {"--user-agent TEXT", "--header 'NAME: VALUE'", "--cookies FILE",
+                             "cookies.txt", "--color-scheme light|dark", "--media screen|print",
+                             "--height PIXELS", "(default 768)", "--scale N", "1.5"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
+    }
+}
+
 TEST(ParseCaptureArguments, RefusesUsageMistakes) {
     const std::vector<std::vector<std::string>> cases = {
         {},
