@@ -409,7 +409,7 @@ std::string CaptureUsage() {
            "                        [--ignore-certificate-errors] [engine options below]\n"
            "       orbisk --capture [ADDRESS...] [--input FILE] --output-dir DIR\n"
            "                        [--name title|fixed:PREFIX] [--format png|jpg|bmp]\n"
-           "                        [--jobs N] [--skip-existing] [--shard K/N]\n"
+           "                        [--jobs N] [--skip-existing] [--shard K/N] [--gallery]\n"
            "                        [other options as above]\n"
            "Loads ADDRESS (a web address, http or https, or a local file) without a display,\n"
            "captures the whole page and writes it to FILE; the format follows FILE's extension:\n"
