@@ -131,6 +131,24 @@ QImage TopRows(const QImage& page, int height) {
     return top;
 }
 
+// The part of the picture of the whole document that shows area (in layout pixels), as far as
+// the document reaches.
+QImage AreaOf(const QImage& page, const QRect& area, const QSize& document) {
+    const QRect kept = area.intersected(QRect(QPoint(0, 0), document));
+    if (kept.isEmpty()) {
+        throw CaptureError("指定した範囲はページの外にあります。",
+                           "The part of the page to capture lies outside the page.");
+    }
+    const qreal ratio = page.devicePixelRatio();
+    const QRect pixels(
+        QPoint(int(std::lround(kept.left() * ratio)), int(std::lround(kept.top() * ratio))),
+        QPoint(int(std::lround((kept.right() + 1) * ratio)) - 1,
+               int(std::lround((kept.bottom() + 1) * ratio)) - 1));
+    QImage part = page.copy(pixels.intersected(page.rect()));
+    part.setDevicePixelRatio(ratio);
+    return part;
+}
+
 // The document's size as a script measured it.
 QSize ScriptSize(const QVariantMap& answer) {
     if (answer.isEmpty()) {
@@ -300,12 +318,17 @@ CapturedPage WholePageCapture::DrawChangingPage() {
     settling_ =
         QDeadlineTimer(deadline_.isForever()
                            ? kDeferredContentMs
-                           : std::min<qint64>(kDeferredContentMs, deadline_.remainingTime() / 2));
+                           : std::min<qint64>(kDeferredContentMs,
+                                              (deadline_.remainingTime() - beforeLayoutMs_) / 2));
     LoadDeferredContent();
     FinishAnimations();
+    if (beforeLayout_) {
+        beforeLayout_();
+    }
     QSize document = ChangePageStyle();
     for (int attempt = 1;; ++attempt) {
         document = EnlargeKeepingLayout(document);
+        const QRect area = area_ ? area_(document) : QRect(QPoint(0, 0), document);
         NoteWhetherLoading();
         QImage page = DrawPage(document);
         NoteWhetherLoading();
@@ -318,7 +341,7 @@ CapturedPage WholePageCapture::DrawChangingPage() {
             document = now.size;
         }
         if (now.size == document) {
-            return CapturedPage(std::move(page));
+            return CapturedPage(area_ ? AreaOf(page, area, document) : std::move(page));
         }
         if (attempt == kDrawingAttempts) {
             throw CaptureError(

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <bitset>
@@ -68,6 +69,18 @@ public:
     void ThrowPageAwayAfter() { throwPageAway_ = true; }
     // The time the capture may take; every wait on the page ends with it. None by default.
     void SetDeadline(QDeadlineTimer deadline) { deadline_ = deadline; }
+    // Work of the caller's own on the page once its deferred content is in, just before it is
+    // laid out for drawing, with the viewport held. reservedMs of the deadline is the work's: the
+    // time for deferred content is counted without it.
+    void SetBeforeLayout(std::function<void()> work, qint64 reservedMs) {
+        beforeLayout_ = std::move(work);
+        beforeLayoutMs_ = reservedMs;
+    }
+    // The part of the page the picture keeps, in layout pixels, asked of the caller once the page
+    // is laid out for drawing (document is its size then); the whole page when not set. It may
+    // raise CaptureError.
+    using Area = std::function<QRect(const QSize& document)>;
+    void SetArea(Area area) { area_ = std::move(area); }
     ~WholePageCapture();
     WholePageCapture(const WholePageCapture&) = delete;
     WholePageCapture& operator=(const WholePageCapture&) = delete;
@@ -134,6 +147,9 @@ private:
     QPointer<BrowserView> web_;
     StatusText status_;
     SizeLimit sizeLimit_;
+    std::function<void()> beforeLayout_;
+    qint64 beforeLayoutMs_ = 0;
+    Area area_;
     std::bitset<size_t(Change::Count)> changes_;
     bool pageLost_ = false;
     bool throwPageAway_ = false;

@@ -37,6 +37,15 @@ struct CaptureArguments {
     std::vector<LoginHost> loginHosts;
     bool ignoreCertificateErrors = false;
 
+    // What is done to the page before it is drawn, and which part of it the picture keeps.
+    // Empty texts and zero numbers for none.
+    std::string javascript;         // code run in the page once it has loaded (an @FILE's text)
+    std::string waitFor;            // an expression waited for until it is true
+    double waitSeconds = 0;         // waited once the page's deferred content is in
+    std::vector<std::string> hide;  // selectors of the elements hidden
+    std::string selector;           // the element whose box the picture is
+    int32_t padding = 0;            // pixels kept around that box
+
     bool IsBatch() const { return !outputDir.empty(); }
 };
 
@@ -48,9 +57,11 @@ struct CaptureUsageError : std::runtime_error {
 // Raises CaptureUsageError for missing or unknown words, a width outside 100..20,000, a timeout
 // that is not a number of seconds above 0 and at most a day, an output whose extension is not
 // .png, .jpg, .jpeg or .bmp, a password or --login-host without a user, a password given twice
-// and a --login-host that is not HOST or HOST:PORT. A batch (--output-dir)
-// needs an address or --input, --jobs from 1 to 64, and --name as title or fixed:PREFIX; its
-// options are refused without --output-dir, and --output with it.
+// and a --login-host that is not HOST or HOST:PORT; an empty --selector, --hide, --wait-for or
+// --javascript, a --padding outside 0..1000 or without --selector, a --wait outside 0..600
+// seconds and a --javascript @FILE that cannot be read (the file is read here). A batch
+// (--output-dir) needs an address or --input, --jobs from 1 to 64, and --name as title or
+// fixed:PREFIX; its options are refused without --output-dir, and --output with it.
 CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args);
 
 // Completes the password of a login given with --user: read from the first line of the
