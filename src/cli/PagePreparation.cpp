@@ -36,6 +36,13 @@ std::string Text(const QVariant& value) {
     return value.toString().toStdString();
 }
 
+// The page's script of this name, called with its argument and the function made of the user's
+// code; the code is written into the script's text, as the page's Content-Security-Policy may
+// forbid making functions of text in the page.
+QString WithUserFunction(const char* name, const QString& function) {
+    return "argument => (" + PreparationScript(name) + "\n)(argument, " + function + ")";
+}
+
 }  // namespace
 
 PagePreparation::PagePreparation(BrowserView& web, const CaptureArguments& arguments,
@@ -84,10 +91,10 @@ void PagePreparation::RunJavascript() {
     if (arguments_.javascript.empty()) {
         return;
     }
+    const QString function = UserFunction("--javascript", arguments_.javascript, Form::Async);
     const QString key = "orbiskCode" + QUuid::createUuid().toString(QUuid::Id128);
-    QVariantMap answer = RunInPage(
-        PreparationScript("RunCode.js"),
-        QJsonObject{{"code", QString::fromStdString(arguments_.javascript)}, {"key", key}});
+    QVariantMap answer =
+        RunInPage(WithUserFunction("RunCode.js", function), QJsonObject{{"key", key}});
     while (answer.value("pending").toBool() && !answer.contains("error")) {
         if (deadline_.remainingTime() < kPollMs) {
             std::ostringstream text;
@@ -107,9 +114,10 @@ void PagePreparation::WaitForExpression() {
     if (arguments_.waitFor.empty()) {
         return;
     }
-    const QJsonObject check{{"code", QString::fromStdString(arguments_.waitFor)}};
+    const QString check = WithUserFunction(
+        "ExpressionTrue.js", UserFunction("--wait-for", arguments_.waitFor, Form::Plain));
     for (;;) {
-        const QVariantMap answer = RunInPage(PreparationScript("ExpressionTrue.js"), check);
+        const QVariantMap answer = RunInPage(check, {});
         if (answer.contains("error")) {
             throw Failure("the --wait-for expression failed: " + Text(answer.value("error")));
         }
@@ -124,6 +132,22 @@ void PagePreparation::WaitForExpression() {
         }
         Pause(kPollMs);
     }
+}
+
+QString PagePreparation::UserFunction(const char* option, const std::string& code, Form form) {
+    const QString text = QString::fromStdString(code);
+    const QVariantMap answer =
+        RunInProgram(PreparationScript("CodeForm.js"),
+                     QJsonObject{{"code", text}, {"async", form == Form::Async}});
+    if (answer.contains("error")) {
+        throw Failure(std::string(option) + " is not valid JavaScript (" +
+                      Text(answer.value("error")) + ")");
+    }
+    const QString async = form == Form::Async ? "async " : "";
+    if (answer.value("form").toString() == "expression") {
+        return async + "() => (\n" + text + "\n)";
+    }
+    return async + "() => {\n" + text + "\n}";
 }
 
 void PagePreparation::HideElements() {

@@ -41,6 +41,10 @@ private:
     void RunJavascript();
     void WaitForExpression();
     void HideElements();
+    // The user's code as the text of a function of the page's: an expression's value, or the
+    // body of statements. Raises CaptureError for code that is neither.
+    enum class Form { Plain, Async };
+    QString UserFunction(const char* option, const std::string& code, Form form);
     void Wait();
     QRect ElementArea(const QSize& document);
     // The map a script of the page's own world gives back.

@@ -218,6 +218,12 @@ TEST_F(HeadlessPageOptions, APageTheOptionsCannotActOnFailsWithTheReasonAndWrite
         {"a promise never settled",
          {"--javascript", "new Promise(() => {})", "--timeout", "3"},
          "the promise of the --javascript code did not settle within 3 seconds"},
+        {"code that is no JavaScript",
+         {"--javascript", "document.title = ("},
+         "--javascript is not valid JavaScript (SyntaxError: "},
+        {"an expression that is no JavaScript",
+         {"--wait-for", "window.ready =="},
+         "--wait-for is not valid JavaScript (SyntaxError: "},
         {"an expression that throws",
          {"--wait-for", "window.nothing.ready"},
          "the --wait-for expression failed: TypeError: Cannot read properties of undefined"},
@@ -290,13 +296,13 @@ TEST_F(HeadlessPageOptions, HiddenElementsAreMissingFromThePictureThoseAddedLate
 }
 
 TEST_F(HeadlessPageOptions, WaitsAndScriptsChangeWhatIsDrawn) {
-    // The page turns from the first colour to the second a second and a half after it loaded.
+    // The page turns from the first colour to the second two and a half seconds after it loaded.
     const std::string page =
         Serve("/late.html",
               Html("<div id=\"colour\" style=\"height:500px;background:" + Css(kFirstColour) +
                    "\"></div><script>addEventListener('load', () => setTimeout(() => { "
                    "document.getElementById('colour').style.background = '" +
-                   Css(kSecondColour) + "'; window.ready = true; }, 1500));</script>"));
+                   Css(kSecondColour) + "'; window.ready = true; }, 2500));</script>"));
     const std::string script = dir_.File("paint.js");
     WriteBytes(script,
                "// paints the block\ndocument.getElementById('colour').style.background = '" +
@@ -308,7 +314,7 @@ TEST_F(HeadlessPageOptions, WaitsAndScriptsChangeWhatIsDrawn) {
     };
     const std::vector<Case> cases = {
         {"as loaded", {}, kFirstColour},
-        {"after --wait", {"--wait", "2.5"}, kSecondColour},
+        {"after --wait", {"--wait", "3.5"}, kSecondColour},
         {"after --wait-for", {"--wait-for", "window.ready === true"}, kSecondColour},
         {"changed by a script",
          {"--javascript",
@@ -340,6 +346,27 @@ TEST_F(HeadlessPageOptions, WaitsAndScriptsChangeWhatIsDrawn) {
     }
 }
 
+// The code is the page's to run, even where its policy forbids making code of text.
+TEST_F(HeadlessPageOptions, CodeRunsOnAPageWhosePolicyForbidsEval) {
+    HttpServer::Response strict(QByteArray::fromStdString(Html(
+        "<div id=\"colour\" style=\"height:500px;background:" + Css(kFirstColour) + "\"></div>")));
+    strict.headers.append(
+        qMakePair(QByteArray("Content-Security-Policy"), QByteArray("script-src 'self'")));
+    server_.Serve("/strict.html", strict);
+    const std::string page = server_.Url("/strict.html").toStdString();
+    const std::string file = dir_.File("strict.bmp");
+    const ProgramOutcome outcome =
+        Run({page, "--output", file, "--javascript",
+             "const block = document.getElementById('colour');\nawait new Promise(done => "
+             "setTimeout(done, 200));\nblock.style.background = '" +
+                 Css(kScriptColour) + "';\nwindow.painted = true;",
+             "--wait-for",
+             "const block = document.getElementById('colour');\nreturn "
+             "window.painted && block !== null"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Picture(file).At(100, 100), kScriptColour);
+}
+
 TEST_F(HeadlessPageOptions, VerboseShowsThePagesConsoleMessages) {
     const std::string page = Serve("/page.html", Html("<p>page</p>"));
     const std::vector<std::string> args = {page, "--javascript",
@@ -358,7 +385,8 @@ TEST_F(HeadlessPageOptions, VerboseShowsThePagesConsoleMessages) {
 }
 
 TEST_F(HeadlessPageOptions, ABatchActsOnEveryPageAndReportsThePageWithoutAMatch) {
-    const std::string withBox = Serve("/box.html", Html(Box(40, 900)));
+    const std::string withBox =
+        Serve("/box.html", Html(Box(40, 900) + "<div style=\"height:1500px\"></div>"));
     const std::string without = Serve("/plain.html", Html("<p>no box here</p>"));
     const ProgramOutcome outcome =
         Run({withBox, without, "--output-dir", dir_.File("out"), "--format", "bmp", "--selector",

@@ -1,8 +1,8 @@
-// Whether the user's expression is true now in the page's own world; what it throws is told as
-// the page words it.
-check => {
+// Whether the user's expression, made into the function expression in the page's own world, is
+// true now; what it throws is told as the page words it.
+(check, expression) => {
     try {
-        return {value: !!(0, eval)(check.code)};
+        return {value: !!expression()};
     } catch (error) {
         return {error: error instanceof Error ? `${error.name}: ${error.message}` : String(error)};
     }
