@@ -131,14 +131,20 @@ QImage TopRows(const QImage& page, int height) {
     return top;
 }
 
-// The part of the picture of the whole document that shows area (in layout pixels), as far as
-// the document reaches.
-QImage AreaOf(const QImage& page, const QRect& area, const QSize& document) {
+// The part of the page that the caller asked for, as far as the document reaches.
+QRect KeptArea(const QRect& area, const QSize& document) {
     const QRect kept = area.intersected(QRect(QPoint(0, 0), document));
     if (kept.isEmpty()) {
         throw CaptureError("指定した範囲はページの外にあります。",
                            "The part of the page to capture lies outside the page.");
     }
+    return kept;
+}
+
+// The part of the picture of the document's rows from top down that shows area (in layout
+// pixels), as far as the document reaches.
+QImage AreaOf(const QImage& page, int top, const QRect& area, const QSize& document) {
+    const QRect kept = KeptArea(area, document).translated(0, -top);
     const qreal ratio = page.devicePixelRatio();
     const QRect pixels(
         QPoint(int(std::lround(kept.left() * ratio)), int(std::lround(kept.top() * ratio))),
@@ -330,18 +336,19 @@ CapturedPage WholePageCapture::DrawChangingPage() {
         document = EnlargeKeepingLayout(document);
         const QRect area = area_ ? area_(document) : QRect(QPoint(0, 0), document);
         NoteWhetherLoading();
-        QImage page = DrawPage(document);
+        int top = 0;
+        QImage page = DrawPage(document, area, &top);
         NoteWhetherLoading();
         const DrawnSize now = MeasureDocument(document);
         if (now.size.width() == document.width() && now.size.height() < document.height() &&
             now.boxesKept) {
             // Only what overflowed the page's boxes moved up (a reveal at the bottom took back
             // its offset): every row was drawn, and the rows below it are left out.
-            page = TopRows(page, now.size.height());
+            page = TopRows(page, std::max(now.size.height() - top, 0));
             document = now.size;
         }
         if (now.size == document) {
-            return CapturedPage(area_ ? AreaOf(page, area, document) : std::move(page));
+            return CapturedPage(area_ ? AreaOf(page, top, area, document) : std::move(page));
         }
         if (attempt == kDrawingAttempts) {
             throw CaptureError(
@@ -370,15 +377,25 @@ void WholePageCapture::NoteWhetherLoading() {
     content_.page = content_.page || (web_ && web_->Busy());
 }
 
-QImage WholePageCapture::DrawPage(const QSize& document) {
+QImage WholePageCapture::DrawPage(const QSize& document, const QRect& area, int* top) {
     QWebEngineView* view = web_->View();
     const qreal ratio = view->devicePixelRatioF();
+    const QRect kept = KeptArea(area, document);
+    const std::vector<CaptureTile> all = PlanBands(document);
+    const bool shifted = all.size() > 1;
+    // Only the bands that hold the area are drawn, into a picture of their rows alone.
+    const std::vector<CaptureTile> tiles =
+        TilesCovering(all, kept.top(), kept.top() + kept.height());
+    *top = tiles.front().top;
+    const int rows = tiles.back().top + tiles.back().height - *top;
     const int width = int(std::lround(document.width() * ratio));
-    const int height = int(std::lround(document.height() * ratio));
+    const int height = int(std::lround(rows * ratio));
     if (const auto error = CaptureSizeError(width, height)) {
         throw *error;
     }
-    if (const auto error = sizeLimit_ ? sizeLimit_(width, height) : std::nullopt) {
+    if (const auto error = sizeLimit_ ? sizeLimit_(int(std::lround(kept.width() * ratio)),
+                                                   int(std::lround(kept.height() * ratio)))
+                                      : std::nullopt) {
         throw *error;
     }
     QImage page = PageImage(width, height);
@@ -387,8 +404,6 @@ QImage WholePageCapture::DrawPage(const QSize& document) {
                            "There is not enough memory to capture this page.");
     }
     page.setDevicePixelRatio(ratio);
-    const std::vector<CaptureTile> tiles = PlanBands(document);
-    const bool shifted = tiles.size() > 1;
     const QSize viewSize = ViewSizeFor(document);
     EnlargeView(viewSize);
     BandRequest band =
@@ -403,7 +418,7 @@ QImage WholePageCapture::DrawPage(const QSize& document) {
         if (i + 1 < tiles.size()) {
             next = RequestBand(tiles[i + 1].top, shifted, document.height(), viewSize.height());
         }
-        DrawTile(page, tiles[i], viewSize, band, next ? &*next : nullptr);
+        DrawTile(page, *top, tiles[i], viewSize, band, next ? &*next : nullptr);
         if (next) {
             band = *next;
         }
@@ -567,12 +582,14 @@ void WholePageCapture::EndDrawing() {
     Script().Run(CaptureScript("EndDrawing.js"));
 }
 
-void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
-                                const BandRequest& band, const BandRequest* next) {
-    WaitUntilDrawn(band, tile.top == 0);
+void WholePageCapture::DrawTile(QImage& page, int pageTop, const CaptureTile& tile,
+                                const QSize& viewSize, const BandRequest& band,
+                                const BandRequest* next) {
+    WaitUntilDrawn(band, tile.top == pageTop);
     const qreal ratio = page.devicePixelRatio();
-    const int firstRow = int(std::lround(tile.top * ratio));
-    const int lastRow = std::min(int(std::lround((tile.top + tile.height) * ratio)), page.height());
+    const int firstRow = int(std::lround((tile.top - pageTop) * ratio));
+    const int lastRow =
+        std::min(int(std::lround((tile.top + tile.height - pageTop) * ratio)), page.height());
     // The view draws straight into the page's own rows for this band: no copy of a band-sized
     // picture in between.
     QImage rows(page.scanLine(firstRow), page.width(), lastRow - firstRow, page.bytesPerLine(),

@@ -77,8 +77,9 @@ public:
         beforeLayoutMs_ = reservedMs;
     }
     // The part of the page the picture keeps, in layout pixels, asked of the caller once the page
-    // is laid out for drawing (document is its size then); the whole page when not set. It may
-    // raise CaptureError.
+    // is laid out for drawing (document is its size then); the whole page when not set. Only the
+    // bands that hold it are drawn, and the format's size limit applies to it alone. It may raise
+    // CaptureError.
     using Area = std::function<QRect(const QSize& document)>;
     void SetArea(Area area) { area_ = std::move(area); }
     ~WholePageCapture();
@@ -131,12 +132,14 @@ private:
     std::vector<CaptureTile> PlanBands(const QSize& document) const;
     QSize ViewSizeFor(const QSize& document) const;
     void NoteWhetherLoading();
-    QImage DrawPage(const QSize& document);
+    // The rows of the bands that hold area; top is set to the first of them.
+    QImage DrawPage(const QSize& document, const QRect& area, int* top);
     void FinishDrawing();
     void DetachView(const QSize& size);
     void EnlargeView(const QSize& size);
     void PutViewBack();
-    void DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
+    // Draws the band into the rows of page, whose first row is the document's row pageTop.
+    void DrawTile(QImage& page, int pageTop, const CaptureTile& tile, const QSize& viewSize,
                   const BandRequest& band, const BandRequest* next);
     void WaitUntilDrawn(const BandRequest& band, bool first);
     void DrawShowingMarker(QImage& rows, const QSize& viewSize, quint32 colour,

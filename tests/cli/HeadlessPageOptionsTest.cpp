@@ -101,11 +101,13 @@ struct Seen {
 
 TEST_F(HeadlessPageOptions, SelectorKeepsTheElementsBorderBoxWithThePaddingAroundIt) {
     // Far below the first screen, and an element taller than the view, made of three colours.
+    // At 1,024 pixels wide the page is drawn in bands of 8,000 rows: the box is in the third, the
+    // tall element crosses from the first into the second.
     const std::string below =
-        Serve("/below.html", Html(Box(150, 1300) + "<div style=\"height:3000px\"></div>"));
+        Serve("/below.html", Html(Box(150, 17300) + "<div style=\"height:30000px\"></div>"));
     const std::string tall =
         Serve("/tall.html",
-              Html("<div style=\"height:1500px\"></div><div id=\"tall\" style=\"margin-left:100px;"
+              Html("<div style=\"height:6500px\"></div><div id=\"tall\" style=\"margin-left:100px;"
                    "width:400px\"><div style=\"height:1000px;background:#ff0000\"></div><div "
                    "style=\"height:1000px;background:#00ff00\"></div><div style=\"height:1000px;"
                    "background:#0000ff\"></div></div><div style=\"height:500px\"></div>"));
