@@ -320,12 +320,13 @@ void WholePageCapture::GiveUp() {
 
 CapturedPage WholePageCapture::DrawChangingPage() {
     HoldViewport();
-    // A capture given little time keeps half of it for drawing.
+    // A capture given little time keeps half of it for drawing; the time the caller's own work
+    // takes is not the page's to settle in. A negative time would never expire.
     settling_ =
         QDeadlineTimer(deadline_.isForever()
                            ? kDeferredContentMs
-                           : std::min<qint64>(kDeferredContentMs,
-                                              (deadline_.remainingTime() - beforeLayoutMs_) / 2));
+                           : std::clamp<qint64>((deadline_.remainingTime() - beforeLayoutMs_) / 2,
+                                                0, kDeferredContentMs));
     LoadDeferredContent();
     FinishAnimations();
     if (beforeLayout_) {

@@ -3,6 +3,8 @@
 // Each selector is a rule of its own, so that none can run into the next; the page's words for
 // one it cannot read come back with it, and nothing is hidden then.
 selectors => {
+    // A page prepared again (one that went on to another address within its document) keeps one.
+    document.getElementById('orbisk-capture-hide')?.remove();
     const style = document.createElement('style');
     style.id = 'orbisk-capture-hide';
     (document.head || document.documentElement).appendChild(style);
