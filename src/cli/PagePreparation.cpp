@@ -96,7 +96,7 @@ void PagePreparation::RunJavascript() {
     QVariantMap answer =
         RunInPage(WithUserFunction("RunCode.js", function), QJsonObject{{"key", key}});
     while (answer.value("pending").toBool() && !answer.contains("error")) {
-        if (deadline_.remainingTime() < kPollMs) {
+        if (TimeLeftMs() < kPollMs) {
             std::ostringstream text;
             text << "the promise of the --javascript code did not settle within "
                  << arguments_.timeoutSeconds << " seconds";
@@ -124,7 +124,7 @@ void PagePreparation::WaitForExpression() {
         if (answer.value("value").toBool()) {
             return;
         }
-        if (deadline_.remainingTime() < kPollMs) {
+        if (TimeLeftMs() < kPollMs) {
             std::ostringstream text;
             text << "the --wait-for expression did not become true within "
                  << arguments_.timeoutSeconds << " seconds: " << arguments_.waitFor;
@@ -207,11 +207,15 @@ QVariantMap PagePreparation::RunInProgram(const QString& script, const QJsonValu
         .toMap();
 }
 
+qint64 PagePreparation::TimeLeftMs() const {
+    return deadline_.isForever() ? std::numeric_limits<qint64>::max() : deadline_.remainingTime();
+}
+
 void PagePreparation::Pause(qint64 ms) {
     QEventLoop loop;
-    QTimer::singleShot(int(std::clamp<qint64>(std::min(ms, deadline_.remainingTime()), 0,
-                                              std::numeric_limits<int>::max())),
-                       Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(
+        int(std::clamp<qint64>(std::min(ms, TimeLeftMs()), 0, std::numeric_limits<int>::max())),
+        Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 

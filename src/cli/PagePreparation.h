@@ -50,6 +50,7 @@ private:
     // The map a script of the page's own world gives back.
     QVariantMap RunInPage(const QString& script, const QJsonValue& argument);
     QVariantMap RunInProgram(const QString& script, const QJsonValue& argument);
+    qint64 TimeLeftMs() const;
     // Turns the event loop for ms, or as much of it as the deadline leaves.
     void Pause(qint64 ms);
 
