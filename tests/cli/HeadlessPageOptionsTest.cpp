@@ -317,6 +317,8 @@ TEST_F(HeadlessPageOptions, WaitsAndScriptsChangeWhatIsDrawn) {
     const std::vector<Case> cases = {
         {"as loaded", {}, kFirstColour},
         {"after --wait", {"--wait", "3.5"}, kSecondColour},
+        // The wait comes on top of the page's time.
+        {"after --wait longer than --timeout", {"--wait", "3.5", "--timeout", "2"}, kSecondColour},
         {"after --wait-for", {"--wait-for", "window.ready === true"}, kSecondColour},
         {"changed by a script",
          {"--javascript",
