@@ -381,14 +381,15 @@ void WholePageCapture::NoteWhetherLoading() {
 QImage WholePageCapture::DrawPage(const QSize& document, const QRect& area, int* top) {
     QWebEngineView* view = web_->View();
     const qreal ratio = view->devicePixelRatioF();
-    const QRect kept = KeptArea(area, document);
+    const QRect kept = area_ ? KeptArea(area, document) : QRect(QPoint(0, 0), document);
     const std::vector<CaptureTile> all = PlanBands(document);
     const bool shifted = all.size() > 1;
-    // Only the bands that hold the area are drawn, into a picture of their rows alone.
+    // Only the bands that hold the area are drawn, into a picture of their rows alone. A page
+    // without rows has no bands, and is refused for its size below.
     const std::vector<CaptureTile> tiles =
-        TilesCovering(all, kept.top(), kept.top() + kept.height());
-    *top = tiles.front().top;
-    const int rows = tiles.back().top + tiles.back().height - *top;
+        area_ ? TilesCovering(all, kept.top(), kept.top() + kept.height()) : all;
+    *top = tiles.empty() ? 0 : tiles.front().top;
+    const int rows = tiles.empty() ? 0 : tiles.back().top + tiles.back().height - *top;
     const int width = int(std::lround(document.width() * ratio));
     const int height = int(std::lround(rows * ratio));
     if (const auto error = CaptureSizeError(width, height)) {
