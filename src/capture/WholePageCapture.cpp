@@ -131,6 +131,30 @@ QImage TopRows(const QImage& page, int height) {
     return top;
 }
 
+// The part of the page that the caller asked for, as far as the document reaches.
+QRect KeptArea(const QRect& area, const QSize& document) {
+    const QRect kept = area.intersected(QRect(QPoint(0, 0), document));
+    if (kept.isEmpty()) {
+        throw CaptureError("指定した範囲はページの外にあります。",
+                           "The part of the page to capture lies outside the page.");
+    }
+    return kept;
+}
+
+// The part of the picture of the document's rows from top down that shows area (in layout
+// pixels), as far as the document reaches.
+QImage AreaOf(const QImage& page, int top, const QRect& area, const QSize& document) {
+    const QRect kept = KeptArea(area, document).translated(0, -top);
+    const qreal ratio = page.devicePixelRatio();
+    const QRect pixels(
+        QPoint(int(std::lround(kept.left() * ratio)), int(std::lround(kept.top() * ratio))),
+        QPoint(int(std::lround((kept.right() + 1) * ratio)) - 1,
+               int(std::lround((kept.bottom() + 1) * ratio)) - 1));
+    QImage part = page.copy(pixels.intersected(page.rect()));
+    part.setDevicePixelRatio(ratio);
+    return part;
+}
+
 // The document's size as a script measured it.
 QSize ScriptSize(const QVariantMap& answer) {
     if (answer.isEmpty()) {
@@ -296,30 +320,40 @@ void WholePageCapture::GiveUp() {
 
 CapturedPage WholePageCapture::DrawChangingPage() {
     HoldViewport();
-    // A capture given little time keeps half of it for drawing.
+    // A capture given little time keeps half of it for drawing; the time the caller's own work
+    // takes is not the page's to settle in. A negative time would never expire.
     settling_ =
         QDeadlineTimer(deadline_.isForever()
                            ? kDeferredContentMs
-                           : std::min<qint64>(kDeferredContentMs, deadline_.remainingTime() / 2));
+                           : std::clamp<qint64>((deadline_.remainingTime() - beforeLayoutMs_) / 2,
+                                                0, kDeferredContentMs));
     LoadDeferredContent();
     FinishAnimations();
+    if (beforeLayout_) {
+        beforeLayout_();
+    }
     QSize document = ChangePageStyle();
     for (int attempt = 1;; ++attempt) {
         document = EnlargeKeepingLayout(document);
+        const QRect area = area_ ? area_(document) : QRect(QPoint(0, 0), document);
         NoteWhetherLoading();
+        int top = 0;
         std::optional<std::vector<imaging::ColorCell>> colours;
-        QImage page = DrawPage(document, colours);
+        QImage page = DrawPage(document, area, &top, colours);
         NoteWhetherLoading();
         const DrawnSize now = MeasureDocument(document);
         if (now.size.width() == document.width() && now.size.height() < document.height() &&
             now.boxesKept) {
             // Only what overflowed the page's boxes moved up (a reveal at the bottom took back
             // its offset): every row was drawn, and the rows below it are left out.
-            page = TopRows(page, now.size.height());
+            page = TopRows(page, std::max(now.size.height() - top, 0));
             document = now.size;
             colours.reset();
         }
         if (now.size == document) {
+            if (area_) {
+                return CapturedPage(AreaOf(page, top, area, document));
+            }
             return CapturedPage(std::move(page), std::move(colours));
         }
         if (attempt == kDrawingAttempts) {
@@ -349,16 +383,27 @@ void WholePageCapture::NoteWhetherLoading() {
     content_.page = content_.page || (web_ && web_->Busy());
 }
 
-QImage WholePageCapture::DrawPage(const QSize& document,
+QImage WholePageCapture::DrawPage(const QSize& document, const QRect& area, int* top,
                                   std::optional<std::vector<imaging::ColorCell>>& colours) {
     QWebEngineView* view = web_->View();
     const qreal ratio = view->devicePixelRatioF();
+    const QRect kept = area_ ? KeptArea(area, document) : QRect(QPoint(0, 0), document);
+    const std::vector<CaptureTile> all = PlanBands(document);
+    const bool shifted = all.size() > 1;
+    // Only the bands that hold the area are drawn, into a picture of their rows alone. A page
+    // without rows has no bands, and is refused for its size below.
+    const std::vector<CaptureTile> tiles =
+        area_ ? TilesCovering(all, kept.top(), kept.top() + kept.height()) : all;
+    *top = tiles.empty() ? 0 : tiles.front().top;
+    const int rows = tiles.empty() ? 0 : tiles.back().top + tiles.back().height - *top;
     const int width = int(std::lround(document.width() * ratio));
-    const int height = int(std::lround(document.height() * ratio));
+    const int height = int(std::lround(rows * ratio));
     if (const auto error = CaptureSizeError(width, height)) {
         throw *error;
     }
-    if (const auto error = sizeLimit_ ? sizeLimit_(width, height) : std::nullopt) {
+    if (const auto error = sizeLimit_ ? sizeLimit_(int(std::lround(kept.width() * ratio)),
+                                                   int(std::lround(kept.height() * ratio)))
+                                      : std::nullopt) {
         throw *error;
     }
     QImage page = PageImage(width, height);
@@ -368,13 +413,11 @@ QImage WholePageCapture::DrawPage(const QSize& document,
     }
     page.setDevicePixelRatio(ratio);
     // Declared after the page, whose rows its thread reads: should the drawing fail, the thread
-    // is joined first.
+    // is joined first. A part of the page is cut out of its bands, and counted as it is.
     std::optional<BandColourCount> count;
-    if (countColours_) {
+    if (countColours_ && !area_) {
         count.emplace(page.height());
     }
-    const std::vector<CaptureTile> tiles = PlanBands(document);
-    const bool shifted = tiles.size() > 1;
     const QSize viewSize = ViewSizeFor(document);
     EnlargeView(viewSize);
     BandRequest band =
@@ -389,7 +432,7 @@ QImage WholePageCapture::DrawPage(const QSize& document,
         if (i + 1 < tiles.size()) {
             next = RequestBand(tiles[i + 1].top, shifted, document.height(), viewSize.height());
         }
-        DrawTile(page, tiles[i], viewSize, band, next ? &*next : nullptr,
+        DrawTile(page, *top, tiles[i], viewSize, band, next ? &*next : nullptr,
                  count ? &*count : nullptr);
         if (next) {
             band = *next;
@@ -558,13 +601,14 @@ void WholePageCapture::EndDrawing() {
     Script().Run(CaptureScript("EndDrawing.js"));
 }
 
-void WholePageCapture::DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
-                                const BandRequest& band, const BandRequest* next,
-                                BandColourCount* colours) {
-    WaitUntilDrawn(band, tile.top == 0);
+void WholePageCapture::DrawTile(QImage& page, int pageTop, const CaptureTile& tile,
+                                const QSize& viewSize, const BandRequest& band,
+                                const BandRequest* next, BandColourCount* colours) {
+    WaitUntilDrawn(band, tile.top == pageTop);
     const qreal ratio = page.devicePixelRatio();
-    const int firstRow = int(std::lround(tile.top * ratio));
-    const int lastRow = std::min(int(std::lround((tile.top + tile.height) * ratio)), page.height());
+    const int firstRow = int(std::lround((tile.top - pageTop) * ratio));
+    const int lastRow =
+        std::min(int(std::lround((tile.top + tile.height - pageTop) * ratio)), page.height());
     // The view draws straight into the page's own rows for this band: no copy of a band-sized
     // picture in between.
     QImage rows(page.scanLine(firstRow), page.width(), lastRow - firstRow, page.bytesPerLine(),

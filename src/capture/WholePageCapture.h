@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <bitset>
@@ -72,6 +73,19 @@ public:
     // For a capture that is written as a PNG: its colours are counted band by band while the
     // engine draws the next, and come with the captured page.
     void CountColoursWhileDrawing() { countColours_ = true; }
+    // Work of the caller's own on the page once its deferred content is in, just before it is
+    // laid out for drawing, with the viewport held. reservedMs of the deadline is the work's: the
+    // time for deferred content is counted without it.
+    void SetBeforeLayout(std::function<void()> work, qint64 reservedMs) {
+        beforeLayout_ = std::move(work);
+        beforeLayoutMs_ = reservedMs;
+    }
+    // The part of the page the picture keeps, in layout pixels, asked of the caller once the page
+    // is laid out for drawing (document is its size then); the whole page when not set. Only the
+    // bands that hold it are drawn, and the format's size limit applies to it alone. It may raise
+    // CaptureError.
+    using Area = std::function<QRect(const QSize& document)>;
+    void SetArea(Area area) { area_ = std::move(area); }
     ~WholePageCapture();
     WholePageCapture(const WholePageCapture&) = delete;
     WholePageCapture& operator=(const WholePageCapture&) = delete;
@@ -122,12 +136,16 @@ private:
     std::vector<CaptureTile> PlanBands(const QSize& document) const;
     QSize ViewSizeFor(const QSize& document) const;
     void NoteWhetherLoading();
-    QImage DrawPage(const QSize& document, std::optional<std::vector<imaging::ColorCell>>& colours);
+    // The rows of the bands that hold area; top is set to the first of them. colours gets their
+    // colour counts when they were counted while drawn.
+    QImage DrawPage(const QSize& document, const QRect& area, int* top,
+                    std::optional<std::vector<imaging::ColorCell>>& colours);
     void FinishDrawing();
     void DetachView(const QSize& size);
     void EnlargeView(const QSize& size);
     void PutViewBack();
-    void DrawTile(QImage& page, const CaptureTile& tile, const QSize& viewSize,
+    // Draws the band into the rows of page, whose first row is the document's row pageTop.
+    void DrawTile(QImage& page, int pageTop, const CaptureTile& tile, const QSize& viewSize,
                   const BandRequest& band, const BandRequest* next, BandColourCount* colours);
     void WaitUntilDrawn(const BandRequest& band, bool first);
     void DrawShowingMarker(QImage& rows, const QSize& viewSize, quint32 colour,
@@ -138,6 +156,9 @@ private:
     QPointer<BrowserView> web_;
     StatusText status_;
     SizeLimit sizeLimit_;
+    std::function<void()> beforeLayout_;
+    qint64 beforeLayoutMs_ = 0;
+    Area area_;
     std::bitset<size_t(Change::Count)> changes_;
     bool pageLost_ = false;
     bool throwPageAway_ = false;

@@ -198,8 +198,9 @@ void BatchCapture::CaptureLoadedPages() {
 void BatchCapture::CaptureJob(Job* job) {
     HeadlessPage::Shot shot;
     job->report.error = EnglishFailureOf([&] {
-        // A page's capture ends within --timeout whatever the page does.
-        const double limit = arguments_.timeoutSeconds + kLastResortSeconds;
+        // A page's capture ends within --timeout (and --wait) whatever the page does.
+        const double limit =
+            arguments_.timeoutSeconds + arguments_.waitSeconds + kLastResortSeconds;
         const Watchdog watchdog(
             std::chrono::milliseconds(std::llround(limit * 1000)),
             CommandReport::LineText(job->report.address + " was not captured within " +

@@ -63,13 +63,14 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
         report.Line(failure);
         return 1;
     }
-    // The page has --timeout to load and as long again to be captured. The time limit is a timer
-    // of the event loop; should a loop nested inside it never return, the watchdog still ends
-    // the run.
-    const Watchdog watchdog(Milliseconds(2 * arguments.timeoutSeconds + kLastResortSeconds),
-                            CommandReport::LineText(address.Shown() + " was not captured within " +
-                                                    std::to_string(kLastResortSeconds) +
-                                                    " seconds after its time ran out; giving up"));
+    // The page has --timeout to load and as long again, with --wait, to be captured. The time limit
+    // is a timer of the event loop; should a loop nested inside it never return, the watchdog still
+    // ends the run.
+    const Watchdog watchdog(
+        Milliseconds(2 * arguments.timeoutSeconds + arguments.waitSeconds + kLastResortSeconds),
+        CommandReport::LineText(address.Shown() + " was not captured within " +
+                                std::to_string(kLastResortSeconds) +
+                                " seconds after its time ran out; giving up"));
     QWebEngineProfile profile;
     if (const std::string note = SetUpCaptureProfile(profile, arguments); !note.empty()) {
         report.Line(note);
@@ -123,6 +124,10 @@ void SilenceEngineReports() {
 }
 
 int RunCaptureCommand(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.verbose) {
+        // The engine tells only the page's warnings and errors unless asked for all it logs.
+        QLoggingCategory::setFilterRules("js.debug=true\njs.info=true");
+    }
     if (arguments.IsBatch()) {
         return RunBatchCapture(arguments, out, err);
     }

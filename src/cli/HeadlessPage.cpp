@@ -15,6 +15,7 @@
 #include "browser/PageScript.h"
 #include "browser/PageScriptError.h"
 #include "capture/core/CaptureWriter.h"
+#include "cli/PagePreparation.h"
 #include "cli/RequestHeaders.h"
 #include "cli/UnattendedAnswers.h"
 #include "cli/core/HttpStatus.h"
@@ -163,8 +164,9 @@ std::string HeadlessPage::HttpStatusNote() const {
 }
 
 HeadlessPage::Shot HeadlessPage::Capture(capture::CaptureFormat format) {
-    const QDeadlineTimer deadline(
-        std::chrono::milliseconds(std::llround(arguments_.timeoutSeconds * 1000)));
+    // --wait comes on top of the page's time.
+    const QDeadlineTimer deadline(std::chrono::milliseconds(
+        std::llround((arguments_.timeoutSeconds + arguments_.waitSeconds) * 1000)));
     try {
         for (int moves = 0;; ++moves) {
             if (loading_) {
@@ -183,6 +185,9 @@ HeadlessPage::Shot HeadlessPage::Capture(capture::CaptureFormat format) {
             std::optional<Shot> shot;
             try {
                 WaitForCompleteDocument(deadline);
+                PagePreparation preparation(*web_, arguments_, deadline);
+                preparation.Prepare();
+                preparation.ApplyTo(capture);
                 shot = Shot{capture.CaptureWholePage(), capture.Unfinished()};
             } catch (const capture::CaptureError&) {
                 // What failed may be the page it was leaving.

@@ -49,11 +49,13 @@ public:
         capture::CapturedPage page;
         capture::UnfinishedContent unfinished;
     };
-    // Waits for the loaded document to be complete and captures it whole, within --timeout. A
-    // page that goes on to another address while it is captured is captured again once that
-    // has loaded. Raises CaptureError (with its English message): a page over the format's size
-    // limits, one the engine does not draw, one that stops answering, whose process ends or that
-    // keeps moving. A page that stopped answering has its process ended: nothing of it is kept.
+    // Waits for the loaded document to be complete, acts on it as the options say (--javascript,
+    // --wait-for, --hide, --wait) and captures it whole, or --selector's part of it, within
+    // --timeout and --wait. A page that goes on to another address while it is captured is
+    // captured again once that has loaded. Raises CaptureError (with its English message): a page
+    // over the format's size limits, one the engine does not draw, one that stops answering, whose
+    // process ends or that keeps moving. A page that stopped answering has its process ended:
+    // nothing of it is kept.
     Shot Capture(capture::CaptureFormat format);
     // What the user reads about what was still loading or animating when the capture stopped
     // waiting; empty when everything had finished.

@@ -87,4 +87,15 @@ std::vector<CaptureTile> PlanTiles(int32_t height, int32_t tileHeight) {
     return tiles;
 }
 
+std::vector<CaptureTile> TilesCovering(const std::vector<CaptureTile>& tiles, int32_t top,
+                                       int32_t bottom) {
+    std::vector<CaptureTile> covering;
+    for (const CaptureTile& tile : tiles) {
+        if (top < bottom && tile.top < bottom && tile.top + tile.height > top) {
+            covering.push_back(tile);
+        }
+    }
+    return covering;
+}
+
 }  // namespace orbisk::capture

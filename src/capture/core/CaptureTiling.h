@@ -45,4 +45,9 @@ int32_t DeferredContentRowsFor(int32_t width);
 // Bands of tileHeight rows from the top (the last may be shorter); one band when the page fits.
 std::vector<CaptureTile> PlanTiles(int32_t height, int32_t tileHeight);
 
+// The bands of tiles that hold any of the rows from top up to bottom (not included), in order;
+// none when there are no such rows.
+std::vector<CaptureTile> TilesCovering(const std::vector<CaptureTile>& tiles, int32_t top,
+                                       int32_t bottom);
+
 }  // namespace orbisk::capture

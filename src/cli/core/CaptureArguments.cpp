@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 
@@ -18,6 +19,8 @@ constexpr int32_t kMaxWidth = 20000;
 constexpr double kMaxTimeoutSeconds = 86400;
 constexpr int32_t kMaxJobs = 64;
 constexpr std::string_view kFixedNaming = "fixed:";
+constexpr int32_t kMaxPadding = 1000;
+constexpr double kMaxWaitSeconds = 600;
 
 std::optional<capture::CaptureFormat> FormatNamed(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
@@ -269,6 +272,86 @@ std::string LineList(const std::vector<int>& lines) {
     return text.str();
 }
 
+// The options that act on the page before it is drawn, and on the part of it the picture keeps.
+
+bool TakesPageValue(const std::string& option) {
+    return option == "--selector" || option == "--padding" || option == "--hide" ||
+           option == "--wait" || option == "--wait-for" || option == "--javascript";
+}
+
+int32_t ParsePadding(const std::string& text) {
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > kMaxPadding) {
+        throw CaptureUsageError("--padding needs a whole number of pixels from 0 to 1000: " + text);
+    }
+    return value;
+}
+
+double ParseWait(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0 ||
+        value > kMaxWaitSeconds) {
+        throw CaptureUsageError("--wait needs a number of seconds from 0 to 600: " + text);
+    }
+    return value;
+}
+
+// The code itself, or the text of the file named after an @.
+std::string ReadJavascript(const std::string& text) {
+    if (!text.starts_with('@')) {
+        return text;
+    }
+    const std::string path = text.substr(1);
+    std::error_code error;
+    std::ifstream file(path, std::ios::binary);
+    if (path.empty() || !file || std::filesystem::is_directory(path, error)) {
+        throw CaptureUsageError("--javascript cannot read the file " + path);
+    }
+    std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        throw CaptureUsageError("--javascript cannot read the file " + path);
+    }
+    if (code.empty()) {
+        throw CaptureUsageError("--javascript found no code in the file " + path);
+    }
+    return code;
+}
+
+void SetPageValue(CaptureArguments& result, const std::string& option, const std::string& value) {
+    const auto needsText = [&](const char* what) {
+        if (value.empty()) {
+            throw CaptureUsageError(option + " needs " + what);
+        }
+    };
+    if (option == "--selector") {
+        needsText("a CSS selector");
+        result.selector = value;
+    } else if (option == "--padding") {
+        result.padding = ParsePadding(value);
+    } else if (option == "--hide") {
+        needsText("a CSS selector");
+        result.hide.push_back(value);
+    } else if (option == "--wait") {
+        result.waitSeconds = ParseWait(value);
+    } else if (option == "--wait-for") {
+        needsText("a JavaScript expression");
+        result.waitFor = value;
+    } else {
+        needsText("JavaScript code, or @FILE");
+        result.javascript = ReadJavascript(value);
+    }
+}
+
+void CheckPageOptions(const CaptureArguments& result, bool havePadding) {
+    if (havePadding && result.selector.empty()) {
+        throw CaptureUsageError("--padding needs the element, given with --selector CSS");
+    }
+}
+
 void CheckLogin(const CaptureArguments& result) {
     const bool passwordGiven = result.password || !result.passwordFile.empty();
     if (passwordGiven && result.user.empty()) {
@@ -316,8 +399,17 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
     CaptureArguments result;
     bool haveOutput = false;
     std::string batchOption;  // the first option that only a batch takes
+    bool havePadding = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (TakesPageValue(arg)) {
+            if (i + 1 >= args.size()) {
+                throw CaptureUsageError(arg + " needs a value");
+            }
+            SetPageValue(result, arg, args[++i]);
+            havePadding = havePadding || arg == "--padding";
+            continue;
+        }
         if (IsBatchOption(arg) && batchOption.empty()) {
             batchOption = arg;
         }
@@ -353,6 +445,7 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
         CheckSingle(result, haveOutput, batchOption);
     }
     CheckLogin(result);
+    CheckPageOptions(result, havePadding);
     return result;
 }
 
@@ -436,6 +529,53 @@ std::string CaptureUsage() {
            "  --ignore-certificate-errors\n"
            "                     capture an https page whose certificate is not valid (by\n"
            "                     default the page is refused)\n"
+           "The browser engine and its requests, for one page or a batch alike:\n"
+           "  --user-agent TEXT  the User-Agent header the requests carry, and the page's\n"
+           "                     navigator.userAgent\n"
+           "  --header 'NAME: VALUE'\n"
+           "                     add the header to the requests of the site of ADDRESS (its\n"
+           "                     scheme, host and port; in a batch, each page's own), never to\n"
+           "                     another site's images, frames or scripts, nor to a page that\n"
+           "                     a redirect sends to another site (an image or script of the\n"
+           "                     site that redirects elsewhere keeps it); may be repeated\n"
+           "  --cookies FILE     cookies from a cookies.txt file (the Netscape format that curl,\n"
+           "                     wget and browser add-ons write); each goes only to its own\n"
+           "                     domain and path, and over https only when marked secure. Lines\n"
+           "                     that hold no cookie are skipped, as curl does, with a note\n"
+           "  --color-scheme light|dark\n"
+           "                     what the page's prefers-color-scheme media query answers\n"
+           "                     (default light)\n"
+           "  --media screen|print\n"
+           "                     the CSS media type the page is laid out and drawn for; with\n"
+           "                     print, its @media print rules apply (default screen)\n"
+           "  --height PIXELS    height of the browser view, 100 to 20000 (default 768), which\n"
+           "                     the page's vh lengths follow; the picture is still the whole\n"
+           "                     page\n"
+           "  --scale N          draw the page at N pixels for each of its CSS pixels, 1 to 4\n"
+           "                     (default 1; fractions such as 1.5 are allowed), as a\n"
+           "                     high-density screen shows it: laid out as at --width, the\n"
+           "                     picture N times as wide and as tall, text drawn sharp\n"
+           "Acting on the page (one page or a batch alike), in this order once it has loaded:\n"
+           "  --javascript CODE|@FILE\n"
+           "                     run CODE (or the script in FILE, read before anything is\n"
+           "                     loaded) in the page: an expression, whose value is waited\n"
+           "                     for when it is a promise, or statements, which may use\n"
+           "                     await. An error it throws, or a promise it rejects, fails\n"
+           "                     the page\n"
+           "  --wait-for JS      wait until the expression JS (or statements that return a\n"
+           "                     value) is true, asked every 100 ms; the page fails when it\n"
+           "                     is not within --timeout, or when it throws\n"
+           "  --hide CSS         hide the elements CSS selects (a cookie banner, a chat\n"
+           "                     button), those added later too; may be repeated\n"
+           "  --wait SECONDS     wait this long (0 to 600, fractions allowed) once the images\n"
+           "                     and frames the page loads late are in, just before it is\n"
+           "                     drawn; the time comes on top of --timeout\n"
+           "  --selector CSS     keep only the box of the first element CSS selects (its\n"
+           "                     border included, however tall), as the whole page is drawn;\n"
+           "                     the page fails when nothing matches or the box is empty\n"
+           "  --padding PX       with --selector, keep PX pixels (0 to 1000, default 0) around\n"
+           "                     the box as well, as far as the page reaches\n"
+           "With --verbose, the page's console messages are shown on standard error.\n"
            "The page's dialogs are answered as a user who wants to see the page would: an alert\n"
            "or a confirmation with OK, a request for text with Cancel; each is reported on\n"
            "standard error.\n"
@@ -478,34 +618,7 @@ std::string CaptureUsage() {
            "the failed pages in a red frame with their reasons; sorted by list order, title or\n"
            "status. The page is rewritten as pages end; a batch resumed with --skip-existing\n"
            "keeps the pages it skips. A second batch writing a gallery into DIR while one runs\n"
-           "is refused, and so is a DIR/index.html that is not a batch's gallery.\n"
-           "\n"
-           "The browser engine and its requests, for one page or a batch alike:\n"
-           "  --user-agent TEXT  the User-Agent header the requests carry, and the page's\n"
-           "                     navigator.userAgent\n"
-           "  --header 'NAME: VALUE'\n"
-           "                     add the header to the requests of the site of ADDRESS (its\n"
-           "                     scheme, host and port; in a batch, each page's own), never to\n"
-           "                     another site's images, frames or scripts, nor to a page that\n"
-           "                     a redirect sends to another site (an image or script of the\n"
-           "                     site that redirects elsewhere keeps it); may be repeated\n"
-           "  --cookies FILE     cookies from a cookies.txt file (the Netscape format that curl,\n"
-           "                     wget and browser add-ons write); each goes only to its own\n"
-           "                     domain and path, and over https only when marked secure. Lines\n"
-           "                     that hold no cookie are skipped, as curl does, with a note\n"
-           "  --color-scheme light|dark\n"
-           "                     what the page's prefers-color-scheme media query answers\n"
-           "                     (default light)\n"
-           "  --media screen|print\n"
-           "                     the CSS media type the page is laid out and drawn for; with\n"
-           "                     print, its @media print rules apply (default screen)\n"
-           "  --height PIXELS    height of the browser view, 100 to 20000 (default 768), which\n"
-           "                     the page's vh lengths follow; the picture is still the whole\n"
-           "                     page\n"
-           "  --scale N          draw the page at N pixels for each of its CSS pixels, 1 to 4\n"
-           "                     (default 1; fractions such as 1.5 are allowed), as a\n"
-           "                     high-density screen shows it: laid out as at --width, the\n"
-           "                     picture N times as wide and as tall, text drawn sharp\n";
+           "is refused, and so is a DIR/index.html that is not a batch's gallery.\n";
 }
 
 }  // namespace orbisk::cli

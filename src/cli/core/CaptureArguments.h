@@ -22,7 +22,9 @@ enum class MediaType { Screen, Print };
 // `orbisk --capture ADDRESS --output FILE [--width PIXELS] [--timeout SECONDS] [--verbose]
 // [--user NAME [--password PASSWORD | --password-file FILE] [--login-host HOST[:PORT]]...]
 // [--ignore-certificate-errors] [--user-agent TEXT] [--header 'NAME: VALUE']... [--cookies FILE]
-// [--color-scheme light|dark] [--media screen|print] [--height PIXELS] [--scale N]`,
+// [--color-scheme light|dark] [--media screen|print] [--height PIXELS] [--scale N]
+// [--javascript CODE|@FILE] [--wait-for JS] [--hide CSS]... [--wait SECONDS]
+// [--selector CSS [--padding PX]]`,
 // the words after --capture; or a batch, `orbisk --capture [ADDRESS...] [--input FILE]
 // --output-dir DIR [--name title|fixed:PREFIX] [--format png|jpg|bmp] [--jobs N]
 // [--skip-existing] [--shard K/N] [--gallery]` with the same other options.
@@ -64,6 +66,15 @@ struct CaptureArguments {
     int32_t height = 768;
     double scale = 1;  // device pixels for each CSS pixel
 
+    // What is done to the page before it is drawn, and which part of it the picture keeps.
+    // Empty texts and zero numbers for none.
+    std::string javascript;         // code run in the page once it has loaded (an @FILE's text)
+    std::string waitFor;            // an expression waited for until it is true
+    double waitSeconds = 0;         // waited once the page's deferred content is in
+    std::vector<std::string> hide;  // selectors of the elements hidden
+    std::string selector;           // the element whose box the picture is
+    int32_t padding = 0;            // pixels kept around that box
+
     bool IsBatch() const { return !outputDir.empty(); }
 };
 
@@ -77,10 +88,12 @@ struct CaptureUsageError : std::runtime_error {
 // .png, .jpg, .jpeg or .bmp, a password or --login-host without a user, a password given twice
 // and a --login-host that is not HOST or HOST:PORT; a --header that is no HTTP header (without
 // showing it), a --color-scheme or --media it does not know, a --height outside 100..20,000 and a
-// --scale that is not a number from 1 to 4. A batch (--output-dir)
-// needs an address or --input, --jobs from 1 to 64, --name as title or fixed:PREFIX and
-// --shard as K/N with 0 <= K < N <= 100000; its
-// options are refused without --output-dir, and --output with it.
+// --scale that is not a number from 1 to 4; an empty --selector, --hide, --wait-for or
+// --javascript, a --padding outside 0..1000 or without --selector, a --wait outside 0..600
+// seconds and a --javascript @FILE that cannot be read (the file is read here). A batch
+// (--output-dir) needs an address or --input, --jobs from 1 to 64, --name as title or
+// fixed:PREFIX and --shard as K/N with 0 <= K < N <= 100000; its options are refused without
+// --output-dir, and --output with it.
 CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args);
 
 // Completes the password of a login given with --user: read from the first line of the

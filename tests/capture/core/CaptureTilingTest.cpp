@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace orbisk::capture {
 namespace {
@@ -40,6 +42,33 @@ TEST(PlanTiles, CoversThePageOnceInOrder) {
             next = tile.top + tile.height;
         }
         EXPECT_EQ(next, height);
+    }
+}
+
+TEST(TilesCovering, KeepsTheBandsThatHoldAnyOfTheRows) {
+    const auto tiles = PlanTiles(20000, 8000);  // 0, 8000 and 16000, the last 4000 rows
+    struct Case {
+        int top;
+        int bottom;
+        std::vector<int> tops;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0, 20000, {0, 8000, 16000}},
+             {0, 1, {0}},
+             {7999, 8000, {0}},
+             {7999, 8001, {0, 8000}},
+             {8000, 16000, {8000}},
+             {12000, 19999, {8000, 16000}},
+             {19999, 30000, {16000}},
+             {20000, 30000, {}},
+             {500, 500, {}},
+         }) {
+        SCOPED_TRACE(std::to_string(c.top) + ".." + std::to_string(c.bottom));
+        std::vector<int> tops;
+        for (const CaptureTile& tile : TilesCovering(tiles, c.top, c.bottom)) {
+            tops.push_back(tile.top);
+        }
+        EXPECT_EQ(tops, c.tops);
     }
 }
 

@@ -385,6 +385,121 @@ TEST(CaptureUsage, TellsTheEngineAndRequestOptions) {
     }
 }
 
+// The options that act on the page, in a single capture and a batch alike.
+TEST(ParseCaptureArguments, ReadsTheOptionsThatActOnThePage) {
+    const test::TempDir dir;
+    const std::string script = dir.File("script.js");
+    test::WriteBytes(script, "document.body.style.background = 'red';\n");
+    const auto plain = ParseCaptureArguments({"a", "--output", "o.png"});
+    EXPECT_TRUE(plain.selector.empty());
+    EXPECT_EQ(plain.padding, 0);
+    EXPECT_TRUE(plain.hide.empty());
+    EXPECT_EQ(plain.waitSeconds, 0);
+    EXPECT_TRUE(plain.waitFor.empty());
+    EXPECT_TRUE(plain.javascript.empty());
+    for (const std::vector<std::string>& output :
+         {std::vector<std::string>{"--output", "o.png"}, {"--output-dir", "out"}}) {
+        std::vector<std::string> args = {"a",           "--selector",   "#box > p",  "--padding",
+                                         "10",          "--hide",       ".cookies",  "--hide",
+                                         "#chat",       "--wait",       "1.5",       "--wait-for",
+                                         "window.done", "--javascript", "@" + script};
+        args.insert(args.end(), output.begin(), output.end());
+        const auto a = ParseCaptureArguments(args);
+        EXPECT_EQ(a.selector, "#box > p");
+        EXPECT_EQ(a.padding, 10);
+        EXPECT_EQ(a.hide, (std::vector<std::string>{".cookies", "#chat"}));
+        EXPECT_EQ(a.waitSeconds, 1.5);
+        EXPECT_EQ(a.waitFor, "window.done");
+        EXPECT_EQ(a.javascript, "document.body.style.background = 'red';\n");
+    }
+    struct Good {
+        std::vector<std::string> words;
+        double wait;
+        int padding;
+        std::string javascript;
+    };
+    for (const Good& good : std::vector<Good>{
+             {{"--wait", "0"}, 0, 0, ""},
+             {{"--wait", "600"}, 600, 0, ""},
+             {{"--wait", "0.25"}, 0.25, 0, ""},
+             {{"--selector", "p", "--padding", "0"}, 0, 0, ""},
+             {{"--selector", "p", "--padding", "1000"}, 0, 1000, ""},
+             {{"--javascript", "window.x = 1"}, 0, 0, "window.x = 1"},
+         }) {
+        std::vector<std::string> args = {"a", "--output", "o.png"};
+        args.insert(args.end(), good.words.begin(), good.words.end());
+        SCOPED_TRACE(good.words.front() + " " + good.words.back());
+        const auto a = ParseCaptureArguments(args);
+        EXPECT_EQ(a.waitSeconds, good.wait);
+        EXPECT_EQ(a.padding, good.padding);
+        EXPECT_EQ(a.javascript, good.javascript);
+    }
+}
+
+TEST(ParseCaptureArguments, RefusesBadValuesOfTheOptionsThatActOnThePage) {
+    const test::TempDir dir;
+    const std::string empty = dir.File("empty.js");
+    test::WriteBytes(empty, "");
+    struct Bad {
+        std::vector<std::string> words;
+        std::string message;  // a part of what the user reads
+    };
+    const std::vector<Bad> cases = {
+        {{"--padding", "10"}, "--padding needs the element, given with --selector"},
+        {{"--selector", "p", "--padding", "-1"}, "--padding needs a whole number"},
+        {{"--selector", "p", "--padding", "1001"}, "--padding needs a whole number"},
+        {{"--selector", "p", "--padding", "1.5"}, "--padding needs a whole number"},
+        {{"--selector", "p", "--padding", "ten"}, "--padding needs a whole number"},
+        {{"--selector", "p", "--padding", ""}, "--padding needs a whole number"},
+        {{"--selector", "p", "--padding"}, "--padding needs a value"},
+        {{"--selector", ""}, "--selector needs a CSS selector"},
+        {{"--selector"}, "--selector needs a value"},
+        {{"--hide", ""}, "--hide needs a CSS selector"},
+        {{"--wait", "-1"}, "--wait needs a number of seconds from 0 to 600"},
+        {{"--wait", "600.5"}, "--wait needs a number of seconds from 0 to 600"},
+        {{"--wait", "2s"}, "--wait needs a number of seconds from 0 to 600"},
+        {{"--wait", "nan"}, "--wait needs a number of seconds from 0 to 600"},
+        {{"--wait", ""}, "--wait needs a number of seconds from 0 to 600"},
+        {{"--wait-for", ""}, "--wait-for needs a JavaScript expression"},
+        {{"--javascript", ""}, "--javascript needs JavaScript code"},
+        {{"--javascript", "@" + dir.File("missing.js")}, "--javascript cannot read the file"},
+        {{"--javascript", "@"}, "--javascript cannot read the file"},
+        {{"--javascript", "@" + dir.Path().string()}, "--javascript cannot read the file"},
+        {{"--javascript", "@" + empty}, "--javascript found no code in the file"},
+    };
+    for (const Bad& bad : cases) {
+        for (const std::vector<std::string>& output :
+             {std::vector<std::string>{"--output", "o.png"}, {"--output-dir", "out"}}) {
+            std::vector<std::string> args = {"a"};
+            args.insert(args.end(), output.begin(), output.end());
+            args.insert(args.end(), bad.words.begin(), bad.words.end());
+            std::string joined;
+            for (const auto& word : args) {
+                joined += word + " ";
+            }
+            SCOPED_TRACE(joined);
+            try {
+                ParseCaptureArguments(args);
+                ADD_FAILURE() << "accepted";
+            } catch (const CaptureUsageError& e) {
+                EXPECT_NE(std::string(e.what()).find(bad.message), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+TEST(CaptureUsage, TellsTheOptionsThatActOnThePageInTheOrderTheyAct) {
+    const std::string usage = CaptureUsage();
+    size_t last = 0;
+    for (const char* word : {"--javascript CODE|@FILE", "--wait-for JS", "--hide CSS",
+                             "--wait SECONDS", "--selector CSS", "--padding PX"}) {
+        const size_t at = usage.find(word);
+        ASSERT_NE(at, std::string::npos) << word << "\n" << usage;
+        EXPECT_GT(at, last) << word;
+        last = at;
+    }
+}
+
 TEST(ParseCaptureArguments, RefusesUsageMistakes) {
     const std::vector<std::vector<std::string>> cases = {
         {},
