@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "files/FileText.h"
+
 namespace orbisk::cli {
 
 namespace {
@@ -47,22 +49,7 @@ std::string BatchRecord::Path() const {
 
 std::string BatchRecord::RecordText() const {
     // The record was no link when it was opened for adding lines, but may have become one since.
-    const int fd = ::open(Path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    std::string text;
-    if (fd < 0) {
-        return text;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text.append(buffer, size_t(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(fd);
-    return text;
+    return files::ReadFileNotFollowingLinks(Path());
 }
 
 void BatchRecord::ReadEarlierBatches() {

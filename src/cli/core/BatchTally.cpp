@@ -4,6 +4,18 @@
 
 namespace orbisk::cli {
 
+const char* BatchTally::Word(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Written:
+            return "written";
+        case Outcome::Skipped:
+            return "skipped";
+        case Outcome::Failed:
+            return "failed";
+    }
+    return "failed";
+}
+
 void BatchTally::Count(Outcome outcome) {
     switch (outcome) {
         case Outcome::Written:

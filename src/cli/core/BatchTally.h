@@ -8,6 +8,8 @@ namespace orbisk::cli {
 class BatchTally {
 public:
     enum class Outcome { Written, Skipped, Failed };
+    // "written", "skipped" or "failed", as the JSON lines and the gallery name it.
+    static const char* Word(Outcome outcome);
 
     static constexpr int kAllWritten = 0;
     static constexpr int kSomeFailed = 3;

@@ -26,19 +26,6 @@ int StatusRank(BatchTally::Outcome outcome) {
     return 0;
 }
 
-// The entry's status as its word and as its class.
-const char* StatusWord(BatchTally::Outcome outcome) {
-    switch (outcome) {
-        case BatchTally::Outcome::Written:
-            return "written";
-        case BatchTally::Outcome::Skipped:
-            return "skipped";
-        case BatchTally::Outcome::Failed:
-            return "failed";
-    }
-    return "failed";
-}
-
 std::string Folded(const std::string& text) {
     std::string folded = text;
     std::transform(folded.begin(), folded.end(), folded.begin(),
@@ -126,7 +113,7 @@ std::string Picture(const GalleryEntry& entry) {
 }
 
 std::string EntryHtml(const GalleryEntry& entry, int order, int titleRank, int statusRank) {
-    std::string html = "<article class=\"entry " + std::string(StatusWord(entry.outcome)) +
+    std::string html = "<article class=\"entry " + std::string(BatchTally::Word(entry.outcome)) +
                        "\" style=\"--order:" + std::to_string(order) +
                        ";--title:" + std::to_string(titleRank) +
                        ";--status:" + std::to_string(statusRank) + "\">\n";
@@ -135,8 +122,8 @@ std::string EntryHtml(const GalleryEntry& entry, int order, int titleRank, int s
             (entry.title.empty() ? std::string("<span class=\"untitled\">(no title)</span>")
                                  : Isolated(entry.title)) +
             "</h2>\n";
-    html += "<p><span class=\"status\">" + std::string(StatusWord(entry.outcome)) + "</span> #" +
-            std::to_string(entry.position + 1) + " in the list</p>\n";
+    html += "<p><span class=\"status\">" + std::string(BatchTally::Word(entry.outcome)) +
+            "</span> #" + std::to_string(entry.position + 1) + " in the list</p>\n";
     const std::string address = AddressWithoutPassword(entry.address);
     const std::string link = AddressWithoutPassword(entry.link);
     html +=

@@ -12,6 +12,7 @@
 
 #include "cli/core/JsonLine.h"
 #include "files/AtomicFileWriter.h"
+#include "files/FileText.h"
 
 namespace orbisk::cli {
 
@@ -242,25 +243,6 @@ std::optional<GalleryEntry> EntryOf(std::string_view line) {
     return entry;
 }
 
-std::string ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    std::string text;
-    if (fd < 0) {
-        return text;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text.append(buffer, size_t(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
 }  // namespace
 
 std::string GalleryRecordLine(const GalleryEntry& entry) {
@@ -310,7 +292,7 @@ GalleryRecords::GalleryRecords(const std::string& thumbnails, const std::string&
                                  "write into another folder)");
     }
     std::string kept;
-    for (GalleryEntry& entry : ReadGalleryRecords(ReadWhole(Path()))) {
+    for (GalleryEntry& entry : ReadGalleryRecords(files::ReadFileNotFollowingLinks(Path()))) {
         std::error_code error;
         if (std::filesystem::is_regular_file(pictureFolder + entry.file, error)) {
             kept += GalleryRecordLine(entry);

@@ -6,18 +6,6 @@ namespace orbisk::cli {
 
 namespace {
 
-const char* OutcomeWord(BatchTally::Outcome outcome) {
-    switch (outcome) {
-        case BatchTally::Outcome::Written:
-            return "written";
-        case BatchTally::Outcome::Skipped:
-            return "skipped";
-        case BatchTally::Outcome::Failed:
-            return "failed";
-    }
-    return "failed";
-}
-
 void TextOrNull(JsonLine& line, std::string_view key, const std::string& value) {
     if (value.empty()) {
         line.Null(key);
@@ -38,7 +26,7 @@ void IntegerOrNull(JsonLine& line, std::string_view key, int64_t value, bool kno
 
 std::string PageReport::JsonText() const {
     JsonLine line;
-    line.String("address", address).String("status", OutcomeWord(outcome));
+    line.String("address", address).String("status", BatchTally::Word(outcome));
     TextOrNull(line, "file", file);
     const bool measured = width > 0 && height > 0;
     IntegerOrNull(line, "width", width, measured);
