@@ -308,5 +308,33 @@ TEST_F(PageShapes, TheBodyMarginAndPlacedElementsStandWhereTheWindowShowsThem) {
     capture.RestorePageStyle();
 }
 
+// A side menu kept out of the window (left: -310px) slides in whenever its left changes, as its
+// transition says: placing it where it stands must not set that off, or the capture shows it
+// open over the page.
+TEST_F(PageShapes, AFixedElementWithATransitionStaysWhereTheWindowShowsIt) {
+    std::string paragraphs;
+    for (int i = 0; i < 100; ++i) {
+        paragraphs += "<p>Paragraph " + std::to_string(i) + "</p>";
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        Load("/drawer.html",
+             QByteArray::fromStdString(Document(
+                 "Drawer",
+                 "body{margin:0}p{margin:0 0 0 400px}"
+                 "#drawer{position:fixed;top:0;left:-310px;width:300px;height:100%;"
+                 "background:#ff0000;transition:left 400ms ease}"
+                 "#bar{position:sticky;top:0;height:20px;background:#0000ff;transition:top 400ms}",
+                 "<div id=\"bar\"></div>" + paragraphs + "<div id=\"drawer\"></div>"))));
+    const int scrollHeight = ScrollHeight();
+
+    WholePageCapture capture(Browser());
+    const CapturedPage page = capture.CaptureWholePage();
+    std::vector<PixelRun> expected;
+    AddRun(expected, 0, 20, 0x0000ff);
+    AddRun(expected, 20, scrollHeight, 0xffffff);
+    EXPECT_EQ(Column(page.Image(), 10), expected);
+    capture.RestorePageStyle();
+}
+
 }  // namespace
 }  // namespace orbisk::test

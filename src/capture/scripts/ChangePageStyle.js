@@ -10,7 +10,8 @@
 //   application's shell) has that element opened out to its whole content: it and the boxes
 //   around it grow by what it held out of sight.
 // - Elements fixed to the window are placed where they stand with the page at its top, and
-//   sticky ones where they stand in the page, so that the capture shows each once. On a page that
+//   sticky ones where they stand in the page, so that the capture shows each once; their
+//   transitions are held, so that placing them sets none off. On a page that
 //   scrolls, only the elements its style sheets may place are looked at, which is far quicker
 //   than every element of a long page.
 // - The layout is noted (notes.every: of every element), so that KeepLayout can hold the page to
@@ -205,7 +206,16 @@ notes => {
     const inner = ([element]) => placing.some(([other]) => other !== element && other.contains(element));
     const place = group => {
         const places = group.map(([element, position]) => {
-            const values = {position, top: '0px', left: '0px', bottom: 'auto', right: 'auto'};
+            // Without its transitions: an element kept out of the window (a side menu at a
+            // negative left) would otherwise slide in as its offsets change.
+            const values = {
+                position,
+                top: '0px',
+                left: '0px',
+                bottom: 'auto',
+                right: 'auto',
+                'transition-property': 'none'
+            };
             if (position === 'absolute') {
                 Object.assign(values, fixedSize(element.offsetHeight), {
                     'width': element.offsetWidth + 'px',
