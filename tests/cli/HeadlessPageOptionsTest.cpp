@@ -298,13 +298,14 @@ TEST_F(HeadlessPageOptions, HiddenElementsAreMissingFromThePictureThoseAddedLate
 }
 
 TEST_F(HeadlessPageOptions, WaitsAndScriptsChangeWhatIsDrawn) {
-    // The page turns from the first colour to the second two and a half seconds after it loaded.
+    // The page turns from the first colour to the second six seconds after it loaded: long
+    // enough that a capture without a wait is drawn before, even on a busy machine.
     const std::string page =
         Serve("/late.html",
               Html("<div id=\"colour\" style=\"height:500px;background:" + Css(kFirstColour) +
                    "\"></div><script>addEventListener('load', () => setTimeout(() => { "
                    "document.getElementById('colour').style.background = '" +
-                   Css(kSecondColour) + "'; window.ready = true; }, 2500));</script>"));
+                   Css(kSecondColour) + "'; window.ready = true; }, 6000));</script>"));
     const std::string script = dir_.File("paint.js");
     WriteBytes(script,
                "// paints the block\ndocument.getElementById('colour').style.background = '" +
@@ -316,9 +317,9 @@ TEST_F(HeadlessPageOptions, WaitsAndScriptsChangeWhatIsDrawn) {
     };
     const std::vector<Case> cases = {
         {"as loaded", {}, kFirstColour},
-        {"after --wait", {"--wait", "3.5"}, kSecondColour},
+        {"after --wait", {"--wait", "7"}, kSecondColour},
         // The wait comes on top of the page's time.
-        {"after --wait longer than --timeout", {"--wait", "3.5", "--timeout", "2"}, kSecondColour},
+        {"after --wait longer than --timeout", {"--wait", "7", "--timeout", "2"}, kSecondColour},
         {"after --wait-for", {"--wait-for", "window.ready === true"}, kSecondColour},
         {"changed by a script",
          {"--javascript",
