@@ -2,9 +2,7 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <limits>
-#include <system_error>
 
 namespace orbisk::capture {
 
@@ -13,9 +11,6 @@ namespace {
 // The huge page size of x86-64 and of most 64-bit ARM systems; elsewhere the memory is merely
 // aligned more than it needs.
 constexpr size_t kHugePage = size_t(2) << 20;
-// Small enough that the drawing rarely waits on a step under way, large enough that the steps
-// cost nothing beside the clearing.
-constexpr size_t kMapAheadStep = 8 * kHugePage;
 
 }  // namespace
 
@@ -39,30 +34,10 @@ std::unique_ptr<PageMemory> PageMemory::Allocate(size_t bytes) {
 }
 
 PageMemory::PageMemory(void* mapping, size_t mappingSize, uint8_t* data, size_t size)
-    : mapping_(mapping), mappingSize_(mappingSize), data_(data), size_(size) {
-    try {
-        mapAhead_ = std::make_unique<imaging::WorkerThread>([this] { MapAhead(); });
-    } catch (const std::system_error&) {
-        // Without the thread the pages are handed out as they are first written.
-    }
-}
+    : mapping_(mapping), mappingSize_(mappingSize), data_(data), size_(size) {}
 
 PageMemory::~PageMemory() {
-    released_ = true;
-    mapAhead_.reset();
     ::munmap(mapping_, mappingSize_);
-}
-
-void PageMemory::MapAhead() {
-    for (size_t offset = 0; offset < size_ && !released_; offset += kMapAheadStep) {
-        // Maps the pages as a write would, without writing: the drawing may already have
-        // reached them. A system without the request, or without room, leaves them to the
-        // drawing's own faults.
-        if (::madvise(data_ + offset, std::min(kMapAheadStep, size_ - offset),
-                      MADV_POPULATE_WRITE) != 0) {
-            return;
-        }
-    }
 }
 
 }  // namespace orbisk::capture

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 namespace orbisk::capture {
 namespace {
@@ -23,24 +21,6 @@ TEST(PageMemory, GivesWritableMemoryStartingOnAHugePage) {
         EXPECT_EQ(memory->Data()[0], 0xab);
         EXPECT_EQ(memory->Data()[bytes - 1], 0xab);
     }
-}
-
-// The pages are mapped ahead of the drawing on a thread of their own while the drawing may
-// already be writing them: nothing written may be lost to it.
-TEST(PageMemory, KeepsWhatIsWrittenWhileItsPagesAreMappedAhead) {
-    const size_t bytes = 48 * kHugePage + 4096;
-    const auto memory = PageMemory::Allocate(bytes);
-    ASSERT_NE(memory, nullptr);
-    for (size_t offset = 0; offset < bytes; offset += 4096) {
-        memory->Data()[offset] = uint8_t(offset / 4096 + 1);
-    }
-    // Long enough for the mapping ahead to have gone over every page.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    size_t lost = 0;
-    for (size_t offset = 0; offset < bytes; offset += 4096) {
-        lost += memory->Data()[offset] != uint8_t(offset / 4096 + 1);
-    }
-    EXPECT_EQ(lost, 0u);
 }
 
 // The caller tells the user there is not enough memory; nothing may throw or abort here.
