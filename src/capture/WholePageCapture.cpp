@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QPixmap>
 #include <QWebEngineView>
 #include <algorithm>
@@ -664,7 +665,13 @@ void WholePageCapture::DrawShowingMarker(QImage& rows, const QSize& viewSize, qu
                 Script().Start(CaptureScript("ShowBand.js"), *nextBand);
                 nextBand = nullptr;
             }
-            view->render(&rows, QPoint(), QRegion(band));
+            // Copied as they are: the rows may hold an earlier try at this band, and a copy
+            // costs less than blending the view's opaque frame over them.
+            {
+                QPainter painter(&rows);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                view->render(&painter, QPoint(), QRegion(band));
+            }
             if (ShowsMarker(view->grab(corner).toImage(), colour)) {
                 return;
             }
