@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include <cstdlib>
 #include <iostream>
 #include <string_view>
 
@@ -68,7 +69,13 @@ int main(int argc, char* argv[]) {
         PrepareBrowserEngine();
         orbisk::cli::PrepareCaptureEngine(*arguments);
         QApplication app(argc, argv);
-        return orbisk::cli::RunCaptureCommand(*arguments, std::cout, std::cerr);
+        const int status = orbisk::cli::RunCaptureCommand(*arguments, std::cout, std::cerr);
+        // Every file is written and closed, and the profile keeps nothing on disk: the engine's
+        // own shutdown would only add to the command's time. Its page processes end when they
+        // lose this one.
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(status);
     }
     if (first == "--version") {
         std::cout << "orbisk " << kOrbiskVersion << "\n";
