@@ -32,6 +32,13 @@ capture::CaptureError Failure(const std::string& english) {
     return capture::CaptureError("ページの準備ができませんでした。", english);
 }
 
+// A wait of the user's that used up the page's time: the capture's time ran out, as it does for
+// a page that stops answering.
+capture::CaptureError OutOfTime(const std::string& english) {
+    return capture::CaptureError("ページの準備ができませんでした。", english,
+                                 capture::CaptureError::Kind::OutOfTime);
+}
+
 std::string Text(const QVariant& value) {
     return value.toString().toStdString();
 }
@@ -95,15 +102,18 @@ void PagePreparation::RunJavascript() {
     const QString key = "orbiskCode" + QUuid::createUuid().toString(QUuid::Id128);
     QVariantMap answer =
         RunInPage(WithUserFunction("RunCode.js", function), QJsonObject{{"key", key}});
+    const auto unsettled = [this] {
+        std::ostringstream text;
+        text << "the promise of the --javascript code did not settle within "
+             << arguments_.timeoutSeconds << " seconds";
+        return OutOfTime(text.str());
+    };
     while (answer.value("pending").toBool() && !answer.contains("error")) {
         if (TimeLeftMs() < kPollMs) {
-            std::ostringstream text;
-            text << "the promise of the --javascript code did not settle within "
-                 << arguments_.timeoutSeconds << " seconds";
-            throw Failure(text.str());
+            throw unsettled();
         }
         Pause(kPollMs);
-        answer = RunInPage(PreparationScript("CodeSettled.js"), key);
+        answer = Poll(PreparationScript("CodeSettled.js"), key, unsettled);
     }
     if (answer.contains("error")) {
         throw Failure("the --javascript code failed: " + Text(answer.value("error")));
@@ -116,8 +126,14 @@ void PagePreparation::WaitForExpression() {
     }
     const QString check = WithUserFunction(
         "ExpressionTrue.js", UserFunction("--wait-for", arguments_.waitFor, Form::Plain));
-    for (;;) {
-        const QVariantMap answer = RunInPage(check, {});
+    const auto neverTrue = [this] {
+        std::ostringstream text;
+        text << "the --wait-for expression did not become true within " << arguments_.timeoutSeconds
+             << " seconds: " << arguments_.waitFor;
+        return OutOfTime(text.str());
+    };
+    for (bool first = true;; first = false) {
+        const QVariantMap answer = first ? RunInPage(check, {}) : Poll(check, {}, neverTrue);
         if (answer.contains("error")) {
             throw Failure("the --wait-for expression failed: " + Text(answer.value("error")));
         }
@@ -125,10 +141,7 @@ void PagePreparation::WaitForExpression() {
             return;
         }
         if (TimeLeftMs() < kPollMs) {
-            std::ostringstream text;
-            text << "the --wait-for expression did not become true within "
-                 << arguments_.timeoutSeconds << " seconds: " << arguments_.waitFor;
-            throw Failure(text.str());
+            throw neverTrue();
         }
         Pause(kPollMs);
     }
@@ -199,6 +212,20 @@ QVariantMap PagePreparation::RunInPage(const QString& script, const QJsonValue& 
     return browser::PageScript(web_.Page(), browser::PageScript::World::Page, deadline_)
         .Run(script, argument)
         .toMap();
+}
+
+QVariantMap PagePreparation::Poll(const QString& script, const QJsonValue& argument,
+                                  const std::function<capture::CaptureError()>& expired) {
+    try {
+        return RunInPage(script, argument);
+    } catch (const browser::PageScriptError& error) {
+        // The time left ran out while the page was being asked again: what was waited for did
+        // not come in time, which is what the user is told.
+        if (error.kind() == browser::PageScriptError::Kind::OutOfTime) {
+            throw expired();
+        }
+        throw;
+    }
 }
 
 QVariantMap PagePreparation::RunInProgram(const QString& script, const QJsonValue& argument) {

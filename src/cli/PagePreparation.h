@@ -6,8 +6,10 @@
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <string>
 
+#include "capture/core/CaptureError.h"
 #include "cli/core/CaptureArguments.h"
 
 class BrowserView;
@@ -49,6 +51,9 @@ private:
     QRect ElementArea(const QSize& document);
     // The map a script of the page's own world gives back.
     QVariantMap RunInPage(const QString& script, const QJsonValue& argument);
+    // RunInPage for a poll of a wait: the error expired gives when the time runs out first.
+    QVariantMap Poll(const QString& script, const QJsonValue& argument,
+                     const std::function<capture::CaptureError()>& expired);
     QVariantMap RunInProgram(const QString& script, const QJsonValue& argument);
     qint64 TimeLeftMs() const;
     // Turns the event loop for ms, or as much of it as the deadline leaves.
