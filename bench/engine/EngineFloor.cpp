@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,12 +18,11 @@
 namespace {
 
 bool IsBlank(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] != reinterpret_cast<const QRgb*>(image.constScanLine(0))[0]) {
-                return false;
-            }
+        if (std::any_of(row, row + image.width(), [first](QRgb pixel) { return pixel != first; })) {
+            return false;
         }
     }
     return true;
