@@ -19,6 +19,8 @@
 #include "files/FileError.h"
 #include "files/PathForMessage.h"
 #include "files/TemporaryFiles.h"
+#include "files/TemporaryName.h"
+#include "files/WritingJournal.h"
 
 namespace orbisk::files {
 
@@ -28,9 +30,6 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // Another writer would have to guess the same random names this many times in a row.
 constexpr int kMaxNameAttempts = 100;
-constexpr size_t kSuffixLength = 6;
-// The longest file name, in bytes, that Linux file systems take.
-constexpr size_t kMaxFileNameBytes = 255;
 
 FileError SystemError(const std::string& what, const std::string& path, int error) {
     return FileError(what + " " + PathForMessage(path) + ": " + std::strerror(error), error);
@@ -54,30 +53,6 @@ std::filesystem::path FollowLinks(const std::string& target) {
     throw SystemError("Cannot create", target, ELOOP);
 }
 
-std::string RandomSuffix() {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 engine{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
-    std::string suffix(kSuffixLength, '0');
-    for (char& letter : suffix) {
-        letter = kLetters[pick(engine)];
-    }
-    return suffix;
-}
-
-// The target's name as the temporary name carries it: hidden, and short enough that the dots and
-// the suffix around it keep the whole within the file system's limit even when the target's name
-// is at that limit. The cut falls between UTF-8 characters.
-std::string TemporaryStem(const std::string& targetName) {
-    size_t length = std::min(targetName.size(), kMaxFileNameBytes - 2 - kSuffixLength);
-    while (length > 0 && length < targetName.size() &&
-           (static_cast<unsigned char>(targetName[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return "." + targetName.substr(0, length) + ".";
-}
-
 // Locks the new file for as long as it is open, which tells a batch cleaning the folder that a
 // live writer holds it. False when such a batch removed the file before the lock was on.
 bool HoldAsOwn(int fd) {
@@ -91,39 +66,6 @@ bool HoldAsOwn(int fd) {
     return ::fstat(fd, &file) != 0 || file.st_nlink > 0;
 }
 
-// The target's name as a temporary name carries it, "." + name + "." + suffix; empty for a name
-// no writer gives.
-std::string TargetOfTemporaryName(const std::string& name) {
-    const size_t tail = 1 + kSuffixLength;
-    if (name.size() <= 1 + tail || name.front() != '.' || name[name.size() - tail] != '.') {
-        return {};
-    }
-    for (size_t i = name.size() - kSuffixLength; i < name.size(); ++i) {
-        if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) {
-            return {};
-        }
-    }
-    return name.substr(1, name.size() - 1 - tail);
-}
-
-// Removes the folder's file of this name unless a live writer holds it. Once locked, the name is
-// looked up again: its writer may have renamed the file into place just before ending.
-void RemoveUnlessHeld(int folder, const std::string& name) {
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-        ::unlinkat(folder, name.c_str(), 0);
-    }
-    ::close(fd);
-}
-
 // The rename is only durable once the folder is; the file is already in place, so a failure here
 // is not worth reporting.
 void SyncFolder(const std::string& folder) {
@@ -135,9 +77,27 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+// Renames from over to, which must not exist. A file system without renameat2's flag (some network
+// file systems) gets a hard link and the old name's removal, which no more replace a file.
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return -1;
+    }
+    ::unlink(from.c_str());
+    return 0;
+}
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const std::string& target, Link link) : target_(target) {
+AtomicFileWriter::AtomicFileWriter(const std::string& target, Placement placement)
+    : target_(target), placement_(std::move(placement)) {
+    const Link link = placement_.link;
     const std::filesystem::path destination =
         link == Link::WriteThrough ? FollowLinks(target) : std::filesystem::path(target);
     destination_ = destination.string();
@@ -145,7 +105,11 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Link link) : targe
 
     // A link to be replaced is no file of the target's: it has no mode to keep.
     struct stat existing {};
-    if (::lstat(destination_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
+    const bool exists = ::lstat(destination_.c_str(), &existing) == 0;
+    if (exists && link == Link::Keep) {
+        throw SystemError("Cannot write", target, EEXIST);
+    }
+    if (exists && !S_ISLNK(existing.st_mode)) {
         // A device or a pipe cannot be replaced atomically, and renaming over it would destroy
         // it (and leave a plain file under its name, with the device's permissions).
         if (S_ISDIR(existing.st_mode)) {
@@ -170,7 +134,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Link link) : targe
     const std::string prefix =
         (std::filesystem::path(folder_) / TemporaryStem(destination.filename().string())).string();
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        std::string candidate = prefix + RandomSuffix();
+        std::string candidate = prefix + RandomTemporarySuffix();
         // Noted before it exists, so that no signal comes between its creation and the note.
         interruptEntry_ = TemporaryFiles::Add(candidate);
         // Created with 0666 so that the kernel applies the umask: reading the umask would mean
@@ -178,6 +142,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Link link) : targe
         fd_ = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd_ >= 0 && HoldAsOwn(fd_)) {
             tempPath_ = std::move(candidate);
+            NoteInJournal();
             return;
         }
         const int error = fd_ >= 0 ? EEXIST : errno;
@@ -201,6 +166,29 @@ AtomicFileWriter::~AtomicFileWriter() {
         ::close(fd_);
     }
     TemporaryFiles::Remove(interruptEntry_);
+    WritingJournal::NoteGone(journalNote_);
+}
+
+void AtomicFileWriter::NoteInJournal() {
+    journalNote_ = WritingJournal::NoteMade(
+        folder_, std::filesystem::path(tempPath_).filename().string(), fd_);
+}
+
+bool AtomicFileWriter::Rename() {
+    // A signal now would leave the file named without what goes with it, or the reverse.
+    const TemporaryFiles::UninterruptedStep step;
+    if (placement_.beforeNaming) {
+        placement_.beforeNaming();
+    }
+    const int renamed = placement_.link == Link::Keep
+                            ? RenameWithoutReplacing(tempPath_, destination_)
+                            : ::rename(tempPath_.c_str(), destination_.c_str());
+    const int error = errno;
+    if (placement_.afterNaming) {
+        placement_.afterNaming(renamed == 0);
+    }
+    errno = error;
+    return renamed == 0;
 }
 
 void AtomicFileWriter::Commit() {
@@ -221,14 +209,21 @@ void AtomicFileWriter::Commit() {
     const int closed = ::close(fd_);
     const int closeError = errno;
     fd_ = -1;
-    const int renamed = closed == 0 ? ::rename(tempPath_.c_str(), destination_.c_str()) : -1;
-    const int renameError = errno;
-    committed_ = renamed == 0;
+    bool named = false;
+    int renameError = 0;
+    try {
+        named = closed == 0 && Rename();
+        renameError = errno;
+    } catch (...) {
+        ::close(holder);
+        throw;
+    }
+    committed_ = named;
     ::close(holder);
     if (closed != 0) {
         throw SystemError("Cannot write", target_, closeError);
     }
-    if (renamed != 0) {
+    if (!named) {
         throw SystemError("Cannot write", target_, renameError);
     }
     SyncFolder(folder_);
@@ -253,8 +248,9 @@ void AtomicFileWriter::RemoveAbandoned(const std::string& folder,
 }
 
 void AtomicFileWriter::WriteStream(const std::string& target,
-                                   const std::function<void(std::ostream&)>& write, Link link) {
-    AtomicFileWriter file(target, link);
+                                   const std::function<void(std::ostream&)>& write,
+                                   const Placement& placement) {
+    AtomicFileWriter file(target, placement);
     {
         const int fd = ::dup(file.Descriptor());
         if (fd < 0) {

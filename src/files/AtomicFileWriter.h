@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -31,9 +32,28 @@ public:
         // Only itself: a name the program chose in a folder where someone else may have put the
         // link. The link is replaced, and what it names is left alone.
         Replace,
+        // Someone else's, as is anything at the name: a name the program chose free, which
+        // nothing is to replace, a link nor a file. Whatever took the name meanwhile stays, and
+        // the write fails with EEXIST.
+        Keep,
     };
 
-    explicit AtomicFileWriter(const std::string& target, Link link = Link::WriteThrough);
+    // Where the file goes: what a link at the target stands for, and what goes with the file as
+    // it takes its name. Made from a Link alone for most writers.
+    struct Placement {
+        Placement(Link link = Link::WriteThrough) : link(link) {}  // NOLINT: a Link is a Placement
+
+        Link link;
+        // Called on the writing thread once the file is whole and on the disk, just before it
+        // takes its name, with termination signals held off until afterNaming has returned
+        // (TemporaryFiles::UninterruptedStep): what it writes and the file are both on the disk
+        // or, but for a crash, neither. What it raises fails the write and leaves no file.
+        std::function<void()> beforeNaming;
+        // Called after beforeNaming with whether the file then took its name.
+        std::function<void(bool named)> afterNaming;
+    };
+
+    explicit AtomicFileWriter(const std::string& target, Placement placement = {});
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -47,24 +67,32 @@ public:
     // stream failed (a full disk), the error names the target and the system's reason instead.
     static void WriteStream(const std::string& target,
                             const std::function<void(std::ostream&)>& write,
-                            Link link = Link::WriteThrough);
+                            const Placement& placement = {});
 
     // Removes the temporary files that writers ended outright (killed, or on a machine that went
-    // down) left in folder, for the targets whose name isOwnTarget accepts. A file a live writer
-    // holds stays: a writer locks its file from its creation until the file has its name or is
-    // gone. Links and files that cannot be opened stay too.
+    // down) left in folder, for the targets whose name isOwnTarget accepts: for a folder that only
+    // the program writes in (a user's folder keeps a WritingJournal instead, which names the
+    // files to remove). A file a live writer holds stays: a writer locks its file from its
+    // creation until the file has its name or is gone. Links and files that cannot be opened stay
+    // too.
     static void RemoveAbandoned(
         const std::string& folder,
         const std::function<bool(const std::string& targetName)>& isOwnTarget);
 
 private:
+    void NoteInJournal();
+    // Gives the file its name; false, with errno set, when it did not take it.
+    bool Rename();
+
     std::string target_;
+    Placement placement_;
     std::string destination_;
     std::string folder_;
     std::string tempPath_;
     std::optional<mode_t> keptMode_;
     int fd_ = -1;
     int interruptEntry_ = -1;
+    uint64_t journalNote_ = 0;
     bool committed_ = false;
 };
 

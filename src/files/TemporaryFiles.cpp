@@ -23,9 +23,32 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 Entry entries[TemporaryFiles::kCapacity];
 
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The steps under way, and the signal that came meanwhile (0 for none).
+std::atomic<int> stepsUnderWay{0};
+std::atomic<int> signalCame{0};
+std::atomic<bool> ending{false};
+
+[[noreturn]] void UnlinkAndEnd(int signal) {
+    // Only one thread ends the process; another that gets here waits for it.
+    if (!ending.exchange(true)) {
+        TemporaryFiles::UnlinkAll();
+        ::_exit(128 + signal);
+    }
+    for (;;) {
+        ::pause();
+    }
+}
+
 extern "C" void UnlinkAndExit(int signal) {
-    TemporaryFiles::UnlinkAll();
-    ::_exit(128 + signal);
+    int none = 0;
+    signalCame.compare_exchange_strong(none, signal);
+    // The step that is under way ends the process once it is done.
+    if (stepsUnderWay.load() > 0) {
+        return;
+    }
+    UnlinkAndEnd(signalCame.load());
 }
 
 void HandleUnlessIgnored(int signal) {
@@ -70,6 +93,27 @@ void TemporaryFiles::UnlinkAll() noexcept {
         int expected = kHeld;
         if (entry.state.compare_exchange_strong(expected, kClaimed)) {
             ::unlink(entry.path);
+        }
+    }
+}
+
+TemporaryFiles::UninterruptedStep::UninterruptedStep() noexcept {
+    stepsUnderWay.fetch_add(1);
+    // A signal seen before this step began ends the process without it.
+    if (const int signal = signalCame.load(); signal != 0) {
+        if (stepsUnderWay.fetch_sub(1) == 1) {
+            UnlinkAndEnd(signal);
+        }
+        for (;;) {
+            ::pause();
+        }
+    }
+}
+
+TemporaryFiles::UninterruptedStep::~UninterruptedStep() {
+    if (stepsUnderWay.fetch_sub(1) == 1) {
+        if (const int signal = signalCame.load(); signal != 0) {
+            UnlinkAndEnd(signal);
         }
     }
 }

@@ -25,6 +25,18 @@ public:
     // From now on SIGINT, SIGTERM and SIGHUP remove the noted files and end the process with
     // status 128 + the signal's number. A signal the process was started ignoring stays ignored.
     static void UnlinkOnTerminationSignals();
+
+    // A step that such a signal must not cut in two, on any thread: a file taking its name
+    // together with the line that records it. A signal that comes meanwhile ends the process as
+    // soon as every step under way has ended; a step begun once a signal has come waits for the
+    // end instead of running.
+    class UninterruptedStep {
+    public:
+        UninterruptedStep() noexcept;
+        ~UninterruptedStep();
+        UninterruptedStep(const UninterruptedStep&) = delete;
+        UninterruptedStep& operator=(const UninterruptedStep&) = delete;
+    };
 };
 
 }  // namespace orbisk::files

@@ -32,22 +32,22 @@ JpegSizeError::JpegSizeError(int64_t width, int64_t height)
       height_(height) {}
 
 void WriteJpegImage(const Bitmap& image, int quality, const std::string& path,
-                    files::AtomicFileWriter::Link link) {
+                    const files::AtomicFileWriter::Placement& placement) {
     if (!FitsJpeg(image.Width(), image.Height())) {
         throw JpegSizeError(image.Width(), image.Height());
     }
     const int bits = image.BitsPerPixel();
     // 24- and 32-bit pixels go to the encoder as they are; lower depths are widened first.
     if (bits == 24 || bits == 32) {
-        WriteJpegFile(image, quality, path, link);
+        WriteJpegFile(image, quality, path, placement);
         return;
     }
-    WriteJpegFile(BitmapToRgbImage(image)->Pixels(), quality, path, link);
+    WriteJpegFile(BitmapToRgbImage(image)->Pixels(), quality, path, placement);
 }
 
 void WritePalettePng(const Bitmap& image, const std::string& path,
                      const std::function<void(int32_t, int32_t)>& progress,
-                     files::AtomicFileWriter::Link link,
+                     const files::AtomicFileWriter::Placement& placement,
                      std::optional<std::vector<ColorCell>> counted) {
     PngFile png;
     const bool countedBefore = counted && image.BitsPerPixel() > 8;
@@ -60,12 +60,13 @@ void WritePalettePng(const Bitmap& image, const std::string& path,
         png.SetProgress(progress);
     }
     files::AtomicFileWriter::WriteStream(
-        path, [&png](std::ostream& stream) { png.SaveToStream(stream); }, link);
+        path, [&png](std::ostream& stream) { png.SaveToStream(stream); }, placement);
 }
 
-void WriteBmp(const Bitmap& image, const std::string& path, files::AtomicFileWriter::Link link) {
+void WriteBmp(const Bitmap& image, const std::string& path,
+              const files::AtomicFileWriter::Placement& placement) {
     files::AtomicFileWriter::WriteStream(
-        path, [&image](std::ostream& stream) { image.SaveToStream(stream); }, link);
+        path, [&image](std::ostream& stream) { image.SaveToStream(stream); }, placement);
 }
 
 }  // namespace orbisk::imaging

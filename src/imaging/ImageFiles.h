@@ -35,22 +35,20 @@ private:
 // Writes the image, of any depth, as a JPEG at quality. Raises JpegSizeError for an image over
 // the format's size, files::FileError naming the file and the system's reason when it cannot be
 // written; a failed write leaves no file and an existing one unchanged.
-void WriteJpegImage(
-    const Bitmap& image, int quality, const std::string& path,
-    files::AtomicFileWriter::Link link = files::AtomicFileWriter::Link::WriteThrough);
+void WriteJpegImage(const Bitmap& image, int quality, const std::string& path,
+                    const files::AtomicFileWriter::Placement& placement = {});
 
 // Writes the image reduced to 256 colours as an 8-bit palette PNG: no alpha, adaptive row
 // filters, compression level 9. Raises files::FileError as WriteJpegImage does. progress, when
 // given, hears how many rows are written. counted, when given, are the image's colour counts
 // (CountColorCells), made while it was drawn; the image is then not counted again.
-void WritePalettePng(
-    const Bitmap& image, const std::string& path,
-    const std::function<void(int32_t done, int32_t total)>& progress = {},
-    files::AtomicFileWriter::Link link = files::AtomicFileWriter::Link::WriteThrough,
-    std::optional<std::vector<ColorCell>> counted = std::nullopt);
+void WritePalettePng(const Bitmap& image, const std::string& path,
+                     const std::function<void(int32_t done, int32_t total)>& progress = {},
+                     const files::AtomicFileWriter::Placement& placement = {},
+                     std::optional<std::vector<ColorCell>> counted = std::nullopt);
 
 // Writes the image as a BMP file at its own depth; errors as WriteJpegImage.
 void WriteBmp(const Bitmap& image, const std::string& path,
-              files::AtomicFileWriter::Link link = files::AtomicFileWriter::Link::WriteThrough);
+              const files::AtomicFileWriter::Placement& placement = {});
 
 }  // namespace orbisk::imaging

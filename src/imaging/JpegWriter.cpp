@@ -101,7 +101,7 @@ files::FileError WriteError(const std::string& path, const Failure& failure) {
 }  // namespace
 
 void WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path,
-                   files::AtomicFileWriter::Link link) {
+                   const files::AtomicFileWriter::Placement& placement) {
     const int bits = pixels.BitsPerPixel();
     if ((bits != 24 && bits != 32) || pixels.Width() <= 0 || pixels.Height() <= 0 ||
         pixels.Width() > kMaxJpegDimension || pixels.Height() > kMaxJpegDimension || quality < 0 ||
@@ -110,7 +110,7 @@ void WriteJpegFile(const Bitmap& pixels, int quality, const std::string& path,
                                 "a JPEG file needs a 24- or 32-bit image of 1 to 65,500 pixels "
                                 "each way and a quality from 0 to 100"});
     }
-    files::AtomicFileWriter target(path, link);
+    files::AtomicFileWriter target(path, placement);
     // A duplicate, which fclose closes; the writer keeps the file open until Commit().
     const int fd = ::dup(target.Descriptor());
     std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");

@@ -155,6 +155,116 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceLink,
                                          ReplacedLinkCase{"PlantedDanglingLink", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+enum class AtTheName { Nothing, AFile, ALinkToAFile, ADanglingLink };
+
+struct KeptCase {
+    const char* name;
+    AtTheName before;  // when the writer starts
+    AtTheName after;   // put there once it has started
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeepWhatIsThere : public testing::TestWithParam<KeptCase> {};
+
+void Put(AtTheName what, const std::string& target, const std::string& elsewhere) {
+    switch (what) {
+        case AtTheName::Nothing:
+            break;
+        case AtTheName::AFile:
+            WriteBytes(target, "someone else's");
+            break;
+        case AtTheName::ALinkToAFile:
+            WriteBytes(elsewhere, "someone else's");
+            fs::create_symlink(elsewhere, target);
+            break;
+        case AtTheName::ADanglingLink:
+            fs::create_symlink(elsewhere, target);
+            break;
+    }
+}
+
+// A name the program chose free in a folder others write in: whatever takes it, before the
+// writer starts or while it writes, stays as it is, and the write fails with EEXIST leaving no
+// file of its own.
+TEST_P(KeepWhatIsThere, NothingAtTheNameIsReplacedAndTheWriteFailsWithEexist) {
+    const TempDir dir;
+    const std::string target = dir.File("page.png");
+    const std::string elsewhere = dir.File("victim.png");
+    Put(GetParam().before, target, elsewhere);
+    bool named = false;
+    try {
+        AtomicFileWriter writer(target, AtomicFileWriter::Link::Keep);
+        Put(GetParam().after, target, elsewhere);
+        ASSERT_EQ(::write(writer.Descriptor(), "new", 3), 3);
+        writer.Commit();
+        named = true;
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Error(), EEXIST) << e.what();
+    }
+    const bool taken =
+        GetParam().before != AtTheName::Nothing || GetParam().after != AtTheName::Nothing;
+    EXPECT_EQ(named, !taken);
+    if (!taken) {
+        EXPECT_EQ(ReadBytes(target), "new");
+        return;
+    }
+    const AtTheName there =
+        GetParam().before != AtTheName::Nothing ? GetParam().before : GetParam().after;
+    EXPECT_EQ(fs::is_symlink(target), there != AtTheName::AFile);
+    if (there != AtTheName::ADanglingLink) {
+        EXPECT_EQ(ReadBytes(target), "someone else's");
+    }
+    std::vector<std::string> expected = {"page.png"};
+    if (there == AtTheName::ALinkToAFile) {
+        expected.push_back("victim.png");
+    }
+    EXPECT_EQ(Listing(dir), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeepWhatIsThere,
+    testing::Values(KeptCase{"FreeName", AtTheName::Nothing, AtTheName::Nothing},
+                    KeptCase{"FileBefore", AtTheName::AFile, AtTheName::Nothing},
+                    KeptCase{"DanglingLinkBefore", AtTheName::ADanglingLink, AtTheName::Nothing},
+                    KeptCase{"FileMeanwhile", AtTheName::Nothing, AtTheName::AFile},
+                    KeptCase{"LinkMeanwhile", AtTheName::Nothing, AtTheName::ALinkToAFile},
+                    KeptCase{"DanglingLinkMeanwhile", AtTheName::Nothing,
+                             AtTheName::ADanglingLink}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What goes with the file (a batch's record line) is told whether the file took its name; what it
+// raises leaves no file.
+TEST(NamingCompanion, HearsWhetherTheFileTookItsNameAndCanStopIt) {
+    const TempDir dir;
+    std::vector<std::string> heard;
+    AtomicFileWriter::Placement placement(AtomicFileWriter::Link::Keep);
+    placement.beforeNaming = [&] { heard.push_back("before"); };
+    placement.afterNaming = [&](bool named) { heard.push_back(named ? "named" : "not named"); };
+    AtomicFileWriter::WriteStream(
+        dir.File("a.png"), [](std::ostream& out) { out << "a"; }, placement);
+    EXPECT_EQ(heard, (std::vector<std::string>{"before", "named"}));
+
+    heard.clear();
+    {
+        AtomicFileWriter writer(dir.File("b.png"), placement);
+        WriteBytes(dir.File("b.png"), "someone else's");
+        EXPECT_THROW(writer.Commit(), FileError);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"before", "not named"}));
+
+    placement.beforeNaming = [] { throw std::runtime_error("no room for the record's line"); };
+    heard.clear();
+    EXPECT_THROW(AtomicFileWriter::WriteStream(
+                     dir.File("c.png"), [](std::ostream& out) { out << "c"; }, placement),
+                 std::runtime_error);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.png", "b.png"}));
+    EXPECT_EQ(ReadBytes(dir.File("b.png")), "someone else's");
+}
+
 struct ModeCase {
     const char* name;
     mode_t umask;

@@ -108,6 +108,45 @@ TEST(TemporaryFiles, ASignalTheProcessIgnoresStaysIgnored) {
     EXPECT_FALSE(fs::exists(temporary));
 }
 
+// A signal that comes while a file takes its name with its record line ends the process only once
+// both are on the disk: never a file without its line, as a batch that resumes would capture the
+// page again beside it.
+TEST(TemporaryFiles, ASignalWhileAFileTakesItsNameWaitsUntilItHasItsLine) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const TempDir dir;
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            TemporaryFiles::UnlinkOnTerminationSignals();
+            AtomicFileWriter::Placement placement;
+            placement.beforeNaming = [&] {
+                if (::write(pipe[1], "\n", 1) != 1) {
+                    ::_exit(99);
+                }
+                // Long enough for the signal to come before the line is written.
+                ::usleep(300000);
+                WriteBytes(dir.File("record"), "line");
+            };
+            AtomicFileWriter::WriteStream(
+                dir.File("page.png"), [](std::ostream& out) { out << "picture"; }, placement);
+            ::_exit(0);
+        }
+        ::close(pipe[1]);
+        ASSERT_EQ(ReadLine(pipe[0]), "");
+        ::close(pipe[0]);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(ReadBytes(dir.File("record")), "line");
+        EXPECT_EQ(ReadBytes(dir.File("page.png")), "picture");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+    }
+}
+
 // The temporary file of a writer started on target, in a child process left running.
 std::string StartedWriter(const std::string& target, pid_t* child) {
     int pipe[2];

@@ -32,21 +32,21 @@ void CheckCaptureCanBeWritten(const std::string& path) {
 
 void WriteCaptureFile(const Bitmap& capture, CaptureFormat format, const std::string& path,
                       const std::function<void(int32_t, int32_t)>& progress,
-                      AtomicFileWriter::Link link,
+                      const AtomicFileWriter::Placement& placement,
                       std::optional<std::vector<imaging::ColorCell>> counted) {
     switch (format) {
         case CaptureFormat::Bmp:
-            imaging::WriteBmp(capture, path, link);
+            imaging::WriteBmp(capture, path, placement);
             break;
         case CaptureFormat::Jpeg:
             if (const auto error =
                     FormatSizeError(CaptureFormat::Jpeg, capture.Width(), capture.Height())) {
                 throw *error;
             }
-            imaging::WriteJpegImage(capture, imaging::kJpegQuality, path, link);
+            imaging::WriteJpegImage(capture, imaging::kJpegQuality, path, placement);
             break;
         case CaptureFormat::Png:
-            imaging::WritePalettePng(capture, path, progress, link, std::move(counted));
+            imaging::WritePalettePng(capture, path, progress, placement, std::move(counted));
             break;
         default:
             throw std::logic_error("no file format to write");

@@ -20,13 +20,13 @@ namespace orbisk::capture {
 // writer of each format. Raises files::FileError naming the file and the system's reason, and
 // FormatSizeError's CaptureError for a JPEG over the format's size; a failed write leaves no file
 // behind and an existing file unchanged. progress, when given, hears how many rows of the PNG are
-// written. link says what a path that is a symbolic link stands for. counted, when given, are the
+// written. placement says what a path that is a symbolic link stands for, and what goes with the
+// file as it takes its name. counted, when given, are the
 // capture's colour counts made while it was drawn, which a PNG then need not make again.
-void WriteCaptureFile(
-    const imaging::Bitmap& capture, CaptureFormat format, const std::string& path,
-    const std::function<void(int32_t done, int32_t total)>& progress = {},
-    files::AtomicFileWriter::Link link = files::AtomicFileWriter::Link::WriteThrough,
-    std::optional<std::vector<imaging::ColorCell>> counted = std::nullopt);
+void WriteCaptureFile(const imaging::Bitmap& capture, CaptureFormat format, const std::string& path,
+                      const std::function<void(int32_t done, int32_t total)>& progress = {},
+                      const files::AtomicFileWriter::Placement& placement = {},
+                      std::optional<std::vector<imaging::ColorCell>> counted = std::nullopt);
 
 // The format's own limit on the size of an image (a JPEG file is at most 65,500 pixels wide and
 // tall), as the message for a capture over it.
