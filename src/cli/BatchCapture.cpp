@@ -23,6 +23,8 @@
 #include "cli/core/OwnStandardError.h"
 #include "cli/core/Watchdog.h"
 #include "files/AtomicFileWriter.h"
+#include "files/FileError.h"
+#include "files/WritingJournal.h"
 #include "imaging/UsableCores.h"
 
 namespace orbisk::cli {
@@ -31,6 +33,9 @@ namespace {
 
 constexpr int kMaxJobs = 64;
 constexpr int kUsageStatus = 2;
+// A name taken by another file between its choice and the file's naming is rare; taken again and
+// again, something is making files of the same names on purpose.
+constexpr int kNamingAttempts = 3;
 
 int DefaultJobs() {
     return std::clamp(int(imaging::UsableCores()), 1, kMaxJobs);
@@ -46,10 +51,15 @@ struct BatchCapture::Job {
     QElapsedTimer clock;
     PageReport report;
     GalleryPicture gallery;  // --gallery
+    std::string nameStem;    // the name its file is given, before its number and extension
+    int namingAttempts = 0;
 };
 
 struct BatchCapture::Written {
     std::string error;  // empty once the file is complete
+    // Why it failed, when that tells the batch something.
+    bool nameTaken = false;   // a file took the name since it was chosen
+    bool outOfSpace = false;  // the disk is full
     int64_t bytes = -1;
     // --gallery
     GalleryThumbnail thumbnail;
@@ -85,7 +95,7 @@ BatchCapture::~BatchCapture() {
 int BatchCapture::Run() {
     clock_.start();
     Fill();
-    if (!listEnded_ || !running_.empty()) {
+    if ((!listEnded_ && stopReason_.empty()) || !running_.empty()) {
         loop_.exec();
     }
     if (progress_) {
@@ -96,6 +106,10 @@ int BatchCapture::Run() {
         gallery_->Finish(seconds);
     }
     report_.Line(tally_.Summary(seconds) + ShardNote());
+    if (!stopReason_.empty()) {
+        report_.Line(stopReason_);
+        return BatchTally::kSomeFailed;
+    }
     return tally_.ExitStatus();
 }
 
@@ -113,7 +127,7 @@ void BatchCapture::ShowIn(Gallery& gallery) {
 
 void BatchCapture::Fill() {
     std::string address;
-    while (!listEnded_ && int(running_.size()) < jobs_) {
+    while (!listEnded_ && stopReason_.empty() && int(running_.size()) < jobs_) {
         const AddressFeed::State state = feed_->Take(address);
         if (state == AddressFeed::State::Waiting) {
             break;  // the feed calls again once the address comes
@@ -124,7 +138,7 @@ void BatchCapture::Fill() {
             Begin(address);
         }
     }
-    if (listEnded_ && running_.empty()) {
+    if ((listEnded_ || !stopReason_.empty()) && running_.empty()) {
         loop_.quit();
     }
 }
@@ -224,9 +238,9 @@ void BatchCapture::CaptureJob(Job* job) {
     job->gallery.title = title;
     job->report.width = shot.page.Image().width();
     job->report.height = shot.page.Image().height();
-    const std::string fileName =
-        names_.Hold(capture::BatchCaptureName(arguments_.fixedPrefix, title, job->report.address,
-                                              capture::LocalTimeNow(), arguments_.format));
+    job->nameStem = capture::BatchCaptureName(arguments_.fixedPrefix, title, job->report.address,
+                                              capture::LocalTimeNow(), arguments_.format);
+    const std::string fileName = names_.Hold(job->nameStem);
     StartWriting(job, std::make_shared<capture::CapturedPage>(std::move(shot.page)), fileName);
 }
 
@@ -235,49 +249,62 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<capture::CapturedPage>
     const std::string path = folder_ + fileName;
     const capture::CaptureFormat format = arguments_.format;
     const Gallery* gallery = gallery_;
-    QThreadPool::globalInstance()->start(
-        [this, job, page = std::move(page), path, fileName, format, gallery]() mutable {
-            Written written;
-            written.error = EnglishFailureOf([&] {
-                // A link at the name, planted since it was chosen, is replaced, not followed.
-                const auto link = files::AtomicFileWriter::Link::Replace;
-                capture::WriteCaptureFile(page->AsBitmap(), format, path, {}, link,
-                                          page->ColourCounts());
-                std::error_code error;
-                const auto bytes = std::filesystem::file_size(path, error);
-                written.bytes = error ? -1 : int64_t(bytes);
-            });
-            if (gallery != nullptr && written.error.empty()) {
-                written.thumbnail =
-                    gallery->MakeThumbnail(page->AsBitmap(), fileName, written.thumbnailFailure);
+    BatchRecord* record = &record_;
+    const std::string address = job->report.address;
+    QThreadPool::globalInstance()->start([this, job, page = std::move(page), path, fileName, format,
+                                          gallery, record, address]() mutable {
+        Written written;
+        try {
+            // Nothing at the name is replaced, a link planted since it was chosen nor a file; and
+            // the file takes its name with its line in the record, so that a batch that resumes
+            // neither misses it nor captures it again beside it.
+            files::AtomicFileWriter::Placement placement(files::AtomicFileWriter::Link::Keep);
+            placement.beforeNaming = [&] { record->BeginAdding(fileName, address); };
+            placement.afterNaming = [&](bool named) { record->EndAdding(named); };
+            capture::WriteCaptureFile(page->AsBitmap(), format, path, {}, placement,
+                                      page->ColourCounts());
+            std::error_code error;
+            const auto bytes = std::filesystem::file_size(path, error);
+            written.bytes = error ? -1 : int64_t(bytes);
+        } catch (const std::exception& e) {
+            written.error = capture::EnglishMessage(e);
+            if (const auto* file = dynamic_cast<const files::FileError*>(&e)) {
+                written.nameTaken = file->Error() == EEXIST;
+                written.outOfSpace = file->Error() == ENOSPC || file->Error() == EDQUOT;
             }
-            // The pixels go as soon as they are written, not when the batch hears of it.
+        }
+        if (gallery != nullptr && written.error.empty()) {
+            written.thumbnail =
+                gallery->MakeThumbnail(page->AsBitmap(), fileName, written.thumbnailFailure);
+        }
+        // The pixels go as soon as they are written, not when the batch hears of it; a page
+        // whose name was taken meanwhile is written again under another.
+        if (!written.nameTaken) {
             page.reset();
-            QMetaObject::invokeMethod(
-                this,
-                [this, job, written, fileName] {
-                    names_.Release(fileName);
-                    WritingEnded(job, written, fileName);
-                },
-                Qt::QueuedConnection);
-        });
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, written, fileName, page] {
+                names_.Release(fileName);
+                WritingEnded(job, written, fileName, page);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void BatchCapture::WritingEnded(Job* job, const Written& written, const std::string& fileName) {
+void BatchCapture::WritingEnded(Job* job, const Written& written, const std::string& fileName,
+                                std::shared_ptr<capture::CapturedPage> page) {
+    if (written.nameTaken && page && ++job->namingAttempts < kNamingAttempts) {
+        StartWriting(job, std::move(page), names_.Hold(job->nameStem));
+        return;
+    }
     job->report.error = written.error;
     job->gallery.thumbnail = written.thumbnail;
     job->gallery.thumbnailFailure = written.thumbnailFailure;
-    if (job->report.error.empty()) {
-        try {
-            record_.Add(fileName, job->report.address);
-        } catch (const std::runtime_error& e) {
-            // A file the record does not name is captured again by a batch that resumes, and
-            // kept beside its copy under another name; the page is written once both are on disk.
-            std::error_code error;
-            std::filesystem::remove(folder_ + fileName, error);
-            job->report.error =
-                e.what() + ("; " + fileName) + (error ? " stays in the folder" : " was removed");
-        }
+    if (written.outOfSpace && stopReason_.empty()) {
+        stopReason_ = "stopped: no space left on device in " + arguments_.outputDir +
+                      "; the addresses after those begun were not captured (make room, then run "
+                      "the batch again with --skip-existing)";
     }
     if (job->report.error.empty()) {
         job->report.outcome = BatchTally::Outcome::Written;
@@ -344,6 +371,14 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         }
         list = &file;
     }
+    // First, so that a second batch into the folder is refused before it touches anything.
+    std::unique_ptr<files::WritingJournal> journal;
+    if (const std::string failure =
+            EnglishFailureOf([&] { journal = std::make_unique<files::WritingJournal>(folder); });
+        !failure.empty()) {
+        report.Line(failure);
+        return kUsageStatus;
+    }
     std::unique_ptr<Gallery> gallery;
     if (arguments.gallery) {
         if (const std::string failure =
@@ -360,9 +395,9 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         report.Line(failure);
         return kUsageStatus;
     }
-    // A batch ended outright while it wrote (kill -9) left its half-written files behind, hidden.
-    files::AtomicFileWriter::RemoveAbandoned(
-        folder, [](const std::string& target) { return capture::HasCaptureExtension(target); });
+    // A batch ended outright while it wrote (kill -9) left its half-written files behind, hidden,
+    // and their names in the list.
+    journal->RemoveAbandoned();
     if (arguments.skipExisting) {
         record->ReadEarlierBatches();
     }

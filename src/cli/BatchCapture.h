@@ -67,7 +67,8 @@ private:
     void CaptureJob(Job* job);
     void StartWriting(Job* job, std::shared_ptr<capture::CapturedPage> page,
                       const std::string& fileName);
-    void WritingEnded(Job* job, const Written& written, const std::string& fileName);
+    void WritingEnded(Job* job, const Written& written, const std::string& fileName,
+                      std::shared_ptr<capture::CapturedPage> page);
     void Report(PageReport report, const GalleryPicture& picture);
     // Reports the page and gives its place to the next address.
     void Finish(Job* job);
@@ -89,6 +90,8 @@ private:
     std::deque<Job*> loaded_;  // waiting to be captured, in the order they loaded
     bool capturing_ = false;
     bool listEnded_ = false;
+    // Why the batch begins no more pages (a full disk), for its last line; empty while it goes on.
+    std::string stopReason_;
     QEventLoop loop_;
     QElapsedTimer clock_;
     // --gallery: where the pages go besides their report lines, and where the next page stands

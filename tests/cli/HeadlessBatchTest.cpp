@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -7,11 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/AtomicFileWriter.h"
@@ -219,12 +225,13 @@ TEST_F(HeadlessBatch, WritesEveryPageItCanAndReportsEachOnALineOfJson) {
         EXPECT_TRUE(line["file"].isNull());
         EXPECT_NE(Text(line, "error").find(message), std::string::npos) << Text(line, "error");
     }
-    // Only the files written and the record: nothing half-written is left.
+    // Only the files written, the record and the list of files being written (empty): nothing
+    // half-written is left.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) {
         ++entries;
     }
-    EXPECT_EQ(entries, 6);
+    EXPECT_EQ(entries, 7);
 }
 
 TEST_F(HeadlessBatch, ResumesWithoutLoadingWhatIsAlreadyWritten) {
@@ -349,27 +356,220 @@ TEST_F(HeadlessBatch, LinksPlantedInTheFolderAreNeverWrittenThrough) {
     EXPECT_EQ(ReadBytes(elsewhere + "/notes.txt"), "someone else's");
 }
 
-// A batch ended outright while it wrote (kill -9) left a hidden half-written file; the next batch
-// in the folder removes it, but not a file a writer is still writing, nor a file of another name.
-TEST_F(HeadlessBatch, StartsByRemovingHalfWrittenFilesNoWriterHolds) {
-    const std::string out = dir_.File("out");
-    fs::create_directory(out);
-    const std::string abandoned = out + "/.tall 140000.bmp.5fxWmV";
-    WriteBytes(abandoned, "half a picture");
-    const files::AtomicFileWriter busy(out + "/Busy.png");
-    const std::vector<std::string> others = {".notes.txt.5fxWmV", ".bashrc", "Alpha.bmp"};
-    for (const std::string& name : others) {
-        WriteBytes(out + "/" + name, name);
+// The hidden files a folder holds, by name.
+std::vector<std::string> HiddenFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with('.') && name != ".orbisk-batch" && name != ".orbisk-writing") {
+            names.push_back(name);
+        }
     }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
-    const ProgramOutcome batch = Capture({Url("/alpha.html"), "--output-dir", out});
-    EXPECT_EQ(batch.status, 0) << batch.err;
-    EXPECT_FALSE(fs::exists(abandoned));
-    EXPECT_TRUE(fs::exists(busy.TempPath()));
-    for (const std::string& name : others) {
+// Files of the user's that look like half-written ones by their names alone.
+const std::vector<std::string> kLookAlikes = {".holiday.png.backup", ".holiday.png.abc123",
+                                              ".x.jpg.ABCDEF", ".report.bmp.zzzzzz",
+                                              ".thumbs.png.123456"};
+
+// A batch ended outright while it wrote (kill -9) left a hidden half-written file; the next batch
+// in the folder removes it, and no file of the user's whatever its name, in that folder or in one
+// no batch has written before.
+TEST_F(HeadlessBatch, RemovesOnlyWhatAKilledBatchWasWriting) {
+    server_.ServeHtml("/tall.html", QByteArray::fromStdString(Html("Tall", "#3060c0", 40000)));
+    const std::string fresh = dir_.File("fresh");
+    const std::string out = dir_.File("out");
+    for (const std::string& folder : {fresh, out}) {
+        fs::create_directory(folder);
+        for (const std::string& name : kLookAlikes) {
+            WriteBytes(folder + "/" + name, name);
+        }
+    }
+    const ProgramOutcome first = Capture({Url("/alpha.html"), "--output-dir", fresh});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(HiddenFiles(fresh), [] {
+        auto names = kLookAlikes;
+        std::sort(names.begin(), names.end());
+        return names;
+    }());
+
+    // Killed once its half-written file is there.
+    std::vector<std::string> halfWritten;
+    const ProgramOutcome killed = RunWithoutDisplay(
+        {"--capture", QString::fromStdString(Url("/tall.html")), "--output-dir",
+         QString::fromStdString(out)},
+        {}, kHangMs, [&](QProcess& program) {
+            program.closeWriteChannel();
+            [[maybe_unused]] const bool ended = QTest::qWaitFor(
+                [&] {
+                    halfWritten = HiddenFiles(out);
+                    std::erase_if(halfWritten, [](const std::string& name) {
+                        return std::find(kLookAlikes.begin(), kLookAlikes.end(), name) !=
+                               kLookAlikes.end();
+                    });
+                    return !halfWritten.empty() || program.state() == QProcess::NotRunning;
+                },
+                90000);
+            ::kill(pid_t(program.processId()), SIGKILL);
+        });
+    ASSERT_EQ(halfWritten.size(), 1u) << killed.err;
+    ASSERT_TRUE(fs::exists(out + "/" + halfWritten[0]));
+
+    const ProgramOutcome resumed = Capture({Url("/alpha.html"), "--output-dir", out});
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_FALSE(fs::exists(out + "/" + halfWritten[0]));
+    for (const std::string& name : kLookAlikes) {
         EXPECT_EQ(ReadBytes(out + "/" + name), name) << name;
+        EXPECT_EQ(ReadBytes(fresh + "/" + name), name) << name;
     }
     EXPECT_TRUE(fs::exists(out + "/Alpha.png"));
+}
+
+// One batch writes into a folder at a time, gallery or not: a second is refused before it loads
+// anything, and the first goes on.
+TEST_F(HeadlessBatch, ASecondBatchIntoAFolderBeingWrittenIsRefused) {
+    HttpServer::Response slow(QByteArray::fromStdString(Html("Slow", "#60c060", 900)));
+    slow.delayMs = 4000;
+    server_.Serve("/slow.html", slow);
+    const std::string out = dir_.File("out");
+    ProgramOutcome second{};
+    const ProgramOutcome first =
+        RunWithoutDisplay({"--capture", QString::fromStdString(Url("/slow.html")), "--output-dir",
+                           QString::fromStdString(out)},
+                          {}, kHangMs, [&](QProcess& program) {
+                              program.closeWriteChannel();
+                              ASSERT_TRUE(QTest::qWaitFor(
+                                  [&] { return server_.RequestCount("/slow.html") > 0; }, 60000));
+                              second = Capture({Url("/alpha.html"), "--output-dir", out});
+                          });
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 2) << second.err;
+    EXPECT_NE(second.err.find("another batch is writing into " + out), std::string::npos)
+        << second.err;
+    EXPECT_TRUE(second.out.empty()) << second.out;
+    EXPECT_EQ(server_.RequestCount("/alpha.html"), 0);
+    EXPECT_EQ(ReadBytes(out + "/.orbisk-batch"), "Slow.png\t" + Url("/slow.html") + "\n");
+}
+
+// A termination signal that comes as a page's file takes its name ends the batch once the file's
+// line is in the record too: every picture in the folder is recorded, and every line names one.
+TEST_F(HeadlessBatch, ASignalNeverLeavesAFileWithoutItsRecordLine) {
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 8; ++i) {
+        const std::string path = "/page" + std::to_string(i) + ".html";
+        server_.ServeHtml(path.c_str(), QByteArray::fromStdString(Html("Page " + std::to_string(i),
+                                                                       "#4080c0", 1500 + 100 * i)));
+        addresses.push_back(Url(path.c_str()));
+    }
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string out = dir_.File("out" + std::to_string(signal));
+        fs::create_directory(out);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_MOVED_TO), 0);
+        QStringList arguments{"--capture", "--output-dir", QString::fromStdString(out), "--jobs",
+                              "2"};
+        for (const std::string& address : addresses) {
+            arguments << QString::fromStdString(address);
+        }
+        std::atomic<pid_t> batchProcess{0};
+        // The signal goes the moment a picture takes its name, from a thread that waits for
+        // nothing else.
+        std::thread signaller([&] {
+            alignas(inotify_event) char events[4096];
+            for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+                for (char* at = events; at < events + got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(at);
+                    const std::string name = event->len > 0 ? event->name : "";
+                    if (name == "done") {
+                        return;
+                    }
+                    if (!name.empty() && name[0] != '.') {
+                        ::kill(batchProcess.load(), signal);
+                        return;
+                    }
+                    at += sizeof(inotify_event) + event->len;
+                }
+            }
+        });
+        const ProgramOutcome batch =
+            RunWithoutDisplay(arguments, {}, kHangMs, [&](QProcess& program) {
+                batchProcess = pid_t(program.processId());
+                program.closeWriteChannel();
+            });
+        // Ends the thread when no picture came.
+        ::close(::open((out + "/.done").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+        ::rename((out + "/.done").c_str(), (out + "/done").c_str());
+        signaller.join();
+        fs::remove(out + "/done");
+        ::close(watch);
+        EXPECT_EQ(batch.status, 128 + signal) << batch.err;
+        std::set<std::string> pictures;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            if (!entry.path().filename().string().starts_with('.')) {
+                pictures.insert(entry.path().filename());
+            }
+        }
+        std::set<std::string> recorded;
+        std::istringstream record(ReadBytes(out + "/.orbisk-batch"));
+        for (std::string line; std::getline(record, line);) {
+            recorded.insert(line.substr(0, line.find('\t')));
+        }
+        EXPECT_FALSE(pictures.empty());
+        EXPECT_EQ(pictures, recorded);
+        EXPECT_EQ(HiddenFiles(out), std::vector<std::string>{});
+    }
+}
+
+// After a page fails for want of space the batch begins no other: it ends with the reason, and
+// its gallery says every page that began has ended.
+TEST_F(HeadlessBatch, AFullDiskStopsTheBatchWithTheReason) {
+    const SmallTmpfs disk("12m");
+    if (!disk.Error().empty()) {
+        GTEST_SKIP() << disk.Error();
+    }
+    std::vector<std::string> args = {
+        "--output-dir", disk.File("out"), "--format", "bmp", "--jobs", "1", "--gallery"};
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        const std::string path = "/big" + std::to_string(i) + ".html";
+        // A BMP of 1024 x 1500 pixels takes 4.6 MB: two fit.
+        server_.ServeHtml(path.c_str(), QByteArray::fromStdString(
+                                            Html("Big " + std::to_string(i), "#c06030", 1000)));
+        paths.push_back(path);
+        args.push_back(Url(path.c_str()));
+    }
+    const ProgramOutcome batch = Capture(args);
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    EXPECT_NE(batch.err.find("stopped: no space left on device in " + disk.File("out")),
+              std::string::npos)
+        << batch.err;
+    const std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    int written = 0;
+    int failed = 0;
+    for (const auto& [address, line] : lines) {
+        if (Text(line, "status") == "written") {
+            ++written;
+        } else {
+            ++failed;
+            EXPECT_NE(Text(line, "error").find("No space left on device"), std::string::npos)
+                << Text(line, "error");
+        }
+    }
+    EXPECT_EQ(written, 2) << batch.out;
+    EXPECT_EQ(failed, 1) << batch.out;
+    int loaded = 0;
+    for (const std::string& path : paths) {
+        loaded += server_.RequestCount(path.c_str());
+    }
+    EXPECT_EQ(loaded, 3);
+    const std::string gallery = ReadBytes(disk.File("out/index.html"));
+    EXPECT_NE(gallery.find("2 pages written, 0 skipped, 1 failed"), std::string::npos) << gallery;
+    EXPECT_EQ(gallery.find("in progress"), std::string::npos) << gallery;
+    EXPECT_EQ(HiddenFiles(disk.File("out")), std::vector<std::string>{".thumbs"});
 }
 
 // An address typed without its scheme still logs in with the password it carries, as the engine
@@ -468,7 +668,7 @@ TEST_F(HeadlessBatch, LinesThatAreNotAddressesFailAndTheOthersGoOn) {
         files.push_back(entry.path().filename());
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{".orbisk-batch", "Alpha.png"}));
+    EXPECT_EQ(files, (std::vector<std::string>{".orbisk-batch", ".orbisk-writing", "Alpha.png"}));
 }
 
 // The list is read off the batch's event loop: while the writer of standard input pauses, the

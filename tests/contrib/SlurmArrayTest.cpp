@@ -394,7 +394,7 @@ TEST(SlurmCaptureArray, CapturesEveryPageOfTheListOnceBetweenItsTasks) {
         std::set<std::string> onDisk;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            if (name != "report.jsonl" && name != ".orbisk-batch") {
+            if (name != "report.jsonl" && name != ".orbisk-batch" && name != ".orbisk-writing") {
                 onDisk.insert(name);
             }
         }

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
+#include "files/FileError.h"
 #include "files/FileText.h"
 
 namespace orbisk::cli {
@@ -22,17 +24,28 @@ bool IsPlainFileName(const std::string& name) {
 
 }  // namespace
 
-BatchRecord::BatchRecord(const std::string& folder)
-    : folder_(folder),
-      fd_(::open(Path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
-    if (fd_ >= 0) {
+BatchRecord::BatchRecord(const std::string& folder) : folder_(folder) {
+    // Not blocking, so that a named pipe at the name is refused rather than waited on.
+    fd_ = ::open(Path().c_str(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int error = errno;
+    struct stat file {};
+    if (fd_ >= 0 && ::fstat(fd_, &file) == 0 && S_ISREG(file.st_mode)) {
         return;
     }
-    const int error = errno;
-    struct stat link {};
-    if (::lstat(Path().c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    struct stat entry {};
+    const bool named = ::lstat(Path().c_str(), &entry) == 0;
+    if (named && S_ISLNK(entry.st_mode)) {
         throw std::runtime_error("the batch's record " + Path() +
                                  " is a symbolic link; a batch does not follow it (remove it, or "
+                                 "write into another folder)");
+    }
+    if (named && !S_ISREG(entry.st_mode)) {
+        throw std::runtime_error("the batch's record " + Path() +
+                                 " is not a regular file; a batch does not use it (remove it, or "
                                  "write into another folder)");
     }
     throw std::runtime_error("cannot write the batch's record " + Path() + " (" +
@@ -52,7 +65,29 @@ std::string BatchRecord::RecordText() const {
     return files::ReadFileNotFollowingLinks(Path());
 }
 
+std::string BatchRecord::Escaped(const std::string& address) {
+    std::string escaped;
+    for (const char c : address) {
+        switch (c) {
+            case '\r':
+                escaped += "%0D";
+                break;
+            case '\n':
+                escaped += "%0A";
+                break;
+            case '\0':
+                escaped += "%00";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
 void BatchRecord::ReadEarlierBatches() {
+    std::vector<std::pair<std::string, std::string>> lines;  // file name, address
+    std::map<std::string, size_t> owner;                     // file name to its last line
     std::istringstream in(RecordText());
     std::string line;
     while (std::getline(in, line)) {
@@ -62,13 +97,19 @@ void BatchRecord::ReadEarlierBatches() {
         }
         std::string fileName = line.substr(0, tab);
         if (IsPlainFileName(fileName)) {
-            earlier_[line.substr(tab + 1)] = std::move(fileName);
+            owner[fileName] = lines.size();
+            lines.emplace_back(std::move(fileName), line.substr(tab + 1));
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (owner[lines[i].first] == i) {
+            earlier_[lines[i].second] = lines[i].first;
         }
     }
 }
 
 std::optional<std::string> BatchRecord::WrittenFile(const std::string& address) const {
-    const auto found = earlier_.find(address);
+    const auto found = earlier_.find(Escaped(address));
     if (found == earlier_.end()) {
         return std::nullopt;
     }
@@ -80,18 +121,34 @@ std::optional<std::string> BatchRecord::WrittenFile(const std::string& address) 
 }
 
 void BatchRecord::Add(const std::string& fileName, const std::string& address) {
-    // Such an address, given on the command line, could not be read back as one line.
-    if (address.find_first_of("\r\n") != std::string::npos) {
-        return;
-    }
-    Append(fileName + '\t' + address + '\n');
+    const std::lock_guard lock(adding_);
+    Append(fileName + '\t' + Escaped(address) + '\n');
 }
 
-void BatchRecord::Append(const std::string& line) {
+void BatchRecord::BeginAdding(const std::string& fileName, const std::string& address) {
+    adding_.lock();
+    try {
+        beforeAdding_ = Append(fileName + '\t' + Escaped(address) + '\n');
+    } catch (...) {
+        adding_.unlock();
+        throw;
+    }
+}
+
+void BatchRecord::EndAdding(bool named) {
+    if (!named) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, beforeAdding_);
+    }
+    adding_.unlock();
+}
+
+off_t BatchRecord::Append(const std::string& line) {
     struct stat before {};
     if (::fstat(fd_, &before) != 0) {
-        throw std::runtime_error("cannot add to the batch's record " + Path() + " (" +
-                                 std::strerror(errno) + ")");
+        const int error = errno;
+        throw files::FileError(
+            "cannot add to the batch's record " + Path() + " (" + std::strerror(error) + ")",
+            error);
     }
     size_t done = 0;
     int error = 0;
@@ -104,7 +161,7 @@ void BatchRecord::Append(const std::string& line) {
         }
     }
     if (error == 0 && ::fdatasync(fd_) == 0) {
-        return;
+        return before.st_size;
     }
     error = error != 0 ? error : errno;
     // The next line would be read back joined to the part of this one the disk took, and a line
@@ -113,8 +170,8 @@ void BatchRecord::Append(const std::string& line) {
     if (done > 0 && ::fstat(fd_, &after) == 0 && after.st_size == before.st_size + off_t(done)) {
         [[maybe_unused]] const int cut = ::ftruncate(fd_, before.st_size);
     }
-    throw std::runtime_error("cannot add to the batch's record " + Path() + " (" +
-                             std::strerror(error) + ")");
+    throw files::FileError(
+        "cannot add to the batch's record " + Path() + " (" + std::strerror(error) + ")", error);
 }
 
 }  // namespace orbisk::cli

@@ -82,11 +82,10 @@ GalleryFolder::GalleryFolder(std::string folder)
     CheckPageIsAGallery(folder_ + std::string(kGalleryFileName));
     lock_ = LockedFolder(thumbnails_);
     try {
-        // No writer holds these: the lock is this batch's.
+        // No writer holds these: the lock is this batch's, and the folder holds nothing of the
+        // user's. A half-written index.html is the batch's list of files being written to remove.
         files::AtomicFileWriter::RemoveAbandoned(thumbnails_,
                                                  [](const std::string&) { return true; });
-        files::AtomicFileWriter::RemoveAbandoned(
-            folder_, [](const std::string& target) { return target == kGalleryFileName; });
         records_ = std::make_unique<GalleryRecords>(thumbnails_, folder_);
     } catch (...) {
         ::close(lock_);

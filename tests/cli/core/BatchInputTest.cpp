@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -199,8 +200,9 @@ TEST(BatchRecord, ResumesOnlyAddressesWhoseFileIsStillInTheFolder) {
         record.Add("A.png", "http://a/");
         record.Add("B.png", "http://b/\tpage");
         record.Add("Gone.png", "http://gone/");
-        record.Add("Never.png", "http://line\nbreak/");
+        record.Add("Break.png", "http://line\nbreak/\r");
     }
+    test::WriteBytes(dir.File("Break.png"), "png");
     test::WriteBytes(dir.File("A.png"), "png");
     test::WriteBytes(dir.File("B.png"), "png");
     test::WriteBytes(dir.File(".hidden.png"), "png");
@@ -219,10 +221,43 @@ TEST(BatchRecord, ResumesOnlyAddressesWhoseFileIsStillInTheFolder) {
     record.ReadEarlierBatches();
     EXPECT_EQ(record.WrittenFile("http://a/"), "A.png");
     EXPECT_EQ(record.WrittenFile("http://b/\tpage"), "B.png");
+    // Held in one line, so that a batch that resumes knows it too.
+    EXPECT_EQ(record.WrittenFile("http://line\nbreak/\r"), "Break.png");
+    EXPECT_NE(test::ReadBytes(dir.File(BatchRecord::kFileName))
+                  .find("Break.png\thttp://line%0Abreak/%0D\n"),
+              std::string::npos);
     for (const char* address : {"http://gone/", "http://line", "http://hidden/", "http://sub/",
                                 "http://up/", "http://new/"}) {
         EXPECT_FALSE(record.WrittenFile(address)) << address;
     }
+}
+
+// A batch ended outright between a page's line and its file's naming leaves a line whose file is
+// not there; the page that later takes that name owns the file, not the address of the old line.
+// A file that did not take its name takes its line back.
+TEST(BatchRecord, AFileBelongsToTheLastLineThatNamesIt) {
+    test::TempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    {
+        BatchRecord record(folder);
+        record.Add("Same.png", "http://never-named/");
+        record.Add("Same.png", "http://named/");
+        record.BeginAdding("Other.png", "http://taken-back/");
+        record.EndAdding(false);
+        record.BeginAdding("Other.png", "http://kept/");
+        record.EndAdding(true);
+    }
+    test::WriteBytes(dir.File("Same.png"), "png");
+    test::WriteBytes(dir.File("Other.png"), "png");
+    EXPECT_EQ(test::ReadBytes(dir.File(BatchRecord::kFileName)),
+              "Same.png\thttp://never-named/\nSame.png\thttp://named/\nOther.png\thttp://kept/\n");
+
+    BatchRecord record(folder);
+    record.ReadEarlierBatches();
+    EXPECT_FALSE(record.WrittenFile("http://never-named/"));
+    EXPECT_EQ(record.WrittenFile("http://named/"), "Same.png");
+    EXPECT_FALSE(record.WrittenFile("http://taken-back/"));
+    EXPECT_EQ(record.WrittenFile("http://kept/"), "Other.png");
 }
 
 // A disk that fills stops the record at the page's line or in the middle of it: the line is refused
@@ -252,27 +287,39 @@ TEST(BatchRecord, ALineThatCannotBeWrittenWholeIsRefusedAndLeavesNoPartOfIt) {
 }
 
 // Someone who can write in the folder could make the record lead to any file of the user's.
-TEST(BatchRecord, ARecordThatIsALinkIsRefusedAndWhatItLeadsToIsLeftAlone) {
-    for (const bool leadsToAFile : {true, false}) {
-        SCOPED_TRACE(leadsToAFile);
+// A named pipe at the name would hold the batch for good, waiting for a reader.
+TEST(BatchRecord, ARecordThatIsALinkOrNotAFileIsRefusedAndWhatItLeadsToIsLeftAlone) {
+    enum class Planted { LinkToAFile, DanglingLink, NamedPipe };
+    for (const Planted planted :
+         {Planted::LinkToAFile, Planted::DanglingLink, Planted::NamedPipe}) {
+        SCOPED_TRACE(int(planted));
         test::TempDir dir;
         const std::string elsewhere = dir.File("notes.txt");
-        if (leadsToAFile) {
+        if (planted == Planted::LinkToAFile) {
             test::WriteBytes(elsewhere, "someone else's");
         }
         std::filesystem::create_directory(dir.File("out"));
         const std::string record = dir.File("out/") + BatchRecord::kFileName;
-        std::filesystem::create_symlink(elsewhere, record);
+        if (planted == Planted::NamedPipe) {
+            ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink(elsewhere, record);
+        }
         try {
             BatchRecord opened(dir.File("out/"));
             opened.Add("A.png", "http://a/");
             ADD_FAILURE() << "the record was opened";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(record + " is a symbolic link"), std::string::npos)
-                << e.what();
+            const std::string why =
+                planted == Planted::NamedPipe ? " is not a regular file" : " is a symbolic link";
+            EXPECT_NE(std::string(e.what()).find(record + why), std::string::npos) << e.what();
         }
-        EXPECT_TRUE(std::filesystem::is_symlink(record));
-        if (leadsToAFile) {
+        if (planted == Planted::NamedPipe) {
+            EXPECT_TRUE(std::filesystem::is_fifo(record));
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(record));
+        }
+        if (planted == Planted::LinkToAFile) {
             EXPECT_EQ(test::ReadBytes(elsewhere), "someone else's");
         } else {
             EXPECT_FALSE(std::filesystem::exists(elsewhere));

@@ -85,11 +85,13 @@ TEST(GalleryFolder, ReplacesTheEarlierGalleryAndLeavesNoHalfWrittenFile) {
     WriteBytes(folder + "index.html", earlier);
     fs::create_directory(folder + ".thumbs");
     WriteBytes(folder + ".thumbs/.Page.png.jpg.Ab12Cd", "half a thumbnail");
-    WriteBytes(folder + ".index.html.Ef34Gh", "half a page");
+    // In the user's folder only the batch's list of files being written says what is half-written:
+    // a name alone does not.
+    WriteBytes(folder + ".index.html.Ef34Gh", "the user's");
     {
         const GalleryFolder gallery(folder);
         EXPECT_FALSE(fs::exists(folder + ".thumbs/.Page.png.jpg.Ab12Cd"));
-        EXPECT_FALSE(fs::exists(folder + ".index.html.Ef34Gh"));
+        EXPECT_EQ(ReadBytes(folder + ".index.html.Ef34Gh"), "the user's");
         EXPECT_EQ(ReadBytes(folder + "index.html"), earlier);
         gallery.WritePage("<p>this batch</p>");
         EXPECT_EQ(ReadBytes(folder + "index.html"), "<p>this batch</p>");
