@@ -26,7 +26,8 @@ public:
     PipeTransport& Transport() { return *transport_; }
     pid_t Pid() const { return pid_; }
     const std::string& ProfileFolder() const { return profileFolder_; }
-    // Whether the browser's process has ended (it may not be reaped yet).
+    // Whether the browser's process has ended (it may not be reaped yet). Its pipe closes a
+    // moment before, as it exits.
     bool Ended() const;
 
     // The switches the browser is started with, before extraArguments: the pipe, headless, no
