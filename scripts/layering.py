@@ -5,8 +5,9 @@
 
 Fails (exit 1, one line per problem on standard error) when
   - the targets form a cycle,
-  - the imaging library reaches a subsystem above it,
-  - a Qt-free library (files, imaging, convert, report and every *_core) reaches a Qt library,
+  - the imaging library or the DevTools client (devtools) reaches a subsystem above it,
+  - a Qt-free library (files, imaging, convert, report, devtools and every *_core) reaches a Qt
+    library,
   - the browser reaches the capture or the printing,
   - a library reaches the command line (cli) or the application (app) from outside it: only the
     orbisk program and the tests stand above them,
@@ -19,7 +20,7 @@ import re
 import sys
 
 SOURCE_ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", "src"))
-QT_FREE = re.compile(r"^orbisk_(files|imaging|convert|report|\w+_core)$")
+QT_FREE = re.compile(r"^orbisk_(files|imaging|convert|report|devtools|\w+_core)$")
 # Code generators that CMake runs for every target while AUTOMOC is on; they link nothing in.
 QT_TOOLS = {"Qt6::moc", "Qt6::rcc", "Qt6::uic"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
@@ -79,7 +80,7 @@ def library_rules(edges):
         if QT_FREE.match(name):
             problems += [f"{name} is Qt-free but links {qt}" for qt in sorted(reached)
                          if qt.startswith("Qt6::") and qt not in QT_TOOLS]
-        if name == "orbisk_imaging":
+        if name in ("orbisk_imaging", "orbisk_devtools"):
             problems += [f"{name} depends on {lower}" for lower in sorted(reached)
                          if lower in libraries and lower != "orbisk_files"]
         if subsystem(name) == "browser":
