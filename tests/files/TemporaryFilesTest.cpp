@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/AtomicFileWriter.h"
+#include "support/ChildWriter.h"
 #include "support/TempDir.h"
 
 namespace orbisk::files {
@@ -20,31 +21,11 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-// A child process that starts writing target, tells its temporary path through the pipe, and
-// waits to be signalled.
-pid_t StartWriter(const std::string& target, int tell) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        TemporaryFiles::UnlinkOnTerminationSignals();
-        AtomicFileWriter writer(target);
-        const std::string path = writer.TempPath() + "\n";
-        if (::write(tell, path.data(), path.size()) != static_cast<ssize_t>(path.size())) {
-            ::_exit(99);
-        }
-        for (;;) {
-            ::pause();
-        }
-    }
-    return child;
-}
+using test::ReadLine;
 
-std::string ReadLine(int fd) {
-    std::string line;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    return line;
+pid_t StartWriter(const std::string& target, int tell) {
+    return test::StartWriterInChild(target, tell,
+                                    [] { TemporaryFiles::UnlinkOnTerminationSignals(); });
 }
 
 TEST(TemporaryFiles, ATerminationSignalRemovesTheFileBeingWrittenAndEndsWith128PlusTheSignal) {

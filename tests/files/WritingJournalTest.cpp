@@ -13,6 +13,7 @@
 
 #include "files/AtomicFileWriter.h"
 #include "files/FileError.h"
+#include "support/ChildWriter.h"
 #include "support/TempDir.h"
 
 namespace orbisk::files {
@@ -23,14 +24,7 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-std::string ReadLine(int fd) {
-    std::string line;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    return line;
-}
+using test::ReadLine;
 
 // The temporary file of a batch's writer on target, in a child process that keeps the folder's
 // list and is then ended outright, as kill -9 ends a batch.
@@ -39,18 +33,9 @@ std::string AbandonedByAKilledBatch(const std::string& folder, const std::string
     if (::pipe(pipe) != 0) {
         return {};
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        WritingJournal journal(folder);
-        AtomicFileWriter writer(target, AtomicFileWriter::Link::Keep);
-        const std::string path = writer.TempPath() + "\n";
-        if (::write(pipe[1], path.data(), path.size()) != static_cast<ssize_t>(path.size())) {
-            ::_exit(99);
-        }
-        for (;;) {
-            ::pause();
-        }
-    }
+    // The child ends outright, with the list still its.
+    const pid_t child = test::StartWriterInChild(
+        target, pipe[1], [&] { new WritingJournal(folder); }, AtomicFileWriter::Link::Keep);
     ::close(pipe[1]);
     const std::string temporary = ReadLine(pipe[0]);
     ::close(pipe[0]);
