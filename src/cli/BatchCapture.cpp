@@ -7,7 +7,6 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +22,7 @@
 #include "cli/core/OwnStandardError.h"
 #include "cli/core/Watchdog.h"
 #include "files/AtomicFileWriter.h"
+#include "files/InputFile.h"
 #include "imaging/UsableCores.h"
 
 namespace orbisk::cli {
@@ -96,7 +96,7 @@ int BatchCapture::Run() {
         gallery_->Finish(seconds);
     }
     report_.Line(tally_.Summary(seconds) + ShardNote());
-    return tally_.ExitStatus();
+    return listFailed_ ? kUsageStatus : tally_.ExitStatus();
 }
 
 void BatchCapture::ShowIn(Gallery& gallery) {
@@ -120,6 +120,7 @@ void BatchCapture::Fill() {
         }
         if (state == AddressFeed::State::Ended) {
             listEnded_ = true;
+            ReportListFailure();
         } else {
             Begin(address);
         }
@@ -314,6 +315,21 @@ std::string BatchCapture::ShardNote() {
            (others == 1 ? " address" : " addresses") + " of the list in other shards)";
 }
 
+void BatchCapture::ReportListFailure() {
+    const std::optional<files::InputError> failure = feed_->Failure();
+    if (!failure) {
+        return;
+    }
+    listFailed_ = true;
+    if (progress_) {
+        report_.ClearProgress();
+    }
+    report_.Line(InputFailureLine(*failure, "--input", arguments_.input,
+                                  "cannot read the address list " + arguments_.input) +
+                 "; the batch reads no more of it");
+    ShowProgress();
+}
+
 void BatchCapture::ShowProgress() {
     if (progress_) {
         report_.Progress(tally_.Progress(int(running_.size())));
@@ -332,18 +348,22 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         report.Line("cannot make the folder " + arguments.outputDir + " (" + error.message() + ")");
         return kUsageStatus;
     }
-    std::ifstream file;
-    std::istream* list = nullptr;
+    std::unique_ptr<files::InputFile> listFile;
     if (arguments.input == "-") {
-        list = &std::cin;
+        listFile = std::make_unique<files::InputFile>(STDIN_FILENO);
     } else if (!arguments.input.empty()) {
-        file.open(arguments.input);
-        if (!file) {
-            report.Line("cannot read the address list " + arguments.input);
+        try {
+            listFile = std::make_unique<files::InputFile>(arguments.input, [&] {
+                report.Line(WaitingForWriterLine("--input", arguments.input));
+            });
+        } catch (const files::InputError& e) {
+            report.Line(InputFailureLine(e, "--input", arguments.input,
+                                         "cannot read the address list " + arguments.input));
             return kUsageStatus;
         }
-        list = &file;
     }
+    std::istream listStream(listFile.get());
+    std::istream* list = listFile ? &listStream : nullptr;
     std::unique_ptr<Gallery> gallery;
     if (arguments.gallery) {
         if (const std::string failure =
