@@ -572,5 +572,33 @@ TEST_F(HeadlessBatch, AListOnANamedPipeWithoutAWriterIsToldOfAndWaitedFor) {
     EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "written") << batch.out;
 }
 
+// An address whose path holds %00 is one the engine drops without a word: it is refused at once
+// with the reason, never left to its timeout, and the other pages go on.
+TEST_F(HeadlessBatch, AnAddressWithANulInItsPathIsRefusedAtOnce) {
+    const std::string nul = Url("/a%00b.html");
+    // A NUL in the query is one the engine loads.
+    server_.ServeHtml("/query.html?q=%00",
+                      QByteArray::fromStdString(Html("Query", "#3030c0", 900)));
+    const std::string query = Url("/query.html?q=%00");
+    const std::string reason = nul +
+                               " has %00 (a NUL character) in its path, and the browser engine "
+                               "loads no such address";
+    // A timeout far beyond the run's own bound, which a page waited out would pass.
+    const ProgramOutcome batch =
+        Capture({nul, query, "--output-dir", dir_.File("out"), "--timeout", "600"});
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    EXPECT_EQ(Text(lines[nul], "status"), "failed") << batch.out;
+    EXPECT_EQ(Text(lines[nul], "error"), reason) << batch.out;
+    EXPECT_EQ(Text(lines[query], "status"), "written") << batch.out;
+    EXPECT_EQ(server_.RequestCount("/query.html?q=%00"), 1);
+
+    const ProgramOutcome single =
+        Capture({nul, "--output", dir_.File("nul.png"), "--timeout", "600"});
+    EXPECT_EQ(single.status, 1) << single.err;
+    EXPECT_NE(single.err.find(reason), std::string::npos) << single.err;
+    EXPECT_FALSE(fs::exists(dir_.File("nul.png")));
+}
+
 }  // namespace
 }  // namespace orbisk::test
