@@ -7,7 +7,6 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -24,6 +23,7 @@
 #include "cli/core/Watchdog.h"
 #include "files/AtomicFileWriter.h"
 #include "files/FileError.h"
+#include "files/InputFile.h"
 #include "files/WritingJournal.h"
 #include "imaging/UsableCores.h"
 
@@ -108,9 +108,11 @@ int BatchCapture::Run() {
     report_.Line(tally_.Summary(seconds) + ShardNote());
     if (!stopReason_.empty()) {
         report_.Line(stopReason_);
-        return BatchTally::kSomeFailed;
     }
-    return tally_.ExitStatus();
+    if (listFailed_) {
+        return kUsageStatus;
+    }
+    return stopReason_.empty() ? tally_.ExitStatus() : BatchTally::kSomeFailed;
 }
 
 void BatchCapture::ShowIn(Gallery& gallery) {
@@ -134,6 +136,7 @@ void BatchCapture::Fill() {
         }
         if (state == AddressFeed::State::Ended) {
             listEnded_ = true;
+            ReportListFailure();
         } else {
             Begin(address);
         }
@@ -341,6 +344,21 @@ std::string BatchCapture::ShardNote() {
            (others == 1 ? " address" : " addresses") + " of the list in other shards)";
 }
 
+void BatchCapture::ReportListFailure() {
+    const std::optional<files::InputError> failure = feed_->Failure();
+    if (!failure) {
+        return;
+    }
+    listFailed_ = true;
+    if (progress_) {
+        report_.ClearProgress();
+    }
+    report_.Line(InputFailureLine(*failure, "--input", arguments_.input,
+                                  "cannot read the address list " + arguments_.input) +
+                 "; the batch reads no more of it");
+    ShowProgress();
+}
+
 void BatchCapture::ShowProgress() {
     if (progress_) {
         report_.Progress(tally_.Progress(int(running_.size())));
@@ -359,17 +377,19 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         report.Line("cannot make the folder " + arguments.outputDir + " (" + error.message() + ")");
         return kUsageStatus;
     }
-    std::ifstream file;
-    std::istream* list = nullptr;
+    std::unique_ptr<files::InputFile> listFile;
     if (arguments.input == "-") {
-        list = &std::cin;
+        listFile = std::make_unique<files::InputFile>(STDIN_FILENO);
     } else if (!arguments.input.empty()) {
-        file.open(arguments.input);
-        if (!file) {
-            report.Line("cannot read the address list " + arguments.input);
+        try {
+            listFile = std::make_unique<files::InputFile>(arguments.input, [&] {
+                report.Line(WaitingForWriterLine("--input", arguments.input));
+            });
+        } catch (const files::InputError& e) {
+            report.Line(InputFailureLine(e, "--input", arguments.input,
+                                         "cannot read the address list " + arguments.input));
             return kUsageStatus;
         }
-        list = &file;
     }
     // First, so that a second batch into the folder is refused before it touches anything.
     std::unique_ptr<files::WritingJournal> journal;
@@ -379,6 +399,8 @@ int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::o
         report.Line(failure);
         return kUsageStatus;
     }
+    std::istream listStream(listFile.get());
+    std::istream* list = listFile ? &listStream : nullptr;
     std::unique_ptr<Gallery> gallery;
     if (arguments.gallery) {
         if (const std::string failure =

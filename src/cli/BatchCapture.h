@@ -48,7 +48,8 @@ public:
 
     // Returns once every address has been reported: one JSON line each on out, the summary on
     // err (with a progress line while it runs when err is a terminal). The exit status: 0 when
-    // every page was written or skipped, 3 when some failed.
+    // every page was written or skipped, 3 when some failed, 2 when the list could not be read to
+    // its end (the pages begun before are all reported).
     int Run();
 
     // The batch's pages go into the gallery too (--gallery); it must outlive the batch.
@@ -73,6 +74,8 @@ private:
     // Reports the page and gives its place to the next address.
     void Finish(Job* job);
     void ShowProgress();
+    // Tells why the list ended before its end, if it did.
+    void ReportListFailure();
     // How the batch's shard stands among the others, for the summary; empty without one.
     std::string ShardNote();
 
@@ -92,6 +95,7 @@ private:
     bool listEnded_ = false;
     // Why the batch begins no more pages (a full disk), for its last line; empty while it goes on.
     std::string stopReason_;
+    bool listFailed_ = false;
     QEventLoop loop_;
     QElapsedTimer clock_;
     // --gallery: where the pages go besides their report lines, and where the next page stands
@@ -105,7 +109,7 @@ private:
 // Runs a batch: makes the output folder when it is missing, opens the address list and the
 // folder's record (on --skip-existing reading what earlier batches wrote), then the batch.
 // Returns its exit status, or 2 with the reason on err when the list cannot be read or the folder
-// cannot be written.
+// cannot be written. A list that is a named pipe nobody writes to yet is waited for, saying so.
 int RunBatchCapture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace orbisk::cli

@@ -97,9 +97,12 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
 std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::string>& args,
                                                      std::ostream& err) {
     try {
-        CaptureArguments arguments = ParseCaptureArguments(args);
-        ReadCapturePassword(arguments, std::getenv(kPasswordVariable));
-        for (const std::string& note : ReadCaptureCookies(arguments)) {
+        const InputWaitNote waiting = [&err](const std::string& line) {
+            CommandReport(err).Line(line);
+        };
+        CaptureArguments arguments = ParseCaptureArguments(args, waiting);
+        ReadCapturePassword(arguments, std::getenv(kPasswordVariable), waiting);
+        for (const std::string& note : ReadCaptureCookies(arguments, waiting)) {
             CommandReport(err).Line(note);
         }
         // The engine's own processes need not see it.

@@ -15,7 +15,8 @@ std::string PageAddress::Refusal() const {
 }
 
 AddressParts PageAddress::PartsOf(const QUrl& url) {
-    return {url.isValid(), url.scheme().toStdString(), url.host().toStdString(), url.port()};
+    return {url.isValid(), url.scheme().toStdString(), url.host().toStdString(), url.port(),
+            url.path(QUrl::FullyDecoded).contains(QChar(0))};
 }
 
 }  // namespace orbisk::cli

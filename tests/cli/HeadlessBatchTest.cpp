@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -704,14 +705,27 @@ TEST_F(HeadlessBatch, AListThatPausesHoldsUpNoPage) {
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {
     const struct {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{Url("/alpha.html"), "--output-dir", dir_.File("out"), "--output", dir_.File("a.png")},
          "not both"},
         {{Url("/alpha.html"), "--output-dir", dir_.File("out"), "--jobs", "0"}, "--jobs needs"},
         {{"--output-dir", dir_.File("out")}, "give the addresses"},
         {{"--input", dir_.File("no-list.txt"), "--output-dir", dir_.File("out")},
-         "cannot read the address list"},
+         "cannot read the address list " + dir_.File("no-list.txt") +
+             " (No such file or directory)"},
+        {{"--input", dir_.Path().string(), "--output-dir", dir_.File("out")},
+         "cannot read the address list " + dir_.Path().string() + " (Is a directory)"},
+        // Inputs that never end are refused at their limits.
+        {{"--input", "/dev/zero", "--output-dir", dir_.File("out")},
+         "--input /dev/zero: line 1 is longer than 64 KiB"},
+        {{Url("/alpha.html"), "--output-dir", dir_.File("out"), "--cookies", "/dev/zero"},
+         "--cookies /dev/zero is larger than 64 MiB"},
+        {{Url("/alpha.html"), "--output-dir", dir_.File("out"), "--javascript", "@/dev/zero"},
+         "--javascript /dev/zero is larger than 16 MiB"},
+        {{Url("/alpha.html"), "--output-dir", dir_.File("out"), "--user", "u", "--password-file",
+          "/dev/zero"},
+         "--password-file /dev/zero is larger than 4 KiB"},
         {{Url("/alpha.html"), "--output-dir", "/proc/orbisk-out"}, "cannot make the folder"},
     };
     for (const auto& c : cases) {
@@ -721,6 +735,69 @@ TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {
         EXPECT_TRUE(outcome.out.empty()) << outcome.out;
     }
     EXPECT_EQ(server_.RequestCount("/alpha.html"), 0);
+}
+
+// A list that is a named pipe nobody writes to yet is waited for, saying so once, and read when
+// its writer comes.
+TEST_F(HeadlessBatch, AListOnANamedPipeWithoutAWriterIsToldOfAndWaitedFor) {
+    const std::string pipe = dir_.File("list");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    bool toldBeforeTheWriter = false;
+    const ProgramOutcome batch = RunWithoutDisplay(
+        {"--capture", "--input", QString::fromStdString(pipe), "--output-dir",
+         QString::fromStdString(dir_.File("out"))},
+        {}, kHangMs, [&](QProcess& program) {
+            program.setReadChannel(QProcess::StandardError);
+            toldBeforeTheWriter =
+                QTest::qWaitFor(
+                    [&] {
+                        return program.peek(1 << 16).contains("waiting for a writer") ||
+                               program.state() == QProcess::NotRunning;
+                    },
+                    60000) &&
+                program.state() != QProcess::NotRunning;
+            // Opens once the batch's own open waits for it.
+            std::ofstream writer(pipe);
+            writer << Url("/alpha.html") << "\n";
+            writer.close();
+            program.closeWriteChannel();
+        });
+    EXPECT_TRUE(toldBeforeTheWriter) << batch.err;
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    const std::string told =
+        "--input " + pipe + " is a named pipe that nobody writes to yet; waiting for a writer\n";
+    EXPECT_NE(batch.err.find(told), std::string::npos) << batch.err;
+    EXPECT_EQ(batch.err.find("waiting"), batch.err.rfind("waiting")) << "told twice: " << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "written") << batch.out;
+}
+
+// An address whose path holds %00 is one the engine drops without a word: it is refused at once
+// with the reason, never left to its timeout, and the other pages go on.
+TEST_F(HeadlessBatch, AnAddressWithANulInItsPathIsRefusedAtOnce) {
+    const std::string nul = Url("/a%00b.html");
+    // A NUL in the query is one the engine loads.
+    server_.ServeHtml("/query.html?q=%00",
+                      QByteArray::fromStdString(Html("Query", "#3030c0", 900)));
+    const std::string query = Url("/query.html?q=%00");
+    const std::string reason = nul +
+                               " has %00 (a NUL character) in its path, and the browser engine "
+                               "loads no such address";
+    // A timeout far beyond the run's own bound, which a page waited out would pass.
+    const ProgramOutcome batch =
+        Capture({nul, query, "--output-dir", dir_.File("out"), "--timeout", "600"});
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    EXPECT_EQ(Text(lines[nul], "status"), "failed") << batch.out;
+    EXPECT_EQ(Text(lines[nul], "error"), reason) << batch.out;
+    EXPECT_EQ(Text(lines[query], "status"), "written") << batch.out;
+    EXPECT_EQ(server_.RequestCount("/query.html?q=%00"), 1);
+
+    const ProgramOutcome single =
+        Capture({nul, "--output", dir_.File("nul.png"), "--timeout", "600"});
+    EXPECT_EQ(single.status, 1) << single.err;
+    EXPECT_NE(single.err.find(reason), std::string::npos) << single.err;
+    EXPECT_FALSE(fs::exists(dir_.File("nul.png")));
 }
 
 }  // namespace

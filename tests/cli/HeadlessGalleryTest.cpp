@@ -299,6 +299,10 @@ TEST_F(HeadlessGallery, RefusesAFolderWhoseGalleryItMustNotWrite) {
     const std::string own = dir_.File("own");
     fs::create_directory(own);
     WriteBytes(own + "/index.html", "<html>the user's own page</html>");
+    const std::string linked = dir_.File("linked");
+    fs::create_directory(linked);
+    WriteBytes(dir_.File("notes.html"), "<html>the user's notes</html>");
+    fs::create_symlink(dir_.File("notes.html"), linked + "/index.html");
     const std::string busy = dir_.File("busy");
     fs::create_directories(busy + "/.thumbs");
     const int lock = ::open((busy + "/.thumbs").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -309,6 +313,7 @@ TEST_F(HeadlessGallery, RefusesAFolderWhoseGalleryItMustNotWrite) {
         std::string message;
     } cases[] = {
         {own, own + "/index.html is not a batch's gallery"},
+        {linked, linked + "/index.html is a symbolic link that leads to no batch's gallery"},
         {busy, "another batch is writing its gallery into this folder"},
     };
     for (const auto& c : cases) {
@@ -322,6 +327,8 @@ TEST_F(HeadlessGallery, RefusesAFolderWhoseGalleryItMustNotWrite) {
     ::close(lock);
     EXPECT_EQ(server_.RequestCount("/red.html"), 0);
     EXPECT_EQ(ReadBytes(own + "/index.html"), "<html>the user's own page</html>");
+    EXPECT_TRUE(fs::is_symlink(linked + "/index.html"));
+    EXPECT_EQ(ReadBytes(dir_.File("notes.html")), "<html>the user's notes</html>");
 }
 
 }  // namespace

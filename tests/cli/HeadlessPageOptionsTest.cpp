@@ -419,8 +419,8 @@ TEST_F(HeadlessPageOptions, ABatchActsOnEveryPageAndReportsThePageWithoutAMatch)
         }
     }
     EXPECT_EQ(reported, 2) << outcome.out;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.File("out")), fs::directory_iterator{}),
-              2);  // the one file and the batch's record
+    // The one file, the batch's record and its list of files being written.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.File("out")), fs::directory_iterator{}), 3);
 }
 
 TEST_F(HeadlessPageOptions, BadValuesAreUsageErrorsAndNothingIsLoaded) {

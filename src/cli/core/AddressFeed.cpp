@@ -42,6 +42,11 @@ size_t AddressFeed::InOtherShards() {
     return inOtherShards_;
 }
 
+std::optional<files::InputError> AddressFeed::Failure() {
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
 void AddressFeed::Read() {
     for (;;) {
         {
@@ -52,7 +57,13 @@ void AddressFeed::Read() {
             }
         }
         // Unlocked, as the line may be long in coming.
-        std::optional<std::string> address = list_.Next();
+        std::optional<std::string> address;
+        std::optional<files::InputError> failure;
+        try {
+            address = list_.Next();
+        } catch (const files::InputError& e) {
+            failure = e;
+        }
         if (address && shard_ && !shard_->Holds(*address)) {
             std::lock_guard lock(mutex_);
             ++inOtherShards_;
@@ -65,6 +76,7 @@ void AddressFeed::Read() {
                 read_.push_back(std::move(*address));
             } else {
                 ended_ = true;
+                failure_ = std::move(failure);
             }
             tell = std::exchange(takerWaits_, false);
         }

@@ -11,6 +11,7 @@
 
 #include "cli/core/AddressList.h"
 #include "cli/core/AddressShard.h"
+#include "files/InputError.h"
 
 namespace orbisk::cli {
 
@@ -40,6 +41,10 @@ public:
     // The addresses read so far that belong to other shards.
     size_t InOtherShards();
 
+    // Why the list ended before its end (a line too long, a read the system refused); nullopt
+    // while it is read and once it has been read to its end.
+    std::optional<files::InputError> Failure();
+
 private:
     void Read();
 
@@ -52,6 +57,7 @@ private:
     std::condition_variable room_;
     std::deque<std::string> read_;
     bool ended_ = false;
+    std::optional<files::InputError> failure_;
     bool stopping_ = false;
     bool takerWaits_ = false;
     std::thread thread_;

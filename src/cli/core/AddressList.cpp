@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "files/InputError.h"
+
 namespace orbisk::cli {
 
 namespace {
@@ -27,7 +29,7 @@ std::optional<std::string> AddressList::Next() {
         return addresses_[given_++];
     }
     std::string line;
-    while (list_ != nullptr && std::getline(*list_, line)) {
+    while (ReadLine(line)) {
         if (!listStarted_ && line.starts_with(kByteOrderMark)) {
             line.erase(0, kByteOrderMark.size());
         }
@@ -38,6 +40,31 @@ std::optional<std::string> AddressList::Next() {
         }
     }
     return std::nullopt;
+}
+
+bool AddressList::ReadLine(std::string& line) {
+    if (list_ == nullptr || listEnded_) {
+        return false;
+    }
+    // Ended first, so that a list that failed gives nothing more.
+    listEnded_ = true;
+    std::streambuf& buffer = *list_->rdbuf();
+    line.clear();
+    ++lineNumber_;
+    for (;;) {
+        const auto c = buffer.sbumpc();
+        if (c == std::streambuf::traits_type::eof()) {
+            return !line.empty();
+        }
+        if (c == '\n') {
+            listEnded_ = false;
+            return true;
+        }
+        if (line.size() == kMaxLineBytes) {
+            throw files::InputError::TooLarge(kMaxLineBytes, lineNumber_);
+        }
+        line.push_back(static_cast<char>(c));
+    }
 }
 
 }  // namespace orbisk::cli

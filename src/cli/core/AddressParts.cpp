@@ -38,6 +38,11 @@ std::string AddressParts::Refusal(const std::string& shown) const {
     if (!valid || name.empty()) {
         return notAPage;
     }
+    if (nulInPath && (name == "http" || name == "https" || name == "file")) {
+        return shown +
+               " has %00 (a NUL character) in its path, and the browser engine loads no such "
+               "address";
+    }
     if (name == "http" || name == "https") {
         return host.empty() ? notAPage + ": it names no host" : std::string();
     }

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <sstream>
 #include <string_view>
+
+#include "files/InputFile.h"
 
 namespace orbisk::cli {
 
@@ -21,6 +21,26 @@ constexpr int32_t kMaxJobs = 64;
 constexpr std::string_view kFixedNaming = "fixed:";
 constexpr int32_t kMaxPadding = 1000;
 constexpr double kMaxWaitSeconds = 600;
+// What each file holds comes nowhere near these: they stop a file that never ends (/dev/zero).
+constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxPasswordFileBytes = 4 * 1024;
+constexpr size_t kMaxCookieFileBytes = 64 * 1024 * 1024;
+
+// The whole of an input file of at most limit bytes. Raises CaptureUsageError: cannotRead and the
+// system's reason, or that the file is larger than the limit, naming the option.
+std::string ReadInputFile(const std::string& option, const std::string& path, size_t limit,
+                          const std::string& cannotRead, const InputWaitNote& note) {
+    try {
+        files::InputFile file(path, [&] {
+            if (note) {
+                note(WaitingForWriterLine(option, path));
+            }
+        });
+        return file.ReadAll(limit);
+    } catch (const files::InputError& e) {
+        throw CaptureUsageError(InputFailureLine(e, option, path, cannotRead));
+    }
+}
 
 std::optional<capture::CaptureFormat> FormatNamed(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
@@ -301,27 +321,24 @@ double ParseWait(const std::string& text) {
 }
 
 // The code itself, or the text of the file named after an @.
-std::string ReadJavascript(const std::string& text) {
+std::string ReadJavascript(const std::string& text, const InputWaitNote& note) {
     if (!text.starts_with('@')) {
         return text;
     }
     const std::string path = text.substr(1);
-    std::error_code error;
-    std::ifstream file(path, std::ios::binary);
-    if (path.empty() || !file || std::filesystem::is_directory(path, error)) {
-        throw CaptureUsageError("--javascript cannot read the file " + path);
+    const std::string cannotRead = "--javascript cannot read the file " + path;
+    if (path.empty()) {
+        throw CaptureUsageError(cannotRead);
     }
-    std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        throw CaptureUsageError("--javascript cannot read the file " + path);
-    }
+    const std::string code = ReadInputFile("--javascript", path, kMaxScriptBytes, cannotRead, note);
     if (code.empty()) {
         throw CaptureUsageError("--javascript found no code in the file " + path);
     }
     return code;
 }
 
-void SetPageValue(CaptureArguments& result, const std::string& option, const std::string& value) {
+void SetPageValue(CaptureArguments& result, const std::string& option, const std::string& value,
+                  const InputWaitNote& note) {
     const auto needsText = [&](const char* what) {
         if (value.empty()) {
             throw CaptureUsageError(option + " needs " + what);
@@ -342,7 +359,7 @@ void SetPageValue(CaptureArguments& result, const std::string& option, const std
         result.waitFor = value;
     } else {
         needsText("JavaScript code, or @FILE");
-        result.javascript = ReadJavascript(value);
+        result.javascript = ReadJavascript(value, note);
     }
 }
 
@@ -395,7 +412,25 @@ void CheckSingle(CaptureArguments& result, bool haveOutput, const std::string& b
 
 }  // namespace
 
-CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
+std::string InputFailureLine(const files::InputError& error, const std::string& option,
+                             const std::string& path, const std::string& cannotRead) {
+    if (error.GetKind() == files::InputError::Kind::Unreadable) {
+        return cannotRead + " (" + std::strerror(error.Error()) + ")";
+    }
+    const std::string limit = files::InputError::SizeText(error.Limit());
+    if (error.Line() > 0) {
+        return option + " " + path + ": line " + std::to_string(error.Line()) + " is longer than " +
+               limit;
+    }
+    return option + " " + path + " is larger than " + limit;
+}
+
+std::string WaitingForWriterLine(const std::string& option, const std::string& path) {
+    return option + " " + path + " is a named pipe that nobody writes to yet; waiting for a writer";
+}
+
+CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args,
+                                       const InputWaitNote& note) {
     CaptureArguments result;
     bool haveOutput = false;
     std::string batchOption;  // the first option that only a batch takes
@@ -406,7 +441,7 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) {
                 throw CaptureUsageError(arg + " needs a value");
             }
-            SetPageValue(result, arg, args[++i]);
+            SetPageValue(result, arg, args[++i], note);
             havePadding = havePadding || arg == "--padding";
             continue;
         }
@@ -449,16 +484,16 @@ CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args) {
     return result;
 }
 
-void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPassword) {
+void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPassword,
+                         const InputWaitNote& note) {
     if (arguments.user.empty() || arguments.password) {
         return;
     }
     if (!arguments.passwordFile.empty()) {
-        std::ifstream file(arguments.passwordFile);
-        std::string line;
-        if (!file || (!std::getline(file, line) && !file.eof())) {
-            throw CaptureUsageError("cannot read the password file " + arguments.passwordFile);
-        }
+        const std::string& path = arguments.passwordFile;
+        const std::string text = ReadInputFile("--password-file", path, kMaxPasswordFileBytes,
+                                               "cannot read the password file " + path, note);
+        std::string line = text.substr(0, text.find('\n'));
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -473,19 +508,15 @@ void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPas
     arguments.password = environmentPassword;
 }
 
-std::vector<std::string> ReadCaptureCookies(CaptureArguments& arguments) {
+std::vector<std::string> ReadCaptureCookies(CaptureArguments& arguments,
+                                            const InputWaitNote& note) {
     if (arguments.cookiesFile.empty()) {
         return {};
     }
-    std::ifstream file(arguments.cookiesFile);
-    std::error_code error;
-    if (!file || std::filesystem::is_directory(arguments.cookiesFile, error)) {
-        throw CaptureUsageError("--cookies: cannot read the cookie file " + arguments.cookiesFile);
-    }
-    NetscapeCookieFile read = ParseNetscapeCookies(file);
-    if (file.bad()) {
-        throw CaptureUsageError("--cookies: cannot read the cookie file " + arguments.cookiesFile);
-    }
+    const std::string& path = arguments.cookiesFile;
+    std::istringstream text(ReadInputFile("--cookies", path, kMaxCookieFileBytes,
+                                          "--cookies: cannot read the cookie file " + path, note));
+    NetscapeCookieFile read = ParseNetscapeCookies(text);
     arguments.cookies = std::move(read.cookies);
     if (read.skippedLines.empty()) {
         return {};
@@ -557,11 +588,11 @@ std::string CaptureUsage() {
            "                     picture N times as wide and as tall, text drawn sharp\n"
            "Acting on the page (one page or a batch alike), in this order once it has loaded:\n"
            "  --javascript CODE|@FILE\n"
-           "                     run CODE (or the script in FILE, read before anything is\n"
-           "                     loaded) in the page: an expression, whose value is waited\n"
-           "                     for when it is a promise, or statements, which may use\n"
-           "                     await. An error it throws, or a promise it rejects, fails\n"
-           "                     the page\n"
+           "                     run CODE (or the script in FILE, at most 16 MiB, read before\n"
+           "                     anything is loaded) in the page: an expression, whose value\n"
+           "                     is waited for when it is a promise, or statements, which may\n"
+           "                     use await. An error it throws, or a promise it rejects,\n"
+           "                     fails the page\n"
            "  --wait-for JS      wait until the expression JS (or statements that return a\n"
            "                     value) is true, asked every 100 ms; the page fails when it\n"
            "                     is not within --timeout, or when it throws\n"
@@ -586,7 +617,9 @@ std::string CaptureUsage() {
            "usage error.\n"
            "\n"
            "A batch captures every ADDRESS and every line of --input FILE (- for standard input;\n"
-           "blank lines and lines starting with # are skipped) into DIR, in one browser engine:\n"
+           "blank lines and lines starting with # are skipped; a line holds at most 64 KiB, and a\n"
+           "named pipe is waited for until a program writes to it) into DIR, in one browser\n"
+           "engine:\n"
            "  --name title       name each file after its page's title, as the window does\n"
            "                     (the default); a title left empty names it by its address\n"
            "  --name fixed:PREFIX\n"

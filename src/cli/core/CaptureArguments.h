@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cli/core/LoginScope.h"
 #include "cli/core/NetscapeCookies.h"
 #include "cli/core/RequestHeader.h"
+#include "files/InputError.h"
 
 namespace orbisk::cli {
 
@@ -83,6 +85,10 @@ struct CaptureUsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Tells the user a line while an input file keeps the command waiting (a named pipe with no writer
+// yet); may be empty for no word.
+using InputWaitNote = std::function<void(const std::string& line)>;
+
 // Raises CaptureUsageError for missing or unknown words, a width outside 100..20,000, a timeout
 // that is not a number of seconds above 0 and at most a day, an output whose extension is not
 // .png, .jpg, .jpeg or .bmp, a password or --login-host without a user, a password given twice
@@ -90,21 +96,34 @@ struct CaptureUsageError : std::runtime_error {
 // showing it), a --color-scheme or --media it does not know, a --height outside 100..20,000 and a
 // --scale that is not a number from 1 to 4; an empty --selector, --hide, --wait-for or
 // --javascript, a --padding outside 0..1000 or without --selector, a --wait outside 0..600
-// seconds and a --javascript @FILE that cannot be read (the file is read here). A batch
+// seconds and a --javascript @FILE that cannot be read or is larger than 16 MiB (the file is read
+// here; note is told when it is a named pipe that keeps the command waiting). A batch
 // (--output-dir) needs an address or --input, --jobs from 1 to 64, --name as title or
 // fixed:PREFIX and --shard as K/N with 0 <= K < N <= 100000; its options are refused without
 // --output-dir, and --output with it.
-CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args);
+CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args,
+                                       const InputWaitNote& note = {});
 
 // Completes the password of a login given with --user: read from the first line of the
-// password file, else taken from environmentPassword (ORBISK_PASSWORD; null when not set), so
-// that it need not show in the process list. Raises CaptureUsageError, without the password,
-// when there is none or the file cannot be read.
-void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPassword);
+// password file (of at most 4 KiB), else taken from environmentPassword (ORBISK_PASSWORD; null
+// when not set), so that it need not show in the process list. Raises CaptureUsageError, without
+// the password, when there is none or the file cannot be read or is larger.
+void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPassword,
+                         const InputWaitNote& note = {});
 
-// Reads the cookies of --cookies FILE, when given, into arguments.cookies, and gives a note for
-// the lines skipped. Raises CaptureUsageError naming the file when it cannot be read.
-std::vector<std::string> ReadCaptureCookies(CaptureArguments& arguments);
+// Reads the cookies of --cookies FILE (of at most 64 MiB), when given, into arguments.cookies, and
+// gives a note for the lines skipped. Raises CaptureUsageError naming the file when it cannot be
+// read, with the system's reason, or is larger.
+std::vector<std::string> ReadCaptureCookies(CaptureArguments& arguments,
+                                            const InputWaitNote& note = {});
+
+// The line that tells why an input file was not read: cannotRead with the system's reason, or
+// that the file (or its line) is larger than the limit, naming option and path.
+std::string InputFailureLine(const files::InputError& error, const std::string& option,
+                             const std::string& path, const std::string& cannotRead);
+
+// The line that tells that the input file given with option is a named pipe the command waits on.
+std::string WaitingForWriterLine(const std::string& option, const std::string& path);
 
 // The text `orbisk --help` prints for the capture command.
 std::string CaptureUsage();

@@ -20,26 +20,38 @@ namespace {
 // The generator's mark comes in the page's first lines.
 constexpr size_t kMarkSearchBytes = 4096;
 
-// The gallery replaces only a page that a gallery wrote, never the user's own index.html.
+// The start of the file at path, when it is a file: a link is followed, as the gallery is read
+// through it, but no pipe or device is opened to be waited on.
+std::string StartOfFile(const std::string& path) {
+    std::string start;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return start;
+    }
+    struct stat entry {};
+    if (::fstat(fd, &entry) == 0 && S_ISREG(entry.st_mode)) {
+        start.resize(kMarkSearchBytes);
+        const ssize_t got = ::read(fd, start.data(), start.size());
+        start.resize(got > 0 ? size_t(got) : 0);
+    }
+    ::close(fd);
+    return start;
+}
+
+// The gallery replaces only a page that a gallery wrote, never the user's own index.html, nor a
+// link to a page of the user's (or to nothing), which it would replace without following.
 void CheckPageIsAGallery(const std::string& path) {
     struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
-        return;  // missing, or a link that the gallery replaces without following
+    if (::lstat(path.c_str(), &entry) != 0) {
+        return;  // missing
     }
-    std::string start;
-    if (S_ISREG(entry.st_mode)) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            start.resize(kMarkSearchBytes);
-            const ssize_t got = ::read(fd, start.data(), start.size());
-            start.resize(got > 0 ? size_t(got) : 0);
-            ::close(fd);
-        }
-    }
-    if (start.find(kGalleryGenerator) == std::string::npos) {
-        throw std::runtime_error(path +
-                                 " is not a batch's gallery; --gallery does not replace it (move "
-                                 "it, or write into another folder)");
+    if (StartOfFile(path).find(kGalleryGenerator) == std::string::npos) {
+        const std::string what = S_ISLNK(entry.st_mode)
+                                     ? " is a symbolic link that leads to no batch's gallery"
+                                     : " is not a batch's gallery";
+        throw std::runtime_error(path + what +
+                                 "; --gallery does not replace it (move it, or write into "
+                                 "another folder)");
     }
 }
 

@@ -48,6 +48,15 @@ TEST(AddressParts, OnlyWebAddressesWithAHostAndFilesArePagesToCapture) {
         {{true, "JavaScript", "", -1},
          "JavaScript:alert(1)",
          "JavaScript:alert(1) is a script, not a page to capture"},
+        // The engine would drop the load in silence and leave the capture to its timeout.
+        {{true, "http", "127.0.0.1", 8080, true},
+         "http://127.0.0.1:8080/a%00b",
+         "http://127.0.0.1:8080/a%00b has %00 (a NUL character) in its path, and the browser "
+         "engine loads no such address"},
+        {{true, "file", "", -1, true},
+         "/tmp/a%00b.html",
+         "/tmp/a%00b.html has %00 (a NUL character) in its path, and the browser engine loads "
+         "no such address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -18,6 +18,7 @@
 #include "cli/core/AddressFeed.h"
 #include "cli/core/AddressList.h"
 #include "cli/core/BatchRecord.h"
+#include "files/InputError.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -79,6 +80,47 @@ TEST(AddressList, ReadsTheListOnlyAsAddressesAreAskedFor) {
     AddressList addresses({}, &list);
     ASSERT_EQ(addresses.Next(), "http://a/");
     EXPECT_EQ(list.tellg(), std::streampos(10));
+}
+
+// A line longer than any address stops the list there, naming the line, before it takes more
+// memory: a file that is no list of lines (/dev/zero) is never read whole.
+TEST(AddressList, ALineLongerThanTheLimitEndsTheListNamingTheLine) {
+    const std::string longest(AddressList::kMaxLineBytes, 'a');
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> addresses;  // given before the end
+        size_t failingLine;                  // 0 for none
+    } cases[] = {
+        {"at the limit",
+         "http://a/\n" + longest + "\nhttp://b/\n",
+         {"http://a/", longest, "http://b/"},
+         0},
+        {"at the limit, the list's last", "# c\n" + longest, {longest}, 0},
+        {"one byte over", "http://a/\n# c\n" + longest + "a\nhttp://b/\n", {"http://a/"}, 3},
+        {"over, first", longest + longest, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream text(c.text);
+        AddressList list({}, &text);
+        std::vector<std::string> given;
+        try {
+            while (const auto address = list.Next()) {
+                given.push_back(*address);
+            }
+            EXPECT_EQ(c.failingLine, 0u) << "the list was read to its end";
+        } catch (const files::InputError& e) {
+            EXPECT_EQ(e.GetKind(), files::InputError::Kind::TooLarge);
+            EXPECT_EQ(e.Line(), c.failingLine);
+            EXPECT_EQ(e.Limit(), AddressList::kMaxLineBytes);
+            EXPECT_FALSE(list.Next());
+        }
+        EXPECT_EQ(given, c.addresses);
+        if (c.failingLine > 0) {
+            EXPECT_LE(size_t(text.tellg()), c.text.find(longest) + AddressList::kMaxLineBytes + 1);
+        }
+    }
 }
 
 // A list whose text comes only as the test sends it, as from a pipe whose writer pauses.
@@ -190,6 +232,29 @@ TEST(AddressFeed, TakingNeverWaitsForTheList) {
     EXPECT_EQ(address, "http://c/");
     held.Close();
     EXPECT_EQ(TakeWhenCome(feed, arrivals, address), AddressFeed::State::Ended);
+}
+
+// The feed ends where the list failed, having given every address before, and keeps the reason.
+TEST(AddressFeed, AListThatFailsEndsTheFeedWithTheReason) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        std::istringstream text("http://a/\nhttp://b/\n" +
+                                std::string(AddressList::kMaxLineBytes + (fails ? 1 : 0), 'c'));
+        AddressList list({"first"}, &text);
+        Arrivals arrivals;
+        AddressFeed feed(list, 1, arrivals.Call());
+        std::vector<std::string> given;
+        std::string address;
+        while (TakeWhenCome(feed, arrivals, address) == AddressFeed::State::Given) {
+            given.push_back(address);
+        }
+        EXPECT_EQ(given.size(), fails ? 3u : 4u);
+        const std::optional<files::InputError> failure = feed.Failure();
+        ASSERT_EQ(failure.has_value(), fails);
+        if (fails) {
+            EXPECT_EQ(failure->Line(), 3u);
+        }
+    }
 }
 
 TEST(BatchRecord, ResumesOnlyAddressesWhoseFileIsStillInTheFolder) {

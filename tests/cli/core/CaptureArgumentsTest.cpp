@@ -371,7 +371,52 @@ TEST(ReadCaptureCookies, ReadsTheFileAndNotesTheLinesSkipped) {
             ADD_FAILURE() << "accepted";
         } catch (const CaptureUsageError& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "--cookies: cannot read the cookie file " + unreadable);
+                      "--cookies: cannot read the cookie file " + unreadable +
+                          (unreadable == dir.Path().string() ? " (Is a directory)"
+                                                             : " (No such file or directory)"));
+        }
+    }
+}
+
+// Files that never end are refused at a limit that fits what each holds, before it is read on,
+// and one a little under it is taken.
+TEST(ParseCaptureArguments, InputFilesAreReadUpToALimitNamingTheOption) {
+    const test::TempDir dir;
+    const std::string script = dir.File("prepare.js");
+    test::WriteBytes(script, "/*" + std::string(16 * 1024 * 1024 - 4, ' ') + "*/");
+    const std::string jar = dir.File("cookies.txt");
+    test::WriteBytes(jar, ".example.com\tTRUE\t/\tFALSE\t0\tsid\tv\n");
+    const std::string password = dir.File("password");
+    test::WriteBytes(password, "p\n" + std::string(4 * 1024 - 2, '#'));
+    CaptureArguments taken =
+        ParseCaptureArguments({"a", "--output", "o.png", "--javascript", "@" + script, "--cookies",
+                               jar, "--user", "u", "--password-file", password});
+    EXPECT_EQ(taken.javascript.size(), 16u * 1024 * 1024);
+    EXPECT_TRUE(ReadCaptureCookies(taken).empty());
+    EXPECT_EQ(taken.cookies.size(), 1u);
+    ReadCapturePassword(taken, nullptr);
+    EXPECT_EQ(taken.password, "p");
+
+    const struct {
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {{"--javascript", "@/dev/zero"}, "--javascript /dev/zero is larger than 16 MiB"},
+        {{"--cookies", "/dev/zero"}, "--cookies /dev/zero is larger than 64 MiB"},
+        {{"--user", "u", "--password-file", "/dev/zero"},
+         "--password-file /dev/zero is larger than 4 KiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"a", "--output", "o.png"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        try {
+            CaptureArguments arguments = ParseCaptureArguments(args);
+            ReadCaptureCookies(arguments);
+            ReadCapturePassword(arguments, nullptr);
+            ADD_FAILURE() << "accepted";
+        } catch (const CaptureUsageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
 }

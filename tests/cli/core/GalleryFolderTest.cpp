@@ -35,6 +35,8 @@ TEST(GalleryFolder, RefusesWhatItMustNotWriteOver) {
     const TempDir dir;
     const std::string elsewhere = dir.File("elsewhere");
     fs::create_directory(elsewhere);
+    const std::string notes = dir.File("notes.html");
+    WriteBytes(notes, "<html>the user's notes</html>");
     int lock = -1;
     const struct {
         const char* name;
@@ -48,6 +50,15 @@ TEST(GalleryFolder, RefusesWhatItMustNotWriteOver) {
          "own/index.html is not a batch's gallery; --gallery does not replace it"},
         {"folder", [](const std::string& folder) { fs::create_directory(folder + "index.html"); },
          "folder/index.html is not a batch's gallery"},
+        {"link",
+         [&](const std::string& folder) { fs::create_symlink(notes, folder + "index.html"); },
+         "link/index.html is a symbolic link that leads to no batch's gallery; --gallery does not "
+         "replace it"},
+        {"dangling",
+         [&](const std::string& folder) {
+             fs::create_symlink(dir.File("nothing.html"), folder + "index.html");
+         },
+         "dangling/index.html is a symbolic link that leads to no batch's gallery"},
         {"linked",
          [&](const std::string& folder) {
              fs::create_directory_symlink(elsewhere, folder + ".thumbs");
@@ -70,6 +81,12 @@ TEST(GalleryFolder, RefusesWhatItMustNotWriteOver) {
         EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
     }
     EXPECT_EQ(ReadBytes(dir.File("own/index.html")), "<html>the user's own page</html>");
+    for (const char* linked : {"link", "dangling"}) {
+        EXPECT_TRUE(fs::is_symlink(dir.File(linked) + "/index.html")) << linked;
+        EXPECT_FALSE(fs::exists(dir.File(linked) + "/.thumbs")) << linked;
+    }
+    EXPECT_EQ(ReadBytes(notes), "<html>the user's notes</html>");
+    EXPECT_FALSE(fs::exists(dir.File("nothing.html")));
     EXPECT_TRUE(fs::is_empty(elsewhere));
     ::close(lock);
     // Once the other batch has ended, the gallery is this one's.
