@@ -87,7 +87,7 @@ bool HoldAsOwn(int fd) {
             return true;
         }
     }
-    struct stat file {};
+    struct stat file = {};
     return ::fstat(fd, &file) != 0 || file.st_nlink > 0;
 }
 
@@ -113,8 +113,8 @@ void RemoveUnlessHeld(int folder, const std::string& name) {
     if (fd < 0) {
         return;
     }
-    struct stat opened {};
-    struct stat named {};
+    struct stat opened = {};
+    struct stat named = {};
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -144,7 +144,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Link link) : targe
     folder_ = destination.has_parent_path() ? destination.parent_path().string() : ".";
 
     // A link to be replaced is no file of the target's: it has no mode to keep.
-    struct stat existing {};
+    struct stat existing = {};
     if (::lstat(destination_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
         // A device or a pipe cannot be replaced atomically, and renaming over it would destroy
         // it (and leave a plain file under its name, with the device's permissions).

@@ -29,7 +29,7 @@ BatchRecord::BatchRecord(const std::string& folder)
         return;
     }
     const int error = errno;
-    struct stat link {};
+    struct stat link = {};
     if (::lstat(Path().c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         throw std::runtime_error("the batch's record " + Path() +
                                  " is a symbolic link; a batch does not follow it (remove it, or "
@@ -88,7 +88,7 @@ void BatchRecord::Add(const std::string& fileName, const std::string& address) {
 }
 
 void BatchRecord::Append(const std::string& line) {
-    struct stat before {};
+    struct stat before = {};
     if (::fstat(fd_, &before) != 0) {
         throw std::runtime_error("cannot add to the batch's record " + Path() + " (" +
                                  std::strerror(errno) + ")");
@@ -109,7 +109,7 @@ void BatchRecord::Append(const std::string& line) {
     error = error != 0 ? error : errno;
     // The next line would be read back joined to the part of this one the disk took, and a line
     // that did not reach the disk may be gone after a crash.
-    struct stat after {};
+    struct stat after = {};
     if (done > 0 && ::fstat(fd_, &after) == 0 && after.st_size == before.st_size + off_t(done)) {
         [[maybe_unused]] const int cut = ::ftruncate(fd_, before.st_size);
     }

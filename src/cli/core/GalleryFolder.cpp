@@ -22,7 +22,7 @@ constexpr size_t kMarkSearchBytes = 4096;
 
 // The gallery replaces only a page that a gallery wrote, never the user's own index.html.
 void CheckPageIsAGallery(const std::string& path) {
-    struct stat entry {};
+    struct stat entry = {};
     if (::lstat(path.c_str(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
         return;  // missing, or a link that the gallery replaces without following
     }
