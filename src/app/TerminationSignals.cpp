@@ -22,10 +22,10 @@ extern "C" void WriteToPipe(int signal) {
 }
 
 void HandleUnlessIgnored(int signal) {
-    struct sigaction previous {};
+    struct sigaction previous = {};
     if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
         return;
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = WriteToPipe;
     action.sa_flags = SA_RESTART;
     ::sigemptyset(&action.sa_mask);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkCookie>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
@@ -30,7 +31,7 @@ QNetworkCookie NetworkCookie(const NetscapeCookie& cookie) {
     made.setSecure(cookie.secure);
     made.setHttpOnly(cookie.httpOnly);
     if (cookie.expires > 0) {
-        made.setExpirationDate(QDateTime::fromSecsSinceEpoch(cookie.expires, Qt::UTC));
+        made.setExpirationDate(QDateTime::fromSecsSinceEpoch(cookie.expires, QTimeZone::utc()));
     }
     return made;
 }

@@ -128,8 +128,10 @@ void SilenceEngineReports() {
 
 int RunCaptureCommand(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.verbose) {
-        // The engine tells only the page's warnings and errors unless asked for all it logs.
-        QLoggingCategory::setFilterRules("js.debug=true\njs.info=true");
+        // The engine tells only the page's warnings and errors unless asked for all it logs, and
+        // newer engines tell their start-up details only as debug messages.
+        QLoggingCategory::setFilterRules(
+            "js.debug=true\njs.info=true\nqt.webenginecontext.debug=true");
     }
     if (arguments.IsBatch()) {
         return RunBatchCapture(arguments, out, err);

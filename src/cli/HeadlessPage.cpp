@@ -218,7 +218,7 @@ HeadlessPage::Shot HeadlessPage::Capture(capture::CaptureFormat format) {
 }
 
 void HeadlessPage::WaitForCompleteDocument(QDeadlineTimer deadline) {
-    const QString& complete = browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js");
+    const QString complete = browser::PageScript::Resource(":/orbisk/capture/DocumentComplete.js");
     try {
         browser::PageScript script(web_->Page(), browser::PageScript::World::Program, deadline);
         // On a busy machine the engine now and then never answers the first call made on a page

@@ -62,7 +62,7 @@ bool HoldAsOwn(int fd) {
             return true;
         }
     }
-    struct stat file {};
+    struct stat file = {};
     return ::fstat(fd, &file) != 0 || file.st_nlink > 0;
 }
 
@@ -104,7 +104,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Placement placemen
     folder_ = destination.has_parent_path() ? destination.parent_path().string() : ".";
 
     // A link to be replaced is no file of the target's: it has no mode to keep.
-    struct stat existing {};
+    struct stat existing = {};
     const bool exists = ::lstat(destination_.c_str(), &existing) == 0;
     if (exists && link == Link::Keep) {
         throw SystemError("Cannot write", target, EEXIST);

@@ -9,7 +9,7 @@
 namespace orbisk::files {
 
 int FolderWriteError(const std::string& folder) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(folder.c_str(), &st) != 0)
         return errno;
     if (!S_ISDIR(st.st_mode))

@@ -28,8 +28,8 @@ int OpenForReading(const std::string& path, int flags) {
 
 // A pipe of the shell's (<(command), /dev/stdin) is never waited for on open, only a named one.
 bool IsNamedPipe(int fd) {
-    struct stat entry {};
-    struct statfs system {};
+    struct stat entry = {};
+    struct statfs system = {};
     return ::fstat(fd, &entry) == 0 && S_ISFIFO(entry.st_mode) && ::fstatfs(fd, &system) == 0 &&
            system.f_type != PIPEFS_MAGIC;
 }
@@ -48,7 +48,7 @@ InputFile::InputFile(const std::string& path, const std::function<void()>& waiti
     if (fd_ < 0) {
         throw InputError::Unreadable(errno);
     }
-    struct stat entry {};
+    struct stat entry = {};
     if (::fstat(fd_, &entry) != 0 || S_ISDIR(entry.st_mode)) {
         const int reason = S_ISDIR(entry.st_mode) ? EISDIR : errno;
         ::close(fd_);

@@ -52,11 +52,11 @@ extern "C" void UnlinkAndExit(int signal) {
 }
 
 void HandleUnlessIgnored(int signal) {
-    struct sigaction previous {};
+    struct sigaction previous = {};
     if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
         return;
     }
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = UnlinkAndExit;
     ::sigfillset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);

@@ -55,7 +55,7 @@ std::string TargetOfTemporaryName(const std::string& name) {
 }
 
 FileIdentity IdentityOf(int fd) {
-    struct statx file {};
+    struct statx file = {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &file) != 0) {
         return {};
     }
@@ -73,8 +73,8 @@ void RemoveUnlessHeld(int folder, const std::string& name, FileIdentity identity
     }
     // Once locked, the name is looked up again: its writer may have renamed the file into place
     // just before ending.
-    struct stat opened {};
-    struct stat named {};
+    struct stat opened = {};
+    struct stat named = {};
     const auto isThatFile = [&] {
         if (identity.inode == 0) {
             return true;

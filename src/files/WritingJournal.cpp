@@ -67,8 +67,8 @@ WritingJournal::WritingJournal(const std::string& folder) {
     // Not blocking, so that a named pipe planted at the name is refused rather than waited on.
     fd_ = ::openat(folder_, kFileName,
                    O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    struct stat file {};
-    struct stat where {};
+    struct stat file = {};
+    struct stat where = {};
     int error = fd_ < 0 ? errno : 0;
     if (error == 0 && (::fstat(fd_, &file) != 0 || ::fstat(folder_, &where) != 0)) {
         error = errno;
@@ -149,7 +149,7 @@ uint64_t WritingJournal::NoteMade(const std::string& folder, const std::string& 
     if (lists.empty()) {
         return 0;
     }
-    struct stat where {};
+    struct stat where = {};
     if (::stat(FolderPath(folder).c_str(), &where) != 0) {
         return 0;
     }

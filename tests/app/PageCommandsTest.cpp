@@ -226,7 +226,7 @@ protected:
 TEST_F(CommandsWhileOneRuns, TheCommandsAreHeldUntilItEnds) {
     struct Case {
         const char* name;
-        QAction* FrameActions::*command;
+        decltype(&FrameActions::capture) command;
         const char* page;
         bool closeWindow;  // while the command waits for the engine
         bool acceptPrinting;

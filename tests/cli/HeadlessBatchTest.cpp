@@ -91,7 +91,7 @@ std::vector<uint8_t> Pixels(const std::string& path, int* width, int* height) {
 
 // Fills the disk that holds folder but for blocks of its blocks, with a file named filler.
 void FillAllBut(const fs::path& folder, uint64_t blocks) {
-    struct statvfs disk {};
+    struct statvfs disk = {};
     ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
     ASSERT_GT(disk.f_bavail, blocks);
     const int fd = ::open((folder / "filler").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
@@ -289,7 +289,7 @@ TEST_F(HeadlessBatch, APageWhoseRecordLineCannotBeWrittenFailsAndLeavesNoFile) {
     }
     const std::string out = disk.File("out");
     fs::create_directory(out);
-    struct statvfs blocks {};
+    struct statvfs blocks = {};
     ASSERT_EQ(::statvfs(out.c_str(), &blocks), 0);
     // The file takes every block left; the record, empty until then, needs one more.
     FillAllBut(disk.Path(), (uint64_t(bytes) + blocks.f_frsize - 1) / blocks.f_frsize);

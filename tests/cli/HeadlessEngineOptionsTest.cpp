@@ -243,8 +243,8 @@ TEST_F(HeadlessEngineOptions, CookiesGoToTheirOwnDomainAndPathAsABrowserSendsThe
                "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\thidden\ts3cr3t-session\n"
                "127.0.0.1\tFALSE\t/\tFALSE\t1000000000\texpired\tlong-ago\n"
                "localhost\tFALSE\t/\tFALSE\t0\tnamed\tthree\n"
-               // The engine takes no cookie for every host under localhost.
-               ".localhost\tTRUE\t/\tFALSE\t0\tunder\tfour\n"
+               // A browser takes a cookie named __Secure- only with its secure flag.
+               "localhost\tFALSE\t/\tFALSE\t0\t__Secure-under\tfour\n"
                "this line is no cookie\n");
     for (HttpServer* server : {&server_, &second}) {
         for (const char* path : {"/page.html", "/private/page.html"}) {
@@ -259,9 +259,10 @@ TEST_F(HeadlessEngineOptions, CookiesGoToTheirOwnDomainAndPathAsABrowserSendsThe
     EXPECT_NE(batch.err.find("orbisk --capture: " + jar + ": line 8 not read as cookies"),
               std::string::npos)
         << batch.err;
-    EXPECT_NE(batch.err.find("orbisk --capture: " + jar +
-                             ": the browser engine refused a cookie: under for .localhost\n"),
-              std::string::npos)
+    EXPECT_NE(
+        batch.err.find("orbisk --capture: " + jar +
+                       ": the browser engine refused a cookie: __Secure-under for localhost\n"),
+        std::string::npos)
         << batch.err;
     EXPECT_EQ(batch.err.find("s3cr3t"), std::string::npos) << batch.err;
     EXPECT_EQ(batch.out.find("s3cr3t"), std::string::npos) << batch.out;

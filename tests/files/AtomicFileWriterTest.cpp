@@ -50,7 +50,7 @@ std::vector<std::string> Listing(const TempDir& dir) {
 }
 
 mode_t ModeOf(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0)
         throw std::runtime_error("stat failed: " + path);
     return st.st_mode & 07777;

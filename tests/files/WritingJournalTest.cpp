@@ -97,7 +97,7 @@ TEST(WritingJournal, NamesTheFilesBeingWrittenOnlyWhileTheyAre) {
         AtomicFileWriter second(dir.File("b.png"));
         const std::string text = ReadBytes(list);
         for (const AtomicFileWriter* writer : {&first, &second}) {
-            struct stat file {};
+            struct stat file = {};
             ASSERT_EQ(::stat(writer->TempPath().c_str(), &file), 0);
             const std::string name = " " + fs::path(writer->TempPath()).filename().string() + "\n";
             const size_t at = text.find(name);

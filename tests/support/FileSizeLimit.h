@@ -16,7 +16,7 @@ public:
         if (::getrlimit(RLIMIT_FSIZE, &previous_) != 0) {
             throw std::runtime_error("getrlimit failed");
         }
-        struct sigaction ignore {};
+        struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGXFSZ, &ignore, &previousAction_);
         struct rlimit lowered = previous_;
@@ -33,8 +33,8 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    struct rlimit previous_ {};
-    struct sigaction previousAction_ {};
+    struct rlimit previous_ = {};
+    struct sigaction previousAction_ = {};
 };
 
 }  // namespace orbisk::test

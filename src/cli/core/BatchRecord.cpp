@@ -29,14 +29,14 @@ BatchRecord::BatchRecord(const std::string& folder) : folder_(folder) {
     fd_ = ::open(Path().c_str(),
                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     const int error = errno;
-    struct stat file {};
+    struct stat file = {};
     if (fd_ >= 0 && ::fstat(fd_, &file) == 0 && S_ISREG(file.st_mode)) {
         return;
     }
     if (fd_ >= 0) {
         ::close(fd_);
     }
-    struct stat entry {};
+    struct stat entry = {};
     const bool named = ::lstat(Path().c_str(), &entry) == 0;
     if (named && S_ISLNK(entry.st_mode)) {
         throw std::runtime_error("the batch's record " + Path() +
@@ -143,7 +143,7 @@ void BatchRecord::EndAdding(bool named) {
 }
 
 off_t BatchRecord::Append(const std::string& line) {
-    struct stat before {};
+    struct stat before = {};
     if (::fstat(fd_, &before) != 0) {
         const int error = errno;
         throw files::FileError(
@@ -166,7 +166,7 @@ off_t BatchRecord::Append(const std::string& line) {
     error = error != 0 ? error : errno;
     // The next line would be read back joined to the part of this one the disk took, and a line
     // that did not reach the disk may be gone after a crash.
-    struct stat after {};
+    struct stat after = {};
     if (done > 0 && ::fstat(fd_, &after) == 0 && after.st_size == before.st_size + off_t(done)) {
         [[maybe_unused]] const int cut = ::ftruncate(fd_, before.st_size);
     }

@@ -28,7 +28,7 @@ std::string StartOfFile(const std::string& path) {
     if (fd < 0) {
         return start;
     }
-    struct stat entry {};
+    struct stat entry = {};
     if (::fstat(fd, &entry) == 0 && S_ISREG(entry.st_mode)) {
         start.resize(kMarkSearchBytes);
         const ssize_t got = ::read(fd, start.data(), start.size());
@@ -41,7 +41,7 @@ std::string StartOfFile(const std::string& path) {
 // The gallery replaces only a page that a gallery wrote, never the user's own index.html, nor a
 // link to a page of the user's (or to nothing), which it would replace without following.
 void CheckPageIsAGallery(const std::string& path) {
-    struct stat entry {};
+    struct stat entry = {};
     if (::lstat(path.c_str(), &entry) != 0) {
         return;  // missing
     }

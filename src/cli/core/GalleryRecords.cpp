@@ -285,7 +285,7 @@ std::vector<GalleryEntry> ReadGalleryRecords(std::string_view text) {
 
 GalleryRecords::GalleryRecords(const std::string& thumbnails, const std::string& pictureFolder)
     : thumbnails_(thumbnails) {
-    struct stat link {};
+    struct stat link = {};
     if (::lstat(Path().c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         throw std::runtime_error("the gallery's record " + Path() +
                                  " is a symbolic link; a batch does not follow it (remove it, or "

@@ -31,7 +31,7 @@ FileBytes LoadBytes(const std::string& path) {
         return {std::nullopt, files::JapaneseSystemReason(errno)};
     }
     FileBytes result;
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0) {
         result.failure = files::JapaneseSystemReason(errno);
     } else if (S_ISDIR(st.st_mode)) {
@@ -60,7 +60,7 @@ FileBytes LoadBytes(const std::string& path) {
 
 // Replacing a file by rename gives its name a new file; its other names would keep the old one.
 bool HasOtherNames(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 

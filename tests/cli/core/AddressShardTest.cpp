@@ -96,8 +96,8 @@ std::vector<std::string> ShardOf(const std::string& text, const std::vector<std:
                                  AddressShard shard, size_t* inOthers) {
     std::istringstream in(text);
     AddressList list(given, &in);
-    AddressFeed feed(
-        list, 3, [] {}, shard);
+    const auto arrived = [] {};
+    AddressFeed feed(list, 3, arrived, shard);
     std::vector<std::string> taken;
     std::string address;
     for (;;) {

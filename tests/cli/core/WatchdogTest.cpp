@@ -63,7 +63,10 @@ TEST(Watchdog, EndsARunThatGoesOnPastItsLimitAndRemovesItsTemporaryFile) {
 
 TEST(Watchdog, LeavesARunThatEndsInTimeAlone) {
     const Ending ending = InChild([] {
-        { const Watchdog watchdog(100ms, "out of time\n"); }
+        {
+            const Watchdog watchdog(100ms, "out of time\n");
+            // ended here, long before its time is up
+        }
         std::this_thread::sleep_for(300ms);
     });
     EXPECT_EQ(ending.status, 0);

@@ -67,9 +67,8 @@ TEST_F(ReportLayoutViewTest, PanelsContinueThePageGridAndOutlineThemselves) {
     panel.SetParent(&page);
     panel.SetBounds(37, 37, 720, 17);
     ReportLayoutView::Render(page, canvas);
-    const auto inPanel = Matching(canvas.Ops(), [](const Op& op) {
-        return op.origin == ReportPoint{37, 37};
-    });
+    const auto atPanel = [](const Op& op) { return op.origin == ReportPoint{37, 37}; };
+    const auto inPanel = Matching(canvas.Ops(), atPanel);
     const auto grid = Matching(inPanel, [](const Op& op) {
         return op.kind == Kind::Line && op.from.x == op.to.x && op.pen.color == 0xC0C0C0u;
     });

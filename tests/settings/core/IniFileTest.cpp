@@ -348,7 +348,7 @@ TEST(IniFileWrite, CreatesMissingFolderAndKeepsPermissions) {
 
     ::chmod(path.c_str(), 0600);
     IniFile(path).Write("A", "x", "2");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(HasLeftoverTemporaryFiles(dir));
