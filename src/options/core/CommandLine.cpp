@@ -217,8 +217,9 @@ std::string CommandLine::Help() const {
     const std::vector<Declared> all = Options();
     for (size_t group = 0; group < groups_.size(); ++group) {
         const Group& g = groups_[group];
+        help += "\n";
         if (!g.title.empty()) {
-            help += "\n" + g.title + ":\n";
+            help += g.title + ":\n";
         }
         if (!g.text.empty()) {
             help += WrapText(g.text, kHelpWidth, 0) + "\n";

@@ -13,7 +13,7 @@ struct NumberRange {
     bool whole = false;
     bool lowExcluded = false;  // low itself is not taken, only numbers above it
     bool unbounded = false;    // no upper bound: high is not looked at
-    std::string unit;
+    std::string unit{};
 
     // The bounds as the help tells them: "100 to 20000", "above 0".
     std::string Span() const;
