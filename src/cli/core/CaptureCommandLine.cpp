@@ -153,7 +153,8 @@ std::string NonEmpty(const std::string& option, const std::string& value, const 
 CaptureCommandLine::CaptureCommandLine(const InputWaitNote& note)
     : note_(note),
       options_("orbisk --capture",
-               {"ADDRESS -o FILE [OPTION]...", "[ADDRESS]... [-i FILE] -d DIR [OPTION]..."},
+               {"ADDRESS --output FILE [OPTION]...",
+                "[ADDRESS]... [--input FILE] --output-dir DIR [OPTION]..."},
                "Loads ADDRESS (a web address, http or https, or a local file) without a display, "
                "captures the whole page and writes it to FILE; the format follows FILE's "
                "extension: .png (256 colours), .jpg or .jpeg (quality 60), .bmp (32 bits per "

@@ -8,39 +8,25 @@ namespace {
 
 constexpr size_t kSourceWidth = 99;
 
-// Words are escaped one by one, so that a dash is a roff minus only where it starts an option.
+// Words are escaped one by one: every dash of an option's name is a roff minus, so that it is
+// copied as typed, while a hyphen within a word ("high-density") stays one.
 std::string RoffWord(const std::string& word) {
+    const size_t first = word.find_first_not_of("(['\"");
+    const bool option = first != std::string::npos && word[first] == '-';
     std::string escaped;
-    bool optionDash = true;  // the dashes at a word's start, and those after them
     for (const char c : word) {
         if (c == '\\') {
             escaped += "\\e";
-        } else if (c == '-' && optionDash) {
+        } else if (c == '-' && option) {
             escaped += "\\-";
-            continue;
         } else {
             escaped += c;
         }
-        optionDash = c == '(' || c == '[' || c == '|' || c == '/';
     }
     return escaped;
 }
 
-std::string RoffNames(const OptionDeclaration& d) {
-    std::string names;
-    if (!d.shortName.empty()) {
-        names = "\\fB\\-" + d.shortName + "\\fR, ";
-    }
-    names += "\\fB\\-\\-" + RoffWord(d.longName) + "\\fR";
-    if (!d.IsFlag()) {
-        names += " \\fI" + RoffWord(d.valueName) + "\\fR";
-    }
-    return names;
-}
-
-}  // namespace
-
-std::string RoffText(const std::string& text) {
+std::string RoffWords(const std::string& text) {
     std::string words;
     size_t start = 0;
     while (start < text.size()) {
@@ -53,6 +39,25 @@ std::string RoffText(const std::string& text) {
         }
         start = end + 1;
     }
+    return words;
+}
+
+std::string RoffNames(const OptionDeclaration& d) {
+    std::string names;
+    if (!d.shortName.empty()) {
+        names = "\\fB" + RoffWord("-" + d.shortName) + "\\fR, ";
+    }
+    names += "\\fB" + RoffWord("--" + d.longName) + "\\fR";
+    if (!d.IsFlag()) {
+        names += " \\fI" + RoffWord(d.valueName) + "\\fR";
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string RoffText(const std::string& text) {
+    const std::string words = RoffWords(text);
     std::string lines;
     const std::string wrapped = WrapText(words, kSourceWidth, 0);
     for (size_t at = 0; at <= wrapped.size();) {
@@ -67,16 +72,16 @@ std::string RoffText(const std::string& text) {
 std::string ManualOptions(const std::vector<const CommandLine*>& commands) {
     std::string page;
     for (const CommandLine* command : commands) {
-        page += ".SS \"" + RoffWord(command->Command()) + "\"\n";
+        page += ".SS \"" + RoffWords(command->Command()) + "\"\n";
         for (const std::string& line : command->Synopsis()) {
-            page += ".B " + RoffWord(command->Command()) + "\n" + RoffText(line) + ".br\n";
+            page += ".B " + RoffWords(command->Command()) + "\n" + RoffText(line) + ".br\n";
         }
         page += ".PP\n" + RoffText(command->Description());
         const std::vector<CommandLine::Declared> options = command->Options();
         for (size_t group = 0; group < command->Groups().size(); ++group) {
             const CommandLine::Group& g = command->Groups()[group];
             if (!g.title.empty()) {
-                page += ".PP\n.I \"" + RoffWord(g.title) + "\"\n";
+                page += ".PP\n.I \"" + RoffWords(g.title) + "\"\n";
             }
             if (!g.text.empty()) {
                 page += ".PP\n" + RoffText(g.text);
