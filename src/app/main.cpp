@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <string_view>
 
 #include "Version.h"
 #include "app/BrowserEngineSetup.h"
@@ -11,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "app/TerminationSignals.h"
+#include "app/core/ProgramCommandLine.h"
 #include "cli/CaptureEngineSetup.h"
 #include "cli/HeadlessCapture.h"
 #include "cli/core/CaptureArguments.h"
@@ -21,15 +21,6 @@
 #include "settings/core/SettingsStore.h"
 
 namespace {
-
-constexpr char kUsage[] =
-    "Usage: orbisk [ADDRESS]\n"
-    "  Opens ADDRESS (a web address or a local file) in the first browser window,\n"
-    "  or the home page without one.\n"
-    "Usage: orbisk --version\n"
-    "  Prints the version.\n"
-    "Environment:\n"
-    "  ORBISK_INI   path of the settings file to use instead of Orbisk.ini\n";
 
 orbisk::settings::SettingsStore OpenIniStore() {
     return orbisk::settings::SettingsStore(
@@ -45,47 +36,64 @@ QFont InterfaceFont() {
     return font;
 }
 
+int RunCapture(int argc, char* argv[]) {
+    const auto arguments = orbisk::cli::ReadCaptureArguments({argv + 2, argv + argc}, std::cerr);
+    if (!arguments) {
+        return 2;
+    }
+    if (arguments->help) {
+        std::cout << orbisk::cli::CaptureUsage();
+        return 0;
+    }
+    if (!arguments->verbose) {
+        orbisk::cli::SilenceEngineReports();
+    }
+    // Capturing needs the browser engine but no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareBrowserEngine();
+    orbisk::cli::PrepareCaptureEngine(*arguments);
+    QApplication app(argc, argv);
+    const int status = orbisk::cli::RunCaptureCommand(*arguments, std::cout, std::cerr);
+    // Every file is written and closed, and the profile keeps nothing on disk: the engine's
+    // own shutdown would only add to the command's time. Its page processes end when they
+    // lose this one.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const std::string_view first = argc > 1 ? argv[1] : "";
-    if (first == "--convert" || first == "--capture") {
+    // Decided before any Qt object is made, so that words Orbisk does not know never open a
+    // window, nor reach Qt, which would abort without a display.
+    ProgramCommandLine commandLine;
+    const StartChoice start = commandLine.Choose({argv + 1, argv + argc});
+    if (start.mode == StartChoice::Mode::Capture || start.mode == StartChoice::Mode::Convert) {
         // Interrupted, a command leaves no half-written file behind.
         orbisk::files::TemporaryFiles::UnlinkOnTerminationSignals();
     }
-    // Converting files needs no display and no browser engine.
-    if (first == "--convert") {
-        return orbisk::imaging::RunConvertCommand({argv + 2, argv + argc}, std::cout, std::cerr);
-    }
-    if (first == "--capture") {
-        const auto arguments =
-            orbisk::cli::ReadCaptureArguments({argv + 2, argv + argc}, std::cerr);
-        if (!arguments)
+    switch (start.mode) {
+        case StartChoice::Mode::Convert:
+            // Converting files needs no display and no browser engine.
+            return orbisk::imaging::RunConvertCommand({argv + 2, argv + argc}, std::cout,
+                                                      std::cerr);
+        case StartChoice::Mode::Capture:
+            return RunCapture(argc, argv);
+        case StartChoice::Mode::Version:
+            std::cout << "orbisk " << kOrbiskVersion << "\n";
+            return 0;
+        case StartChoice::Mode::Help:
+            std::cout << commandLine.Options().Help() << "\n"
+                      << orbisk::imaging::ConvertUsage() << "\n"
+                      << orbisk::cli::CaptureUsage();
+            return 0;
+        case StartChoice::Mode::Mistake:
+            std::cerr << "orbisk: " << start.mistake << "\n"
+                      << commandLine.Options().TryHelpLine() << "\n";
             return 2;
-        if (!arguments->verbose)
-            orbisk::cli::SilenceEngineReports();
-        // Capturing needs the browser engine but no display.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        PrepareBrowserEngine();
-        orbisk::cli::PrepareCaptureEngine(*arguments);
-        QApplication app(argc, argv);
-        const int status = orbisk::cli::RunCaptureCommand(*arguments, std::cout, std::cerr);
-        // Every file is written and closed, and the profile keeps nothing on disk: the engine's
-        // own shutdown would only add to the command's time. Its page processes end when they
-        // lose this one.
-        std::cout.flush();
-        std::cerr.flush();
-        std::_Exit(status);
-    }
-    if (first == "--version") {
-        std::cout << "orbisk " << kOrbiskVersion << "\n";
-        return 0;
-    }
-    if (first == "--help" || first == "-h") {
-        std::cout << kUsage << "\n"
-                  << orbisk::imaging::ConvertUsage() << "\n"
-                  << orbisk::cli::CaptureUsage();
-        return 0;
+        case StartChoice::Mode::Window:
+            break;
     }
     PrepareBrowserEngine();
     PrepareJapaneseEngine();
@@ -97,10 +105,9 @@ int main(int argc, char* argv[]) {
     QApplication::setFont(InterfaceFont());
 
     MainWindow frame(OpenIniStore());
-    const QStringList arguments = QApplication::arguments();
     SettingsDialog settings(frame.Settings(), &frame);
     frame.SetSettingsDialog(&settings);
-    OpenFirstPage(frame, arguments.size() > 1 ? arguments[1] : QString());
+    OpenFirstPage(frame, QString::fromLocal8Bit(start.address));
     frame.show();
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::Received, &frame, &MainWindow::EndOnSignal);

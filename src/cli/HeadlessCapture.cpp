@@ -101,6 +101,9 @@ std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::stri
             CommandReport(err).Line(line);
         };
         CaptureArguments arguments = ParseCaptureArguments(args, waiting);
+        if (arguments.help) {
+            return arguments;
+        }
         ReadCapturePassword(arguments, std::getenv(kPasswordVariable), waiting);
         for (const std::string& note : ReadCaptureCookies(arguments, waiting)) {
             CommandReport(err).Line(note);
@@ -110,7 +113,7 @@ std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::stri
         return arguments;
     } catch (const CaptureUsageError& e) {
         CommandReport(err).Line(e.what());
-        err << CaptureUsage();
+        err << "Try 'orbisk --capture --help'.\n";
         return std::nullopt;
     }
 }

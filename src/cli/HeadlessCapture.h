@@ -15,7 +15,8 @@ namespace orbisk::cli {
 
 // The words after --capture, with the password of --user read from its file or from
 // ORBISK_PASSWORD (which is then taken out of the environment); a usage mistake is explained on
-// err, with the usage, and gives nullopt (the exit status is then 2).
+// err in one line, with where to read the help on the next, and gives nullopt (the exit status is
+// then 2). Arguments whose help is set ask for the help and hold nothing else.
 std::optional<CaptureArguments> ReadCaptureArguments(const std::vector<std::string>& args,
                                                      std::ostream& err);
 

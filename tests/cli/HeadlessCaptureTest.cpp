@@ -232,7 +232,10 @@ TEST_F(HeadlessCapture, FailuresExitNonZeroWithAMessageAndNoFile) {
          {"chrome://gpu", "--output", dir_.File("a.png")},
          1,
          "only http, https and file addresses are captured"},
-        {"usage", {page, "--output", dir_.File("a.gif")}, 2, "Usage: orbisk --capture"},
+        {"usage",
+         {page, "--output", dir_.File("a.gif")},
+         2,
+         "the output file must end in .png, .jpg, .jpeg or .bmp"},
         {"bad timeout",
          {page, "--output", dir_.File("a.png"), "--timeout", "soon"},
          2,
@@ -541,12 +544,47 @@ TEST_F(HeadlessCapture, AnOutputThatCannotTakeThePageIsRefusedBeforeCapturing) {
     EXPECT_FALSE(fs::exists(dir_.File("tall.jpg")));
 }
 
-TEST_F(HeadlessCapture, HelpTellsHowLongAPageMayTakeToLoad) {
-    const Outcome help = RunProgram({"--help"});
-    ASSERT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--timeout SECONDS"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("default 120 seconds"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("--verbose"), std::string::npos) << help.out;
+// The command line decides before anything starts: the help and the version print and end, and a
+// mistake is one line and where to read more, with no window opened nor Qt reached without a
+// display.
+TEST_F(HeadlessCapture, TheCommandLineIsDecidedBeforeAnythingStarts) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // what standard output starts with
+        std::string err;  // standard error, whole
+    } cases[] = {
+        {{"--capture", "--help"}, 0, "Usage: orbisk --capture ADDRESS --output FILE", ""},
+        {{"--capture", "-h"}, 0, "Usage: orbisk --capture ADDRESS --output FILE", ""},
+        {{"--convert", "--help"}, 0, "Usage: orbisk --convert INPUT.bmp OUTPUT", ""},
+        {{"--help"}, 0, "Usage: orbisk [ADDRESS]", ""},
+        {{"-V"}, 0, "orbisk ", ""},
+        {{"--capture", "http://127.0.0.1:1/", "-o", "a.png", "--jobs=0"},
+         2,
+         "",
+         "orbisk --capture: --jobs needs a whole number of pages from 1 to 64: 0\n"
+         "Try 'orbisk --capture --help'.\n"},
+        {{"--capture", "http://127.0.0.1:1/", "--output=a.png", "-w", "800", "--width=900"},
+         2,
+         "",
+         "orbisk --capture: --width may be given only once\nTry 'orbisk --capture --help'.\n"},
+        {{"--verison"}, 2, "", "orbisk: unknown option --verison\nTry 'orbisk --help'.\n"},
+        {{"-x", "http://127.0.0.1:1/"}, 2, "", "orbisk: unknown option -x\nTry 'orbisk --help'.\n"},
+        {{"a", "b"}, 2, "", "orbisk: give one address to open\nTry 'orbisk --help'.\n"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& word : c.args) {
+            joined += word + " ";
+        }
+        SCOPED_TRACE(joined);
+        const Outcome outcome = RunProgram(c.args);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_TRUE(outcome.out.starts_with(c.out)) << outcome.out;
+        EXPECT_EQ(outcome.err, c.err);
+    }
+    const Outcome help = RunProgram({"--capture", "--help"});
+    EXPECT_NE(help.out.find("-t, --timeout SECONDS"), std::string::npos) << help.out;
 }
 
 }  // namespace

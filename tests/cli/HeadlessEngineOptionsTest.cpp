@@ -487,8 +487,10 @@ TEST_F(HeadlessEngineOptions, BadValuesAreUsageErrorsAndNothingIsLoaded) {
             args.insert(args.end(), c.options.begin(), c.options.end());
             const ProgramOutcome run = Capture(args);
             EXPECT_EQ(run.status, 2) << run.err;
-            EXPECT_NE(run.err.find("orbisk --capture: " + c.message), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find("Usage: orbisk --capture"), std::string::npos) << run.err;
+            // One line naming the mistake, and where to read more.
+            EXPECT_TRUE(run.err.starts_with("orbisk --capture: " + c.message)) << run.err;
+            EXPECT_TRUE(run.err.ends_with("\nTry 'orbisk --capture --help'.\n")) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
             EXPECT_EQ(run.err.find("s3cr3t"), std::string::npos) << run.err;
             EXPECT_TRUE(run.out.empty()) << run.out;
         }

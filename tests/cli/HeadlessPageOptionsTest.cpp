@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -450,9 +452,10 @@ TEST_F(HeadlessPageOptions, BadValuesAreUsageErrorsAndNothingIsLoaded) {
             args.insert(args.end(), c.args.begin(), c.args.end());
             const ProgramOutcome outcome = Run(args);
             EXPECT_EQ(outcome.status, 2) << outcome.err;
-            EXPECT_NE(outcome.err.find("orbisk --capture: " + c.message), std::string::npos)
-                << outcome.err;
-            EXPECT_NE(outcome.err.find("Usage: orbisk --capture"), std::string::npos);
+            // One line naming the mistake, and where to read more.
+            EXPECT_TRUE(outcome.err.starts_with("orbisk --capture: " + c.message)) << outcome.err;
+            EXPECT_TRUE(outcome.err.ends_with("\nTry 'orbisk --capture --help'.\n")) << outcome.err;
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
         }
     }
     EXPECT_EQ(server_.RequestCount("/page.html"), 0);

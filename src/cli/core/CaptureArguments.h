@@ -77,6 +77,9 @@ struct CaptureArguments {
     std::string selector;           // the element whose box the picture is
     int32_t padding = 0;            // pixels kept around that box
 
+    // -h or --help was given: nothing else is read, and the help is printed instead of a capture.
+    bool help = false;
+
     bool IsBatch() const { return !outputDir.empty(); }
 };
 
@@ -89,18 +92,22 @@ struct CaptureUsageError : std::runtime_error {
 // yet); may be empty for no word.
 using InputWaitNote = std::function<void(const std::string& line)>;
 
-// Raises CaptureUsageError for missing or unknown words, a width outside 100..20,000, a timeout
-// that is not a number of seconds above 0 and at most a day, an output whose extension is not
-// .png, .jpg, .jpeg or .bmp, a password or --login-host without a user, a password given twice
-// and a --login-host that is not HOST or HOST:PORT; a --header that is no HTTP header (without
-// showing it), a --color-scheme or --media it does not know, a --height outside 100..20,000 and a
-// --scale that is not a number from 1 to 4; an empty --selector, --hide, --wait-for or
-// --javascript, a --padding outside 0..1000 or without --selector, a --wait outside 0..600
-// seconds and a --javascript @FILE that cannot be read or is larger than 16 MiB (the file is read
-// here; note is told when it is a named pipe that keeps the command waiting). A batch
-// (--output-dir) needs an address or --input, --jobs from 1 to 64, --name as title or
-// fixed:PREFIX and --shard as K/N with 0 <= K < N <= 100000; its options are refused without
-// --output-dir, and --output with it.
+// Reads the words after --capture as GNU tools do (CaptureCommandLine declares the options):
+// `--opt value` or `--opt=value`, -o FILE, -d DIR, -i FILE, -w PIXELS, -j N, -t SECONDS, -v, -h,
+// flags grouped, `--` before addresses that start with a dash. Raises CaptureUsageError, one line
+// naming the option, for an unknown option, a missing value, a value option other than --header,
+// --hide and --login-host given twice, a width outside 100..20,000, a timeout that is not a number
+// of seconds above 0 and at most a day, an output whose extension is not .png, .jpg, .jpeg or
+// .bmp, a password or --login-host without a user, a password given twice and a --login-host that
+// is not HOST or HOST:PORT; a --header that is no HTTP header (without showing it), a
+// --color-scheme or --media it does not know, a --height outside 100..20,000 and a --scale that is
+// not a number from 1 to 4; an empty --selector, --hide, --wait-for or --javascript, a --padding
+// outside 0..1000 or without --selector, a --wait outside 0..600 seconds and a --javascript @FILE
+// that cannot be read or is larger than 16 MiB (the file is read here; note is told when it is a
+// named pipe that keeps the command waiting). A batch (--output-dir) needs an address or --input,
+// --jobs from 1 to 64, --name as title or fixed:PREFIX and --shard as K/N with
+// 0 <= K < N <= 100000; its options are refused without --output-dir, and --output with it. With
+// -h or --help, gives arguments whose help is set and reads nothing else.
 CaptureArguments ParseCaptureArguments(const std::vector<std::string>& args,
                                        const InputWaitNote& note = {});
 
@@ -117,6 +124,12 @@ void ReadCapturePassword(CaptureArguments& arguments, const char* environmentPas
 std::vector<std::string> ReadCaptureCookies(CaptureArguments& arguments,
                                             const InputWaitNote& note = {});
 
+// The whole of an input file of at most limit bytes. Raises CaptureUsageError: cannotRead and the
+// system's reason, or that the file is larger than the limit, naming the option; note is told when
+// the file is a named pipe that nobody writes to yet.
+std::string ReadCaptureInputFile(const std::string& option, const std::string& path, size_t limit,
+                                 const std::string& cannotRead, const InputWaitNote& note);
+
 // The line that tells why an input file was not read: cannotRead with the system's reason, or
 // that the file (or its line) is larger than the limit, naming option and path.
 std::string InputFailureLine(const files::InputError& error, const std::string& option,
@@ -125,7 +138,7 @@ std::string InputFailureLine(const files::InputError& error, const std::string& 
 // The line that tells that the input file given with option is a named pipe the command waits on.
 std::string WaitingForWriterLine(const std::string& option, const std::string& path);
 
-// The text `orbisk --help` prints for the capture command.
+// The text `orbisk --capture --help` prints.
 std::string CaptureUsage();
 
 }  // namespace orbisk::cli

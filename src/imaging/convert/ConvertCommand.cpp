@@ -1,9 +1,6 @@
 #include "imaging/convert/ConvertCommand.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,127 +18,12 @@
 #include "imaging/ImageFiles.h"
 #include "imaging/RgbImage.h"
 #include "imaging/SharpenPixel.h"
+#include "imaging/convert/ConvertCommandLine.h"
+#include "options/core/UsageError.h"
 
 namespace orbisk::imaging {
 
 namespace {
-
-constexpr uint64_t kMaxResizePixels = uint64_t{1} << 30;
-
-enum class OutputFormat { Png, Jpeg, Bmp };
-
-struct ConvertOptions {
-    std::string input;
-    std::string output;
-    OutputFormat format = OutputFormat::Png;
-    std::optional<uint32_t> quality;
-    std::optional<std::pair<int32_t, int32_t>> resize;
-    bool sharpen = false;
-    // Given by the user, who then also means run-length files that claim more than their data
-    // seems to hold.
-    std::optional<uint64_t> maxPixels;
-};
-
-// A usage mistake, reported with the usage hint.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-template <typename Number = uint32_t>
-std::optional<Number> ParseNumber(const std::string& text) {
-    Number value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<OutputFormat> FormatFromExtension(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return std::nullopt;
-    }
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == "png") {
-        return OutputFormat::Png;
-    }
-    if (ext == "jpg" || ext == "jpeg") {
-        return OutputFormat::Jpeg;
-    }
-    if (ext == "bmp") {
-        return OutputFormat::Bmp;
-    }
-    return std::nullopt;
-}
-
-std::pair<int32_t, int32_t> ParseSize(const std::string& text) {
-    const size_t x = text.find('x');
-    const auto width = x == std::string::npos ? std::nullopt : ParseNumber(text.substr(0, x));
-    const auto height = x == std::string::npos ? std::nullopt : ParseNumber(text.substr(x + 1));
-    if (!width || !height || *width == 0 || *height == 0 || *width > INT32_MAX ||
-        *height > INT32_MAX) {
-        throw UsageError("--resize needs WIDTHxHEIGHT in pixels, such as 722x18050");
-    }
-    if (uint64_t{*width} * *height > kMaxResizePixels) {
-        throw UsageError("--resize " + text + " is too large");
-    }
-    return {static_cast<int32_t>(*width), static_cast<int32_t>(*height)};
-}
-
-ConvertOptions ParseArguments(const std::vector<std::string>& args) {
-    ConvertOptions options;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) {
-                throw UsageError(arg + " needs a value");
-            }
-            return args[++i];
-        };
-        if (arg == "--quality") {
-            const auto quality = ParseNumber(value());
-            if (!quality || *quality > 100) {
-                throw UsageError("--quality needs a whole number from 0 to 100");
-            }
-            options.quality = quality;
-        } else if (arg == "--resize") {
-            options.resize = ParseSize(value());
-        } else if (arg == "--sharpen") {
-            options.sharpen = true;
-        } else if (arg == "--max-pixels") {
-            const auto maxPixels = ParseNumber<uint64_t>(value());
-            if (!maxPixels || *maxPixels == 0) {
-                throw UsageError("--max-pixels needs a whole number of pixels above 0");
-            }
-            options.maxPixels = *maxPixels;
-        } else if (arg.starts_with("--")) {
-            throw UsageError("unknown option " + arg);
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (files.size() != 2) {
-        throw UsageError("give one input BMP file and one output file");
-    }
-    options.input = files[0];
-    options.output = files[1];
-    const auto format = FormatFromExtension(options.output);
-    if (!format) {
-        throw UsageError("the output file must end in .png, .jpg, .jpeg or .bmp: " +
-                         files::PathForMessage(options.output));
-    }
-    options.format = *format;
-    if (options.quality && options.format != OutputFormat::Jpeg) {
-        throw UsageError("--quality applies only to JPEG output");
-    }
-    return options;
-}
 
 std::runtime_error ReadError(const std::string& path, const std::string& reason) {
     return std::runtime_error("Cannot read " + files::PathForMessage(path) + ": " + reason);
@@ -241,37 +123,22 @@ void Convert(const ConvertOptions& options) {
 }  // namespace
 
 std::string ConvertUsage() {
-    return "Usage: orbisk --convert INPUT.bmp OUTPUT [--quality N] [--resize WIDTHxHEIGHT] "
-           "[--sharpen] [--max-pixels N]\n"
-           "Converts a BMP file without opening a window; the format follows OUTPUT's "
-           "extension:\n"
-           "  .png          8-bit palette PNG of at most 256 colours\n"
-           "  .jpg, .jpeg   JPEG, quality 60 unless --quality is given\n"
-           "  .bmp          BMP; 1-, 4- and 8-bit images keep their depth, others are 24-bit\n"
-           "Options:\n"
-           "  --quality N            JPEG quality from 0 to 100\n"
-           "  --resize WIDTHxHEIGHT  scale to that size (high-quality bilinear)\n"
-           "  --sharpen              sharpen, after scaling\n"
-           "  --max-pixels N         read pictures of up to N pixels (width x height), also\n"
-           "                         run-length files that claim more than their data holds;\n"
-           "                         without it 200000000, more than any capture, and at most\n"
-           "                         256 pixels per byte of run-length data beyond 4 million\n"
-           "  --help                 show this text\n"
-           "An existing OUTPUT is replaced. On failure nothing is written and the exit status "
-           "is not 0.\n";
+    return ConvertCommandLine().Options().Help();
 }
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        out << ConvertUsage();
-        return 0;
-    }
+    ConvertCommandLine commandLine;
     try {
-        Convert(ParseArguments(args));
+        const ConvertOptions options = commandLine.Parse(args);
+        if (options.help) {
+            out << commandLine.Options().Help();
+            return 0;
+        }
+        Convert(options);
         return 0;
-    } catch (const UsageError& e) {
+    } catch (const options::UsageError& e) {
         err << "orbisk --convert: " << e.what() << "\n"
-            << "Try 'orbisk --convert --help' for more information.\n";
+            << commandLine.Options().TryHelpLine() << "\n";
         return 2;
     } catch (const std::bad_alloc&) {
         err << "orbisk --convert: not enough memory for this image\n";

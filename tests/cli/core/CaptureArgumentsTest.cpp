@@ -2,12 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <sstream>
 
 #include "support/TempDir.h"
 
 namespace orbisk::cli {
 namespace {
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const auto& word : words) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
+}
+
+// The entry of option in the help, from its line to the next option's, with its words separated
+// by single blanks as they are wrapped.
+std::string HelpEntry(const std::string& help, const std::string& option) {
+    std::istringstream lines(help);
+    std::string line;
+    std::string entry;
+    bool in = false;
+    while (std::getline(lines, line)) {
+        const bool optionLine = line.starts_with("  -") || line.starts_with("      --");
+        if (optionLine) {
+            in = line.find(option + " ") != std::string::npos || line.ends_with(option);
+        } else if (line.empty() || line.front() != ' ') {
+            in = false;
+        }
+        if (in) {
+            std::istringstream words(line);
+            for (std::string word; words >> word;) {
+                entry += (entry.empty() ? "" : " ") + word;
+            }
+        }
+    }
+    return entry;
+}
 
 TEST(ParseCaptureArguments, ReadsAddressOutputAndWidth) {
     const auto a = ParseCaptureArguments({"http://x/", "--output", "out.PNG"});
@@ -120,15 +154,6 @@ TEST(ReadCapturePassword, TakesThePasswordFromTheOptionTheFileOrTheEnvironment) 
     }
 }
 
-TEST(ParseCaptureArguments, AnUnknownOptionIsNamedWithoutItsValue) {
-    try {
-        ParseCaptureArguments({"a", "--output", "o.png", "--user", "u", "--password=s3cr3t"});
-        ADD_FAILURE() << "accepted";
-    } catch (const CaptureUsageError& e) {
-        EXPECT_EQ(std::string(e.what()), "unknown option --password");
-    }
-}
-
 // The messages name what is missing and never carry a password.
 TEST(ReadCapturePassword, RefusesAUserWithoutAPassword) {
     const test::TempDir dir;
@@ -153,30 +178,6 @@ TEST(ReadCapturePassword, RefusesAUserWithoutAPassword) {
         } catch (const CaptureUsageError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
-    }
-}
-
-TEST(CaptureUsage, TellsHowLongALoadMayTake) {
-    const std::string usage = CaptureUsage();
-    EXPECT_NE(usage.find("--timeout SECONDS"), std::string::npos) << usage;
-    EXPECT_NE(usage.find("120 seconds"), std::string::npos) << usage;
-    EXPECT_NE(usage.find("--verbose"), std::string::npos) << usage;
-}
-
-TEST(CaptureUsage, TellsTheLoginAndCertificateOptions) {
-    const std::string usage = CaptureUsage();
-    for (const char* word : {"--user NAME", "--password-file FILE", "--password PASSWORD",
-                             "ORBISK_PASSWORD", "--ignore-certificate-errors"}) {
-        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
-    }
-}
-
-TEST(CaptureUsage, TellsTheBatchOptionsAndExitStatuses) {
-    const std::string usage = CaptureUsage();
-    for (const char* word :
-         {"--output-dir DIR", "--input FILE", "fixed:PREFIX", "png|jpg|bmp", "--jobs N",
-          "--skip-existing", "Title (2).png", "3 when some failed"}) {
-        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
     }
 }
 
@@ -262,7 +263,7 @@ TEST(ParseCaptureArguments, ReadsTheEngineAndRequestOptionsForOnePageOrABatch) {
          1},
         {{"--height", "100", "--scale", "1"}, ColorScheme::Unset, MediaType::Screen, 100, 1},
         {{"--height", "20000", "--scale", "4"}, ColorScheme::Unset, MediaType::Screen, 20000, 4},
-        {{"--scale", "2", "--scale", "1.25"}, ColorScheme::Unset, MediaType::Screen, 768, 1.25},
+        {{"--scale", "1.25"}, ColorScheme::Unset, MediaType::Screen, 768, 1.25},
     };
     for (const auto& c : values) {
         std::vector<std::string> args = {"a", "--output", "o.png"};
@@ -421,15 +422,6 @@ TEST(ParseCaptureArguments, InputFilesAreReadUpToALimitNamingTheOption) {
     }
 }
 
-TEST(CaptureUsage, TellsTheEngineAndRequestOptions) {
-    const std::string usage = CaptureUsage();
-    for (const char* word : {"--user-agent TEXT", "--header 'NAME: VALUE'", "--cookies FILE",
-                             "cookies.txt", "--color-scheme light|dark", "--media screen|print",
-                             "--height PIXELS", "(default 768)", "--scale N", "1.5"}) {
-        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
-    }
-}
-
 // The options that act on the page, in a single capture and a batch alike.
 TEST(ParseCaptureArguments, ReadsTheOptionsThatActOnThePage) {
     const test::TempDir dir;
@@ -533,6 +525,151 @@ TEST(ParseCaptureArguments, RefusesBadValuesOfTheOptionsThatActOnThePage) {
     }
 }
 
+// The command line as GNU tools read it. Each case is a command line and what it gives: the fields
+// read, or the one line of its usage error.
+TEST(ParseCaptureArguments, ReadsTheCommandLineAsGnuToolsDo) {
+    using Check = std::function<void(const CaptureArguments&)>;
+    const struct {
+        std::vector<std::string> args;
+        std::string error;  // empty when the line is taken
+        Check check;
+    } cases[] = {
+        {{"a", "--output=o.png", "--width=1280", "--timeout=2.5"},
+         "",
+         [](const CaptureArguments& a) {
+             EXPECT_EQ(a.output, "o.png");
+             EXPECT_EQ(a.width, 1280);
+             EXPECT_EQ(a.timeoutSeconds, 2.5);
+         }},
+        {{"a", "-o", "o.png", "--header=X-A: b=c", "--password=s3cr3t", "--user", "u"},
+         "",
+         [](const CaptureArguments& a) {
+             ASSERT_EQ(a.headers.size(), 1u);
+             EXPECT_EQ(a.headers[0].value, "b=c");
+             EXPECT_EQ(a.password, "s3cr3t");
+         }},
+        {{"-o", "o.jpg", "-w", "800", "-t", "5", "-v", "a"},
+         "",
+         [](const CaptureArguments& a) {
+             EXPECT_EQ(a.address, "a");
+             EXPECT_EQ(a.format, capture::CaptureFormat::Jpeg);
+             EXPECT_EQ(a.width, 800);
+             EXPECT_EQ(a.timeoutSeconds, 5);
+             EXPECT_TRUE(a.verbose);
+         }},
+        {{"-oo.png", "-w800", "a"},
+         "",
+         [](const CaptureArguments& a) {
+             EXPECT_EQ(a.output, "o.png");
+             EXPECT_EQ(a.width, 800);
+         }},
+        {{"-vo", "o.png", "a"},
+         "",
+         [](const CaptureArguments& a) {
+             EXPECT_TRUE(a.verbose);
+             EXPECT_EQ(a.output, "o.png");
+         }},
+        {{"-vj4", "-d", "out", "-i", "-", "a"},
+         "",
+         [](const CaptureArguments& a) {
+             EXPECT_TRUE(a.verbose);
+             EXPECT_EQ(a.jobs, 4);
+             EXPECT_EQ(a.outputDir, "out");
+             EXPECT_EQ(a.input, "-");
+             EXPECT_EQ(a.addresses, std::vector<std::string>{"a"});
+         }},
+        {{"-o", "o.png", "--", "-page.html"},
+         "",
+         [](const CaptureArguments& a) { EXPECT_EQ(a.address, "-page.html"); }},
+        {{"-d", "out", "a", "--", "-b", "--output", "-h"},
+         "",
+         [](const CaptureArguments& a) {
+             EXPECT_EQ(a.addresses, (std::vector<std::string>{"a", "-b", "--output", "-h"}));
+             EXPECT_FALSE(a.help);
+         }},
+        {{"a", "-o", "o.png", "--user-agent", "--not-an-option", "--hide", "x", "--hide=y"},
+         "",
+         [](const CaptureArguments& a) {
+             EXPECT_EQ(a.userAgent, "--not-an-option");
+             EXPECT_EQ(a.hide, (std::vector<std::string>{"x", "y"}));
+         }},
+        {{"--help"}, "", [](const CaptureArguments& a) { EXPECT_TRUE(a.help); }},
+        {{"a", "--bogus", "-h"}, "", [](const CaptureArguments& a) { EXPECT_TRUE(a.help); }},
+        {{"a", "-o", "o.png", "--timeout", "-1"},
+         "--timeout needs a number of seconds greater than 0 and at most 86400: -1",
+         {}},
+        {{"a", "-d", "out", "-j", "0"}, "--jobs needs a whole number of pages from 1 to 64: 0", {}},
+        {{"a", "-o", "o.png", "--width", "800", "-w", "900"}, "--width may be given only once", {}},
+        {{"a", "--output", "o.png", "--output=p.png"}, "--output may be given only once", {}},
+        {{"a", "-o", "o.png", "--scale", "2", "--scale", "1.25"},
+         "--scale may be given only once",
+         {}},
+        {{"a", "-o", "o.png", "--user=", "--password", "p"}, "--user needs a user name", {}},
+        {{"a", "-o", "o.png", "--verison"}, "unknown option --verison", {}},
+        {{"a", "-o", "o.png", "--pasword=s3cr3t"}, "unknown option --pasword", {}},
+        {{"a", "-o", "o.png", "-x"}, "unknown option -x", {}},
+        {{"a", "-o", "o.png", "-vx"}, "unknown option -x", {}},
+        {{"a", "--out", "o.png"}, "unknown option --out", {}},
+        {{"a", "-o", "o.png", "--verbose=yes"}, "--verbose takes no value", {}},
+        {{"a", "-o"}, "--output needs a value", {}},
+        {{"a", "-o", "o.png", "-w"}, "--width needs a value", {}},
+        {{"a", "-o", "o.png", "-q", "5"}, "unknown option -q", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        try {
+            const CaptureArguments a = ParseCaptureArguments(c.args);
+            EXPECT_EQ(c.error, "") << "accepted";
+            if (c.check) {
+                c.check(a);
+            }
+        } catch (const CaptureUsageError& e) {
+            EXPECT_EQ(e.what(), c.error);
+        }
+    }
+}
+
+// Each option's entry in the help tells its value, its bounds and its default.
+TEST(CaptureUsage, EachEntryTellsWhatItsOptionTakes) {
+    const std::string usage = CaptureUsage();
+    const struct {
+        const char* option;
+        std::vector<std::string> told;
+    } entries[] = {
+        {"--output", {"-o, --output FILE"}},
+        {"--width", {"-w, --width PIXELS", "100 to 20000", "(default 1024)"}},
+        {"--timeout", {"-t, --timeout SECONDS", "default 120 seconds", "0.5"}},
+        {"--verbose", {"-v, --verbose", "engine's own messages"}},
+        {"--user",
+         {"--user NAME", "--password-file FILE", "--password PASSWORD", "ORBISK_PASSWORD"}},
+        {"--ignore-certificate-errors", {"not valid"}},
+        {"--user-agent", {"--user-agent TEXT"}},
+        {"--header", {"--header 'NAME: VALUE'", "may be repeated"}},
+        {"--cookies", {"--cookies FILE", "cookies.txt", "64 MiB"}},
+        {"--color-scheme", {"--color-scheme light|dark", "(default light)"}},
+        {"--media", {"--media screen|print", "(default screen)"}},
+        {"--height", {"--height PIXELS", "100 to 20000", "(default 768)"}},
+        {"--scale", {"--scale N", "1 to 4", "1.5"}},
+        {"--output-dir", {"-d, --output-dir DIR"}},
+        {"--input", {"-i, --input FILE", "- for standard input"}},
+        {"--name", {"--name title|fixed:PREFIX", "the default"}},
+        {"--format", {"--format png|jpg|bmp", "(default png)"}},
+        {"--jobs", {"-j, --jobs N", "1 to 64", "one per processor core"}},
+        {"--skip-existing", {"resumes"}},
+        {"--gallery", {"DIR/index.html", "DIR/.thumbs", "--skip-existing"}},
+        {"--help", {"-h, --help"}},
+    };
+    for (const auto& e : entries) {
+        const std::string entry = HelpEntry(usage, e.option);
+        for (const std::string& word : e.told) {
+            EXPECT_NE(entry.find(word), std::string::npos) << e.option << ": " << word << "\n"
+                                                           << entry;
+        }
+    }
+    EXPECT_NE(usage.find("\"Title (2).png\""), std::string::npos) << usage;
+    EXPECT_NE(usage.find("3 when some failed"), std::string::npos) << usage;
+}
+
 TEST(CaptureUsage, TellsTheOptionsThatActOnThePageInTheOrderTheyAct) {
     const std::string usage = CaptureUsage();
     size_t last = 0;
@@ -596,10 +733,6 @@ TEST(ParseCaptureArguments, TakesAGalleryForABatchOnly) {
         FAIL() << "a gallery was taken for one page";
     } catch (const CaptureUsageError& e) {
         EXPECT_STREQ(e.what(), "--gallery is for a batch written with --output-dir DIR");
-    }
-    const std::string usage = CaptureUsage();
-    for (const char* word : {"--gallery", "DIR/index.html", "DIR/.thumbs", "--skip-existing"}) {
-        EXPECT_NE(usage.find(word), std::string::npos) << word << "\n" << usage;
     }
 }
 
