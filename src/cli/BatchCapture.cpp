@@ -4,7 +4,9 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -150,6 +152,8 @@ void BatchCapture::Begin(const std::string& typed) {
     const PageAddress address(typed);
     PageReport report;
     report.address = address.Shown();
+    report.index = listPosition_;
+    report.started = Iso8601Utc(NowInMilliseconds());
     GalleryPicture picture;
     picture.position = listPosition_++;
     picture.link = address.Url().toString(QUrl::RemovePassword | QUrl::FullyEncoded).toStdString();
@@ -184,12 +188,14 @@ void BatchCapture::Begin(const std::string& typed) {
 }
 
 void BatchCapture::LoadEnded(Job* job) {
+    job->report.httpStatus = job->page->HttpStatus();
+    job->report.finalAddress = job->page->FinalAddress();
+    job->report.title = job->page->Title().toStdString();
     if (std::string failure = job->page->LoadFailure(); !failure.empty()) {
         job->report.error = std::move(failure);
         Finish(job);
         return;
     }
-    job->report.httpStatus = job->page->HttpStatus();
     if (const std::string note = job->page->HttpStatusNote(); !note.empty()) {
         job->report.warnings.push_back(note);
     }
@@ -237,6 +243,7 @@ void BatchCapture::CaptureJob(Job* job) {
         job->report.warnings.push_back(note);
     }
     const std::string title = job->page->Title().toStdString();
+    job->report.title = title;
     job->page.reset();
     job->gallery.title = title;
     job->report.width = shot.page.Image().width();
@@ -318,7 +325,13 @@ void BatchCapture::WritingEnded(Job* job, const Written& written, const std::str
 }
 
 void BatchCapture::Report(PageReport report, const GalleryPicture& picture) {
+    errno = 0;
     out_ << report.JsonText() << std::flush;
+    // A report that is lost is no batch's success: the pages still begun end, and no other.
+    if (!out_ && stopReason_.empty()) {
+        stopReason_ = std::string("stopped: cannot write the report to standard output (") +
+                      std::strerror(errno != 0 ? errno : EIO) + ")";
+    }
     tally_.Count(report.outcome);
     if (gallery_ != nullptr) {
         gallery_->Add(report, picture, int(running_.size()));

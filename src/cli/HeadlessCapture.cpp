@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "capture/core/CaptureError.h"
@@ -15,6 +16,7 @@
 #include "cli/HeadlessPage.h"
 #include "cli/core/CommandReport.h"
 #include "cli/core/OwnStandardError.h"
+#include "cli/core/PageReport.h"
 #include "cli/core/Watchdog.h"
 
 namespace orbisk::cli {
@@ -36,32 +38,61 @@ std::string FailureBeforeLoading(const PageAddress& address, const CaptureArgume
     return EnglishFailureOf([&] { capture::CheckCaptureCanBeWritten(arguments.output); });
 }
 
-int CaptureLoadedPage(HeadlessPage& page, const CaptureArguments& arguments, std::ostream& out,
-                      CommandReport& report) {
-    const std::string failure = EnglishFailureOf([&] {
+// Ends the capture as its report says: its failure on standard error, and with --json its line
+// on standard output. Returns the exit status.
+int Ended(PageReport& page, const CaptureArguments& arguments, std::ostream& out,
+          CommandReport& report, const std::chrono::steady_clock::time_point& began) {
+    page.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (!page.error.empty()) {
+        report.Line(page.error);
+    }
+    if (arguments.json) {
+        out << page.JsonText() << std::flush;
+    }
+    if (!out) {
+        report.Line("cannot write to standard output");
+        return 1;
+    }
+    return page.error.empty() ? 0 : 1;
+}
+
+void CaptureLoadedPage(HeadlessPage& page, const CaptureArguments& arguments, std::ostream& out,
+                       CommandReport& report, PageReport& reported) {
+    reported.error = EnglishFailureOf([&] {
         const HeadlessPage::Shot shot = page.Capture(arguments.format);
         if (const std::string note = HeadlessPage::UnfinishedNote(shot.unfinished); !note.empty()) {
             report.Line(note);
+            reported.warnings.push_back(note);
         }
         capture::WriteCaptureFile(shot.page.AsBitmap(), arguments.format, arguments.output, {},
                                   files::AtomicFileWriter::Link::WriteThrough,
                                   shot.page.ColourCounts());
-        out << arguments.output << ": " << shot.page.Image().width() << " x "
-            << shot.page.Image().height() << " pixels\n";
+        reported.outcome = BatchTally::Outcome::Written;
+        reported.file = arguments.output;
+        reported.width = shot.page.Image().width();
+        reported.height = shot.page.Image().height();
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(arguments.output, error);
+        reported.bytes = error ? -1 : int64_t(bytes);
+        if (!arguments.json) {
+            out << arguments.output << ": " << reported.width << " x " << reported.height
+                << " pixels\n";
+        }
     });
-    if (!failure.empty()) {
-        report.Line(failure);
-        return 1;
-    }
-    return 0;
+    reported.title = page.Title().toStdString();
 }
 
 int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& err) {
     CommandReport report(err);
     const PageAddress address(arguments.address);
-    if (const std::string failure = FailureBeforeLoading(address, arguments); !failure.empty()) {
-        report.Line(failure);
-        return 1;
+    const auto began = std::chrono::steady_clock::now();
+    PageReport reported;
+    reported.address = address.Shown();
+    reported.index = 0;
+    reported.started = Iso8601Utc(NowInMilliseconds());
+    if (std::string failure = FailureBeforeLoading(address, arguments); !failure.empty()) {
+        reported.error = std::move(failure);
+        return Ended(reported, arguments, out, report, began);
     }
     // The page has --timeout to load and as long again, with --wait, to be captured. The time limit
     // is a timer of the event loop; should a loop nested inside it never return, the watchdog still
@@ -75,21 +106,29 @@ int Capture(const CaptureArguments& arguments, std::ostream& out, std::ostream& 
     if (const std::string note = SetUpCaptureProfile(profile, arguments); !note.empty()) {
         report.Line(note);
     }
-    HeadlessPage page(&profile, arguments, report.Notes());
+    HeadlessPage page(&profile, arguments, [&](const std::string& note) {
+        report.Line(note);
+        reported.warnings.push_back(note);
+    });
     QEventLoop loop;
     QObject::connect(&page, &HeadlessPage::LoadEnded, &loop, &QEventLoop::quit);
     page.Load(address);
     if (!page.LoadHasEnded()) {
         loop.exec();
     }
-    if (const std::string failure = page.LoadFailure(); !failure.empty()) {
-        report.Line(failure);
-        return 1;
+    reported.httpStatus = page.HttpStatus();
+    reported.finalAddress = page.FinalAddress();
+    if (std::string failure = page.LoadFailure(); !failure.empty()) {
+        reported.error = std::move(failure);
+        reported.title = page.Title().toStdString();
+        return Ended(reported, arguments, out, report, began);
     }
     if (const std::string note = page.HttpStatusNote(); !note.empty()) {
         report.Line(note);
+        reported.warnings.push_back(note);
     }
-    return CaptureLoadedPage(page, arguments, out, report);
+    CaptureLoadedPage(page, arguments, out, report, reported);
+    return Ended(reported, arguments, out, report, began);
 }
 
 }  // namespace

@@ -98,6 +98,12 @@ void HeadlessPage::LoadingChanged(const QWebEngineLoadingInfo& info) {
     latestReason_.clear();
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         latest_ = Outcome::Loaded;
+        // The engine treats a status of 400 or more as a failed load: one that succeeded over
+        // HTTP was answered with a success.
+        const QString scheme = info.url().scheme();
+        if (!ended_ && (scheme == "http" || scheme == "https")) {
+            httpStatus_ = 200;
+        }
     } else if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
         // The engine counts an error status as a failed load, but the page the server sent with
         // it is there and is what the user asked to see.
@@ -141,6 +147,9 @@ std::string HeadlessPage::LoadFailure() const {
             if (httpStatus_ == 401 && !answers_->LoginFailure().isEmpty()) {
                 return answers_->LoginFailure().toStdString();
             }
+            if (arguments_.failOnHttpError && httpStatus_ >= 400) {
+                return HttpStatusNote();
+            }
             return {};
         case Outcome::Failed:
             return "cannot load " + shownAddress_ +
@@ -156,8 +165,12 @@ std::string HeadlessPage::LoadFailure() const {
     return {};
 }
 
+std::string HeadlessPage::FinalAddress() const {
+    return web_->Page()->url().toString(QUrl::RemovePassword | QUrl::FullyEncoded).toStdString();
+}
+
 std::string HeadlessPage::HttpStatusNote() const {
-    if (httpStatus_ == 0) {
+    if (httpStatus_ < 400) {
         return {};
     }
     return shownAddress_ + " answered with HTTP status " + HttpStatusText(httpStatus_);

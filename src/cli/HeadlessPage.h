@@ -41,9 +41,14 @@ public:
 
     // Why the page that was loaded cannot be captured, as the user reads it; empty when it can.
     std::string LoadFailure() const;
-    // The HTTP error status the server answered with; 0 for none. The page it sent is captured.
+    // The HTTP status the page came with (200 for a page loaded over HTTP without an error
+    // status); 0 for none (a file, a page that did not load). An error page the server sent is
+    // captured unless --fail-on-http-error says otherwise.
     int HttpStatus() const { return httpStatus_; }
+    // The warning for an error status; empty for none.
     std::string HttpStatusNote() const;
+    // Where the page ended up after redirects, without a password.
+    std::string FinalAddress() const;
 
     struct Shot {
         capture::CapturedPage page;

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,6 +70,11 @@ std::map<std::string, QJsonObject> ReportLines(const std::string& out) {
         lines[address] = document.object();
     }
     return lines;
+}
+
+// Now, as the report writes a time.
+std::string Iso8601Now() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
 }
 
 std::string Text(const QJsonObject& line, const char* key) {
@@ -596,7 +602,7 @@ TEST_F(HeadlessBatch, APasswordInAnAddressWithoutASchemeShowsNowhere) {
     ASSERT_EQ(lines.size(), 2u) << batch.out;
     const QJsonObject& written = lines["http://alice@" + hostPort + "/auth?t="];
     EXPECT_EQ(Text(written, "status"), "written") << batch.out;
-    EXPECT_TRUE(written["http_status"].isNull()) << batch.out;
+    EXPECT_EQ(written["http_status"].toInt(), 200) << batch.out;
     EXPECT_NE(Text(lines["http://alice@" + unreachable], "error").find("cannot load http://alice@"),
               std::string::npos)
         << batch.out;
@@ -676,15 +682,17 @@ TEST_F(HeadlessBatch, LinesThatAreNotAddressesFailAndTheOthersGoOn) {
 // pages already started still meet their time limit and are reported.
 TEST_F(HeadlessBatch, AListThatPausesHoldsUpNoPage) {
     const std::string out = dir_.File("out");
-    const QByteArray hangReported =
-        QByteArray::fromStdString("\"" + Url("/hang.html") + "\",\"status\":\"failed\"");
+    const QByteArray hangReported = QByteArray::fromStdString("\"" + Url("/hang.html") + "\"");
     bool reportedWhileTheListWasOpen = false;
     const ProgramOutcome batch = RunWithoutDisplay(
         {"--capture", "--input", "-", "--output-dir", QString::fromStdString(out), "--jobs", "2",
          "--timeout", "30"},
         {}, kHangMs, [&](QProcess& program) {
             program.write(QByteArray::fromStdString(Url("/hang.html") + "\n"));
-            const auto reported = [&] { return program.peek(1 << 20).contains(hangReported); };
+            const auto reported = [&] {
+                const QByteArray out = program.peek(1 << 20);
+                return out.contains(hangReported) && out.contains("\"status\":\"failed\"");
+            };
             reportedWhileTheListWasOpen =
                 QTest::qWaitFor(
                     [&] { return reported() || program.state() == QProcess::NotRunning; }, 90000) &&
@@ -700,6 +708,79 @@ TEST_F(HeadlessBatch, AListThatPausesHoldsUpNoPage) {
               std::string::npos)
         << batch.out;
     EXPECT_EQ(Text(lines[Url("/alpha.html")], "status"), "written") << batch.out;
+}
+
+// Each line tells where its address stood in the list, when the page began, where it ended up
+// after redirects, its title and its HTTP status, a success too; a single capture with --json
+// tells the same. With --fail-on-http-error an error status fails the page.
+TEST_F(HeadlessBatch, TheReportTellsWhereEachPageEndedUp) {
+    HttpServer::Response moved(QByteArray{});
+    moved.status = 302;
+    moved.headers = {{"Location", "/alpha.html"}};
+    server_.Serve("/moved.html", moved);
+    const std::string before = Iso8601Now();
+    const ProgramOutcome batch = Capture({Url("/moved.html"), Url("/gone.html"), "--output-dir",
+                                          dir_.File("out"), "--fail-on-http-error", "--jobs", "1"});
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    std::map<std::string, QJsonObject> lines = ReportLines(batch.out);
+    const QJsonObject& moved302 = lines[Url("/moved.html")];
+    EXPECT_EQ(moved302["index"].toInt(), 0);
+    EXPECT_EQ(Text(moved302, "status"), "written") << batch.out;
+    EXPECT_EQ(Text(moved302, "final_address"), Url("/alpha.html"));
+    EXPECT_EQ(Text(moved302, "title"), "Alpha");
+    EXPECT_EQ(moved302["http_status"].toInt(), 200);
+    const std::string started = Text(moved302, "started");
+    EXPECT_EQ(started.size(), 24u) << started;
+    EXPECT_TRUE(started.ends_with('Z')) << started;
+    EXPECT_GE(started, before);
+    const QJsonObject& gone = lines[Url("/gone.html")];
+    EXPECT_EQ(gone["index"].toInt(), 1);
+    EXPECT_EQ(Text(gone, "status"), "failed");
+    EXPECT_EQ(gone["http_status"].toInt(), 404);
+    EXPECT_NE(Text(gone, "error").find("answered with HTTP status 404 Not Found"),
+              std::string::npos)
+        << batch.out;
+    EXPECT_EQ(Text(gone, "title"), "Gone");
+
+    const ProgramOutcome single =
+        Capture({Url("/moved.html"), "--output", dir_.File("single.png"), "--json"});
+    EXPECT_EQ(single.status, 0) << single.err;
+    lines = ReportLines(single.out);
+    ASSERT_EQ(lines.size(), 1u) << single.out;
+    const QJsonObject& line = lines[Url("/moved.html")];
+    EXPECT_EQ(Text(line, "status"), "written");
+    EXPECT_EQ(Text(line, "file"), dir_.File("single.png"));
+    EXPECT_EQ(line["bytes"].toInteger(), qint64(fs::file_size(dir_.File("single.png"))));
+    EXPECT_EQ(Text(line, "final_address"), Url("/alpha.html"));
+    EXPECT_EQ(line["http_status"].toInt(), 200);
+
+    const ProgramOutcome refused = Capture(
+        {Url("/gone.html"), "--output", dir_.File("gone.png"), "--json", "--fail-on-http-error"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(Text(ReportLines(refused.out)[Url("/gone.html")], "status"), "failed");
+    EXPECT_FALSE(fs::exists(dir_.File("gone.png")));
+}
+
+// A report that cannot be written is no success: the batch begins no other page and says why.
+TEST_F(HeadlessBatch, AReportThatCannotBeWrittenFailsTheBatch) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    program.setProcessEnvironment(environment);
+    program.setStandardOutputFile("/dev/full");
+    program.start(ORBISK_EXECUTABLE, {"--capture", QString::fromStdString(Url("/alpha.html")),
+                                      QString::fromStdString(Url("/same1.html")),
+                                      QString::fromStdString(Url("/same2.html")), "--output-dir",
+                                      QString::fromStdString(dir_.File("out")), "--jobs", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, kHangMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 3);
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("stopped: cannot write the report to standard output (No space left on "
+                       "device)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(server_.RequestCount("/same2.html"), 0);
 }
 
 TEST_F(HeadlessBatch, UsageMistakesExitWithTwo) {

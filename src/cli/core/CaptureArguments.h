@@ -43,7 +43,10 @@ struct CaptureArguments {
     int32_t width = 1024;
     double timeoutSeconds = 120;  // how long the page may take to load
     bool verbose = false;         // let the engine's own reports through to standard error
-    std::string user;             // the login a site asks for; none when empty
+    bool json = false;            // a single capture reports itself in a line of JSON too
+    bool failOnHttpError =
+        false;         // a page answered with 4xx or 5xx fails instead of being captured
+    std::string user;  // the login a site asks for; none when empty
     std::optional<std::string> password;
     std::string passwordFile;  // where the password is read from, when not given itself
     // Hosts besides the site of the address that may have the login.

@@ -174,16 +174,18 @@ CaptureCommandLine::CaptureCommandLine(const InputWaitNote& note)
         "The page's dialogs are answered as a user who wants to see the page would: an alert or a "
         "confirmation with OK, a request for text with Cancel; each is reported on standard "
         "error. A page the server answers with an HTTP error status (such as 404) is captured as "
-        "the server sent it, and the status is reported on standard error.\n"
+        "the server sent it, and the status is reported on standard error (with "
+        "--fail-on-http-error the page fails instead).\n"
         "Exits with 0 once FILE is complete, 1 when the page cannot be loaded (or does not finish "
         "loading in time), captured or written (FILE is then left untouched), 2 for a usage "
         "error.\n"
         "In a batch, a name already taken gets a number: \"Title (2).png\"; no file is "
         "overwritten. DIR keeps the addresses written, with their files, in DIR/.orbisk-batch. "
-        "--timeout applies to each page. Each page gets one line of JSON on standard output "
-        "(address, file, width, height, bytes, seconds, http_status, warnings, error); a summary "
+        "--timeout applies to each page. Each page gets one line of JSON on standard output, in "
+        "the order the pages end (address, index in the list, status, file, width, height, "
+        "bytes, seconds, started, http_status, final_address, title, warnings, error); a summary "
         "follows on standard error. A batch exits with 0 when every page was written (or "
-        "skipped), 3 when some failed, 2 for a usage error.");
+        "skipped), 3 when some failed or its report could not be written, 2 for a usage error.");
 }
 
 void CaptureCommandLine::DeclareSinglePage() {
@@ -216,6 +218,17 @@ void CaptureCommandLine::DeclareSinglePage() {
                            "errors and console messages of the page's scripts) on standard "
                            "error"},
                   [&a] { a.verbose = true; });
+    options_.Flag({.longName = "json",
+                   .help = "report a single capture on standard output as a batch reports each "
+                           "page: one line of JSON (address, status, file, size, time, HTTP "
+                           "status, final address, title, warnings, error) instead of the line "
+                           "that names the file"},
+                  [&a] { a.json = true; });
+    options_.Flag({.longName = "fail-on-http-error",
+                   .help = "a page the server answers with an HTTP error status (4xx or 5xx) "
+                           "fails, with the status as its reason, instead of being captured with "
+                           "a warning"},
+                  [&a] { a.failOnHttpError = true; });
     options_.Value({.longName = "user",
                     .valueName = "NAME",
                     .help = "the user name for a site that asks for a login; the password comes "

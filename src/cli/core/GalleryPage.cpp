@@ -5,7 +5,7 @@
 #include <charconv>
 #include <numeric>
 
-#include "cli/core/JsonLine.h"
+#include "cli/core/Utf8Text.h"
 
 namespace orbisk::cli {
 

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "cli/core/JsonLine.h"
 #include "files/AtomicFileWriter.h"
 #include "files/FileText.h"
 
@@ -18,208 +18,36 @@ namespace orbisk::cli {
 
 namespace {
 
-// A member of a record: the lines hold strings, numbers, null and lists of strings only.
-struct Value {
-    std::string text;
-    double number = 0;
-    bool isNumber = false;
-    std::vector<std::string> strings;
-};
-
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
-// Reads one line's object; every method returns false on text that is not such an object.
-class RecordParser {
-public:
-    explicit RecordParser(std::string_view text) : text_(text) {}
-
-    bool Object(std::map<std::string, Value>& members) {
-        if (!Take('{')) {
-            return false;
-        }
-        if (Take('}')) {
-            return AtEnd();
-        }
-        do {
-            std::string key;
-            Value value;
-            if (!String(key) || !Take(':') || !Member(value)) {
-                return false;
-            }
-            members[key] = std::move(value);
-        } while (Take(','));
-        return Take('}') && AtEnd();
-    }
-
-private:
-    void SkipBlanks() {
-        while (at_ < text_.size() &&
-               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r')) {
-            ++at_;
-        }
-    }
-
-    bool Take(char c) {
-        SkipBlanks();
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-
-    bool AtEnd() {
-        SkipBlanks();
-        return at_ == text_.size();
-    }
-
-    bool Member(Value& value) {
-        SkipBlanks();
-        if (text_.substr(at_).starts_with("null")) {
-            at_ += 4;
-            return true;
-        }
-        if (at_ < text_.size() && text_[at_] == '"') {
-            return String(value.text);
-        }
-        if (Take('[')) {
-            if (Take(']')) {
-                return true;
-            }
-            do {
-                std::string item;
-                if (!String(item)) {
-                    return false;
-                }
-                value.strings.push_back(std::move(item));
-            } while (Take(','));
-            return Take(']');
-        }
-        const char* first = text_.data() + at_;
-        const auto [end, ec] = std::from_chars(first, text_.data() + text_.size(), value.number);
-        if (ec != std::errc()) {
-            return false;
-        }
-        at_ += size_t(end - first);
-        value.isNumber = true;
-        return true;
-    }
-
-    bool Hex4(uint32_t& code) {
-        if (at_ + 4 > text_.size()) {
-            return false;
-        }
-        const auto [end, ec] =
-            std::from_chars(text_.data() + at_, text_.data() + at_ + 4, code, 16);
-        if (ec != std::errc() || end != text_.data() + at_ + 4) {
-            return false;
-        }
-        at_ += 4;
-        return true;
-    }
-
-    bool Escape(std::string& out) {
-        if (at_ >= text_.size()) {
-            return false;
-        }
-        const char c = text_[at_++];
-        switch (c) {
-            case '"':
-            case '\\':
-            case '/':
-                out += c;
-                return true;
-            case 'b':
-                out += '\b';
-                return true;
-            case 'f':
-                out += '\f';
-                return true;
-            case 'n':
-                out += '\n';
-                return true;
-            case 'r':
-                out += '\r';
-                return true;
-            case 't':
-                out += '\t';
-                return true;
-            case 'u':
-                break;
-            default:
-                return false;
-        }
-        uint32_t code = 0;
-        if (!Hex4(code)) {
-            return false;
-        }
-        if (code >= 0xD800 && code <= 0xDBFF && text_.substr(at_).starts_with("\\u")) {
-            at_ += 2;
-            uint32_t low = 0;
-            if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) {
-                return false;
-            }
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;
-        }
-        AppendUtf8(out, code);
-        return true;
-    }
-
-    bool String(std::string& out) {
-        if (!Take('"')) {
-            return false;
-        }
-        while (at_ < text_.size()) {
-            const char c = text_[at_++];
-            if (c == '"') {
-                return true;
-            }
-            if (c == '\\') {
-                if (!Escape(out)) {
-                    return false;
-                }
-            } else {
-                out += c;
-            }
-        }
-        return false;
-    }
-
-    std::string_view text_;
-    size_t at_ = 0;
-};
+using Json = nlohmann::ordered_json;
 
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos;
 }
 
 std::optional<GalleryEntry> EntryOf(std::string_view line) {
-    std::map<std::string, Value> members;
-    if (!RecordParser(line).Object(members)) {
+    const Json members = Json::parse(line, nullptr, false);
+    if (!members.is_object()) {
         return std::nullopt;
     }
-    const auto text = [&](const char* key) { return members[key].text; };
+    const auto text = [&](const char* key) {
+        const auto found = members.find(key);
+        return found != members.end() && found->is_string() ? found->get<std::string>()
+                                                            : std::string();
+    };
     const auto number = [&](const char* key, double otherwise) {
-        const Value& value = members[key];
-        return value.isNumber ? value.number : otherwise;
+        const auto found = members.find(key);
+        return found != members.end() && found->is_number() ? found->get<double>() : otherwise;
+    };
+    const auto strings = [&](const char* key) {
+        std::vector<std::string> items;
+        if (const auto found = members.find(key); found != members.end() && found->is_array()) {
+            for (const Json& item : *found) {
+                if (item.is_string()) {
+                    items.push_back(item.get<std::string>());
+                }
+            }
+        }
+        return items;
     };
     GalleryEntry entry;
     entry.outcome = BatchTally::Outcome::Written;
@@ -239,27 +67,28 @@ std::optional<GalleryEntry> EntryOf(std::string_view line) {
     entry.height = int32_t(number("height", 0));
     entry.bytes = int64_t(number("bytes", -1));
     entry.seconds = number("seconds", 0);
-    entry.warnings = members["warnings"].strings;
+    entry.warnings = strings("warnings");
     return entry;
 }
 
 }  // namespace
 
 std::string GalleryRecordLine(const GalleryEntry& entry) {
-    JsonLine line;
-    line.String("file", entry.file)
-        .String("thumbnail", entry.thumbnail)
-        .Integer("thumbnail_width", entry.thumbnailWidth)
-        .Integer("thumbnail_height", entry.thumbnailHeight)
-        .String("address", entry.address)
-        .String("link", entry.link)
-        .String("title", entry.title)
-        .Integer("width", entry.width)
-        .Integer("height", entry.height)
-        .Integer("bytes", entry.bytes)
-        .Number("seconds", entry.seconds)
-        .Strings("warnings", entry.warnings);
-    return line.Text();
+    Json line;
+    line["file"] = entry.file;
+    line["thumbnail"] = entry.thumbnail;
+    line["thumbnail_width"] = entry.thumbnailWidth;
+    line["thumbnail_height"] = entry.thumbnailHeight;
+    line["address"] = entry.address;
+    line["link"] = entry.link;
+    line["title"] = entry.title;
+    line["width"] = entry.width;
+    line["height"] = entry.height;
+    line["bytes"] = entry.bytes;
+    line["seconds"] = std::isfinite(entry.seconds) ? Json(std::round(entry.seconds * 1000) / 1000)
+                                                   : Json(nullptr);
+    line["warnings"] = entry.warnings;
+    return line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::vector<GalleryEntry> ReadGalleryRecords(std::string_view text) {
