@@ -27,6 +27,11 @@ constexpr int kMarkerSize = 16;
 // changing, before the capture takes what it has or gives up; as in the window's capture.
 constexpr int kLayoutRounds = 4;
 constexpr int kDrawingAttempts = 3;
+// Animations set off by the enlarged view get at least this long, whatever the page's images
+// took of the time for deferred content.
+constexpr int64_t kLeastSettlingMs = 1000;
+// The page's answer may come a little after its own wait has ended.
+constexpr std::chrono::milliseconds kAnswerGrace{5000};
 // Putting the page back has a time of its own, as the capture's may have run out.
 constexpr std::chrono::milliseconds kUndoTime{5000};
 
@@ -88,10 +93,12 @@ ChromiumPageCapture::ChromiumPageCapture(devtools::PageSession& page,
     : page_(page),
       options_(options),
       deadline_(Deadline::In(options.timeout)),
+      settling_(Deadline::In(options.settleTimeout)),
       pagesWorld_(PageWorld::PagesOwn(page)) {}
 
 CapturedBitmap ChromiumPageCapture::Capture() {
     deadline_ = Deadline::In(options_.timeout);
+    settling_ = Deadline::In(options_.settleTimeout).Min(deadline_);
     bool browserLost = false;
     try {
         try {
@@ -118,7 +125,8 @@ CapturedBitmap ChromiumPageCapture::CaptureChangingPage() {
     ownWorld_ = PageWorld::CapturesOwn(page_, deadline_);
     SetView({options_.viewWidth, options_.viewHeight});
     changes_.viewport = true;
-    pagesWorld_.Call("HoldViewport.js", json::object(), deadline_);
+    const json held = pagesWorld_.Call("HoldViewport.js", json::object(), deadline_);
+    LoadDeferredContent(!held.is_object() || held.value("watchesScrolling", true));
     FinishAnimations();
     Size document = ChangePageStyle(false);
     for (int attempt = 1;; ++attempt) {
@@ -161,15 +169,65 @@ void ChromiumPageCapture::UndoChanges() {
         changes_.style = false;
         ownWorld_->Call("RestorePageStyle.js", json::object(), deadline_);
     }
+    if (changes_.loading) {
+        changes_.loading = false;
+        ownWorld_->Call("RestoreLoading.js", json::object(), deadline_);
+    }
     if (changes_.viewport) {
         changes_.viewport = false;
         pagesWorld_.Call("ReleaseViewport.js", json::object(), deadline_);
     }
 }
 
+int64_t ChromiumPageCapture::SettlingMs(int64_t least) const {
+    return std::max<int64_t>(settling_.PollMilliseconds(), least);
+}
+
+void ChromiumPageCapture::LoadDeferredContent(bool watchesScrolling) {
+    const int32_t rows = int32_t(DeferredContentRowsFor(DevicePixels(options_.viewWidth)) /
+                                 options_.deviceScaleFactor);
+    const json position = ownWorld_->Call("ScrollPosition.js", json::object(), deadline_);
+    // Scrolling through the page loads nothing on a page that neither watches it nor has
+    // elements the engine loads as they come into view, and costs a frame for every screen.
+    const bool scroll = position.value("scrolls", false) &&
+                        (watchesScrolling || position.value("loadsLate", false));
+    const bool taller = scroll && rows > options_.viewHeight;
+    if (taller) {
+        // The scroll then covers more of the page at each step.
+        EnlargeView({options_.viewWidth, rows});
+    }
+    changes_.loading = true;
+    json answer = ScrollForDeferredContent(scroll, 0);
+    bool checked = answer.value("checked", false);
+    if (taller) {
+        PutViewBack();
+        // The taller view could not scroll as far down as the window can: the page's last
+        // screens are scrolled through again at the window's size, for the scroll handlers that
+        // look for what comes into the window.
+        const int32_t reached = answer.value("reached", 0);
+        if (reached > 0 && reached >= answer.value("bottom", 0) && !settling_.Passed()) {
+            answer = ScrollForDeferredContent(true, reached);
+            checked = checked && answer.value("checked", false);
+        }
+        ownWorld_->Call("ScrollTo.js", position, deadline_);
+    }
+    content_.imagesTotal = answer.value("total", 0);
+    content_.images = answer.value("unfinished", 0);
+    content_.imagesUnchecked = !checked;
+}
+
+json ChromiumPageCapture::ScrollForDeferredContent(bool scroll, int32_t from) {
+    const int64_t timeoutMs = SettlingMs();
+    return ownWorld_->Call(
+        "LoadDeferredContent.js", {{"timeoutMs", timeoutMs}, {"scroll", scroll}, {"from", from}},
+        Deadline::In(std::chrono::milliseconds(timeoutMs) + kAnswerGrace).Min(deadline_));
+}
+
 void ChromiumPageCapture::FinishAnimations() {
-    const json answer = ownWorld_->Call("FinishAnimations.js",
-                                        {{"timeoutMs", options_.settleTimeout.count()}}, deadline_);
+    const int64_t timeoutMs = SettlingMs(kLeastSettlingMs);
+    const json answer = ownWorld_->Call(
+        "FinishAnimations.js", {{"timeoutMs", timeoutMs}},
+        Deadline::In(std::chrono::milliseconds(timeoutMs) + kAnswerGrace).Min(deadline_));
     content_.animations = answer.value("animations", 0);
     content_.fonts = !answer.value("fonts", true);
 }
@@ -256,13 +314,14 @@ CapturedBitmap ChromiumPageCapture::DrawPage(const Size& document) {
     EnlargeView(viewSize);
     changes_.drawing = true;
     for (const CaptureTile& tile : tiles) {
-        DrawBand(picture, tile, document, viewSize, tiles.size() > 1);
+        DrawBand(picture, tile, document, viewSize, tiles.size() > 1, tile.top == tiles[0].top);
     }
     return picture;
 }
 
 void ChromiumPageCapture::DrawBand(CapturedBitmap& picture, const CaptureTile& tile,
-                                   const Size& document, const Size& viewSize, bool shifted) {
+                                   const Size& document, const Size& viewSize, bool shifted,
+                                   bool first) {
     const uint32_t serial = NextBandSerial();
     ownWorld_->Call("ShowBand.js",
                     {{"top", shifted ? tile.top : -1},
@@ -272,12 +331,18 @@ void ChromiumPageCapture::DrawBand(CapturedBitmap& picture, const CaptureTile& t
                      {"documentHeight", document.height},
                      {"viewHeight", viewSize.height}},
                     deadline_);
-    const json drawn =
-        ownWorld_->Call("BandDrawn.js", {{"token", serial}, {"settleMs", 0}}, deadline_);
+    // Reveals a band sets off run to their end before it is taken, within what is left of the
+    // time for deferred content; the first band, which the enlarged view may have set off, gets
+    // a little more.
+    const int64_t settleMs = SettlingMs(first ? kLeastSettlingMs : 0);
+    const json drawn = ownWorld_->Call(
+        "BandDrawn.js", {{"token", serial}, {"settleMs", settleMs}},
+        Deadline::In(std::chrono::milliseconds(settleMs) + kAnswerGrace).Min(deadline_));
     if (!drawn.is_object()) {
         throw CaptureError("ページの描画が終わらないためキャプチャできませんでした。",
                            "The page did not finish drawing, so it could not be captured.");
     }
+    content_.animations = std::max(content_.animations, drawn.value("animations", 0));
     // Every band starts at the view's top row: the spacer below the document lets the last
     // scroll as far as the others.
     const json shot = page_.Command("Page.captureScreenshot",

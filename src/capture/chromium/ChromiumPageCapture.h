@@ -22,7 +22,8 @@ struct ChromiumCaptureOptions {
     CaptureLimits limits;
     // The whole capture's time; every command to the page ends with it.
     std::chrono::milliseconds timeout{60000};
-    // Of that time, how long the page's web fonts and its animations that end are waited for.
+    // Of that time, how long what the page loads only once it is scrolled to, its web fonts and
+    // its animations that end are waited for, in all.
     std::chrono::milliseconds settleTimeout{10000};
 };
 
@@ -30,6 +31,9 @@ struct ChromiumCaptureOptions {
 // laid out as it is in the window's view, as the engine's capture in the window does and with
 // its page scripts: the page keeps the viewport of the window while the view is enlarged to
 // bands of several thousand rows (CaptureTiling), its fixed and sticky elements are shown once,
+// what it loads or reveals only once scrolled to is made to come first (the page scrolled
+// through in a view several screens tall, when it has lazy elements or frames or its scripts
+// watch it being scrolled), it and the page's animations that end being waited for,
 // and the page is moved under the view band by band, each band taken as a PNG picture and
 // decoded into the page's rows. The picture is the page's scroll size at the window's view, in
 // device pixels; a page over the limits is refused before anything is drawn. A page whose size
@@ -52,8 +56,7 @@ public:
     // refused a command or did not answer in time.
     CapturedBitmap Capture();
 
-    // What the page was still animating, or which fonts it was loading, when the capture stopped
-    // waiting for them.
+    // What the page was still loading or animating when the capture stopped waiting for it.
     UnfinishedContent Unfinished() const { return content_; }
 
 private:
@@ -71,12 +74,18 @@ private:
         bool drawing = false;
         bool viewEnlarged = false;
         bool style = false;
+        bool loading = false;
         bool viewport = false;
     };
 
     CapturedBitmap CaptureChangingPage();
     void UndoChanges();
+    void LoadDeferredContent(bool watchesScrolling);
+    // Runs LoadDeferredContent.js, scrolling from the row given unless scroll is false.
+    nlohmann::json ScrollForDeferredContent(bool scroll, int32_t from);
     void FinishAnimations();
+    // What is left of the time for deferred content, fonts and animations, at least least.
+    int64_t SettlingMs(int64_t least = 0) const;
     Size ChangePageStyle(bool noteEvery);
     Size EnlargeKeepingLayout(Size document);
     DrawnSize MeasureDocument(const Size& expected);
@@ -84,7 +93,7 @@ private:
     Size ViewSizeFor(const Size& document) const;
     CapturedBitmap DrawPage(const Size& document);
     void DrawBand(CapturedBitmap& picture, const CaptureTile& tile, const Size& document,
-                  const Size& viewSize, bool shifted);
+                  const Size& viewSize, bool shifted, bool first);
     void SetView(const Size& view);
     void EnlargeView(const Size& view);
     void PutViewBack();
@@ -94,6 +103,7 @@ private:
     devtools::PageSession& page_;
     ChromiumCaptureOptions options_;
     devtools::Deadline deadline_;
+    devtools::Deadline settling_;
     PageWorld pagesWorld_;
     std::optional<PageWorld> ownWorld_;
     Changes changes_;

@@ -119,7 +119,33 @@ body { margin: 0; background: rgb(255, 255, 255); }
 <div class="svh"></div>
 <div class="end"></div>)";
 
+// More content once the reader has scrolled a good way down, as a page that loads its next part
+// from a scroll handler does.
+const QByteArray kScrollLoadsPage = R"(<!doctype html><style>
+body { margin: 0; } .base { height: 9000px; background: rgb(240, 240, 240); }
+.more { height: 1000px; background: rgb(0, 0, 200); }
+</style><div class="base"></div><script>
+addEventListener('scroll', () => {
+    if (scrollY > 4000 && !document.querySelector('.more'))
+        document.body.insertAdjacentHTML('beforeend', '<div class="more"></div>');
+});
+</script>)";
+
+// A block far down that fades in once an observer sees it come into view.
+const QByteArray kRevealPage = R"(<!doctype html><style>
+body { margin: 0; background: rgb(255, 255, 255); } .gap { height: 12000px; }
+.reveal { height: 500px; background: rgb(200, 0, 0); opacity: 0; transition: opacity 0.4s; }
+.reveal.shown { opacity: 1; }
+</style><div class="gap"></div><div class="reveal"></div><div class="gap"></div><script>
+new IntersectionObserver(entries => entries.forEach(entry => {
+    if (entry.isIntersecting)
+        entry.target.classList.add('shown');
+})).observe(document.querySelector('.reveal'));
+</script>)";
+
 const std::map<QString, QByteArray> kPages = {
+    {"/scroll-loads", kScrollLoadsPage},
+    {"/reveal", kRevealPage},
     {"/blocks-5000", BlocksPage(5000)},
     {"/blocks-20000", BlocksPage(20000)},
     {"/blocks-160000", BlocksPage(160000)},
@@ -260,6 +286,28 @@ TEST_F(ChromiumPageCaptureTest, APageOverTheSizeLimitIsRefusedBeforeItIsDrawn) {
         EXPECT_EQ(Evaluate("innerHeight"), 768);
         EXPECT_EQ(Evaluate("document.body.getAttribute('style') || ''"), "");
         EXPECT_EQ(Evaluate("document.documentElement.getAttribute('style') || ''"), "");
+    }
+}
+
+// What the page loads or shows only once it is scrolled to is in the picture, as a reader who
+// scrolled through it sees it.
+TEST_F(ChromiumPageCaptureTest, ContentThatComesWhenScrolledToIsDrawn) {
+    const struct {
+        const char* path;
+        int height;
+        int32_t top;
+        int rows;
+        Rgb colour;
+    } cases[] = {
+        {"/scroll-loads", 10000, 9000, 1000, {0, 0, 200}},
+        {"/reveal", 24500, 12000, 500, {200, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CapturedBitmap picture = Capture(c.path, Options(1000));
+        const imaging::Bitmap& bitmap = picture.Bitmap();
+        ASSERT_EQ(bitmap.Height(), c.height);
+        EXPECT_EQ(RowsOf(bitmap, c.top, c.colour), c.rows) << Text(PixelAt(bitmap, 500, c.top));
     }
 }
 
