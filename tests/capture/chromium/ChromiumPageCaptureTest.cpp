@@ -87,6 +87,12 @@ const QByteArray kHeroPage =
     ".rest{height:3000px;background:rgb(0,0,200)}</style>"
     "<div class=hero></div><div class=rest></div>";
 
+const QByteArray kShellPage =
+    "<!doctype html><style>html,body{height:100%;margin:0;overflow:hidden}"
+    "body{display:flex;flex-direction:column} header{flex:none;height:50px;"
+    "background:rgb(0,160,0)} main{flex:1;overflow-y:auto} main div{height:3000px;"
+    "background:rgb(0,0,200)}</style><header></header><main><div></div></main>";
+
 QByteArray HeaderPage(const std::string& position) {
     return QByteArray::fromStdString(
         "<!doctype html><style>body{margin:0} header{position:" + position +
@@ -150,6 +156,7 @@ const std::map<QString, QByteArray> kPages = {
     {"/blocks-20000", BlocksPage(20000)},
     {"/blocks-160000", BlocksPage(160000)},
     {"/hero", kHeroPage},
+    {"/shell", kShellPage},
     {"/sticky", HeaderPage("sticky")},
     {"/fixed", HeaderPage("fixed")},
     {"/modern", kModernPage},
@@ -226,13 +233,35 @@ TEST_F(ChromiumPageCaptureTest, ABlockPageIsDrawnWholeRowByRow) {
     }
 }
 
-TEST_F(ChromiumPageCaptureTest, AHeroOfAHundredVhStaysOneViewTall) {
-    const CapturedBitmap picture = Capture("/hero", Options(1000));
-    const imaging::Bitmap& bitmap = picture.Bitmap();
-    ASSERT_EQ(bitmap.Height(), 768 + 3000);
-    EXPECT_EQ(RowsOf(bitmap, 0, {200, 0, 0}), 768);
-    EXPECT_EQ(RowsOf(bitmap, 768, {0, 0, 200}), 3000);
-    EXPECT_EQ(Evaluate("innerHeight"), 768) << "the window's view is put back";
+// Layouts made for the window's height keep it: a hero of 100vh is one view tall, and an
+// application's shell (the page itself not scrolling, its main element scrolling instead) is
+// opened out to its whole content with its top bar once.
+TEST_F(ChromiumPageCaptureTest, LayoutsOfTheWindowsHeightKeepIt) {
+    struct Run {
+        int32_t rows;
+        Rgb colour;
+    };
+    const struct {
+        const char* path;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"/hero", {{768, {200, 0, 0}}, {3000, {0, 0, 200}}}},
+        {"/shell", {{50, {0, 160, 0}}, {3000, {0, 0, 200}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CapturedBitmap picture = Capture(c.path, Options(1000));
+        const imaging::Bitmap& bitmap = picture.Bitmap();
+        int32_t top = 0;
+        bitmap.SaveToFile(std::string("/tmp/dump") + (c.path + 1) + ".bmp");
+        for (const Run& run : c.runs) {
+            EXPECT_EQ(RowsOf(bitmap, top, run.colour), run.rows)
+                << "from row " << top << ": " << Text(PixelAt(bitmap, 500, top));
+            top += run.rows;
+        }
+        EXPECT_EQ(bitmap.Height(), top);
+        EXPECT_EQ(Evaluate("innerHeight"), 768) << "the window's view is put back";
+    }
 }
 
 // A header that pins itself (sticky) or stands in the window (fixed) is drawn once, at the
