@@ -6,8 +6,8 @@
 Fails (exit 1, one line per problem on standard error) when
   - the targets form a cycle,
   - the imaging library or the DevTools client (devtools) reaches a subsystem above it,
-  - a Qt-free library (files, imaging, convert, report, devtools and every *_core) reaches a Qt
-    library,
+  - a Qt-free library (files, imaging, convert, report, devtools, capture_chromium and every
+    *_core) reaches a Qt library,
   - the browser reaches the capture or the printing,
   - a library reaches the command line (cli) or the application (app) from outside it: only the
     orbisk program and the tests stand above them,
@@ -20,7 +20,7 @@ import re
 import sys
 
 SOURCE_ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", "src"))
-QT_FREE = re.compile(r"^orbisk_(files|imaging|convert|report|devtools|\w+_core)$")
+QT_FREE = re.compile(r"^orbisk_(files|imaging|convert|report|devtools|capture_chromium|\w+_core)$")
 # Code generators that CMake runs for every target while AUTOMOC is on; they link nothing in.
 QT_TOOLS = {"Qt6::moc", "Qt6::rcc", "Qt6::uic"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -63,10 +63,19 @@ Bitmap::Bitmap(int32_t width, int32_t height, int bitsPerPixel)
 }
 
 Bitmap Bitmap::View32(int32_t width, int32_t height, uint8_t* firstRow, ptrdiff_t stride) {
+    return View(width, height, 32, firstRow, stride);
+}
+
+Bitmap Bitmap::View24(int32_t width, int32_t height, uint8_t* firstRow, ptrdiff_t stride) {
+    return View(width, height, 24, firstRow, stride);
+}
+
+Bitmap Bitmap::View(int32_t width, int32_t height, int bitsPerPixel, uint8_t* firstRow,
+                    ptrdiff_t stride) {
     Bitmap view;
     view.width_ = width;
     view.height_ = height;
-    view.bitsPerPixel_ = 32;
+    view.bitsPerPixel_ = bitsPerPixel;
     view.firstRow_ = firstRow;
     view.stride_ = stride;
     return view;

@@ -25,6 +25,9 @@ public:
     // Shows 32-bit rows owned by the caller (a screen grab: blue, green, red, alpha, top-down)
     // without copying them; the caller keeps them alive and unchanged while the view is used.
     static Bitmap View32(int32_t width, int32_t height, uint8_t* firstRow, ptrdiff_t stride);
+    // The same for 24-bit rows (blue, green, red, top-down), as a whole page's picture is held in
+    // memory of its own.
+    static Bitmap View24(int32_t width, int32_t height, uint8_t* firstRow, ptrdiff_t stride);
 
     Bitmap(Bitmap&&) noexcept = default;
     Bitmap& operator=(Bitmap&&) noexcept = default;
@@ -57,6 +60,9 @@ public:
     void SaveToFile(const std::string& path) const;
 
 private:
+    static Bitmap View(int32_t width, int32_t height, int bitsPerPixel, uint8_t* firstRow,
+                       ptrdiff_t stride);
+
     int32_t width_ = 0;
     int32_t height_ = 0;
     int bitsPerPixel_ = 24;
