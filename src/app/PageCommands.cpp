@@ -25,8 +25,11 @@ PageCommands::PageCommands(WindowTabs& tabs, const SettingsModel& settings, QWid
       webPrinter_(std::make_unique<orbisk::print::WebPagePrinter>()) {
     connect(captureCommand_.get(), &orbisk::capture::CaptureCommand::StatusText, this,
             &PageCommands::ShowStatusText);
-    imagePrinter_->SetSaveFolder(
-        [this] { return QString::fromStdString(settings_.Values().capture.folder); });
+    const auto saveFolder = [this] {
+        return QString::fromStdString(settings_.Values().capture.folder);
+    };
+    imagePrinter_->SetSaveFolder(saveFolder);
+    webPrinter_->SetSaveFolder(saveFolder);
 }
 
 PageCommands::~PageCommands() = default;

@@ -1,12 +1,10 @@
 #include "print/ImagePrinter.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QStandardPaths>
 
+#include "print/OfferedPdfFile.h"
 #include "print/QtPrinterChooser.h"
 #include "print/core/PrintTexts.h"
 #include "print/core/PrinterPaper.h"
@@ -14,20 +12,6 @@
 namespace orbisk::print {
 
 namespace {
-
-// The save folder when it can be written, else the user's documents, home or temporary folder.
-QString WritableFolder(const QString& saveFolder) {
-    const QString candidates[] = {
-        saveFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-        QDir::homePath()};
-    for (const QString& folder : candidates) {
-        const QFileInfo info(folder);
-        if (!folder.isEmpty() && info.isDir() && info.isWritable()) {
-            return info.absoluteFilePath();
-        }
-    }
-    return QDir::tempPath();
-}
 
 // Every failure reaches the user with a reason, a plain one when the error gives none.
 void ShowFailure(QWidget* parent, const char* reason) {
@@ -58,9 +42,7 @@ ImagePrinter::Outcome ImagePrinter::Print(const imaging::Bitmap& capture, const 
     parent_ = parent;
     if (ownDialog_ != nullptr) {
         ownDialog_->SetParent(parent);
-        ownDialog_->OfferFile(
-            QDir(WritableFolder(saveFolder_ ? saveFolder_() : QString()))
-                .filePath(QString::fromStdString(PdfFileName(title.toStdString()))));
+        ownDialog_->OfferFile(OfferedPdfFile(saveFolder_ ? saveFolder_() : QString(), title));
     }
     Outcome result = Outcome::Failed;
     try {
