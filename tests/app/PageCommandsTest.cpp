@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -181,7 +182,8 @@ public:
 private:
     void Answer(QWidget* modal) {
         auto* dialog = qobject_cast<QDialog*>(modal);
-        if (!dialog)
+        // A progress box asks nothing: the user lets it be.
+        if (!dialog || qobject_cast<QProgressDialog*>(dialog))
             return;
         opened << dialog->metaObject()->className();
         usableMeanwhile << usable_();

@@ -7,9 +7,15 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+#include <optional>
 
 #include "app/PageCommands.h"
+#include "print/core/PrintTexts.h"
 #include "settings/SettingsModel.h"
 #include "support/FrameFixture.h"
 
@@ -36,6 +42,16 @@ protected:
             GTEST_SKIP() << "a printer is installed here; the dialog would offer it first";
         server_.ServeHtml("/a.html", Page("Page A", "<p>first page</p>"));
         server_.ServeHtml("/b.html", Page("Page B: 二", "<p>second page</p>"));
+        server_.ServeHtml("/long.html", Page("Long",
+                                             "<div style=\"height:30000px;background:"
+                                             "linear-gradient(red,blue)\">long</div>"));
+    }
+
+    void UseSaveFolder(const QString& folder) {
+        QDir().mkpath(folder);
+        settings::UserSettings values = Frame().Settings().Values();
+        values.capture.folder = folder.toStdString();
+        Frame().Settings().SetValues(values);
     }
 
     // Runs the command with the real dialog, confirmed as it comes; returns the file it offered.
@@ -65,10 +81,7 @@ TEST_F(PrintToPdf, EachJobOffersItsOwnPageInTheSaveFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = QString::fromStdString(dir_.File(c.name)) + "/";
-        QDir().mkpath(folder);
-        settings::UserSettings values = Frame().Settings().Values();
-        values.capture.folder = folder.toStdString();
-        Frame().Settings().SetValues(values);
+        UseSaveFolder(folder);
         const struct {
             const char* path;
             const char* title;
@@ -90,6 +103,96 @@ TEST_F(PrintToPdf, EachJobOffersItsOwnPageInTheSaveFolder) {
         EXPECT_EQ(PdfField(folder + "Page A.pdf", "Title"),
                   "Orbisk - " + server_.Url("/a.html").toStdString())
             << "the first page's file is left as it was";
+    }
+}
+
+// What the progress box of print as image shows, and whether it can be cancelled, as the user
+// meets it: the first time it is seen, and after the printer setup dialog.
+struct ProgressSeen {
+    QString label;
+    bool bar = false;
+    QString cancel;
+};
+
+ProgressSeen Seen(QProgressDialog* box) {
+    ProgressSeen seen{box->labelText(), false, QString()};
+    const auto* bar = box->findChild<QProgressBar*>();
+    seen.bar = bar && bar->isVisible();
+    for (auto* button : box->findChildren<QPushButton*>()) {
+        if (button->isVisible())
+            seen.cancel = button->text();
+    }
+    return seen;
+}
+
+// The box says what the job does from the capture on, and its キャンセル ends the job in the
+// capture as in the printing of its sheets: nothing is written, and the window says so.
+TEST_F(PrintToPdf, TheProgressBoxSaysWhatItDoesAndCancelsInEveryPhase) {
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
+    const struct {
+        const char* phase;
+        bool printDialog;  // reached before the cancel
+        int sheetsBeforeCancel;
+    } cases[] = {
+        {"capture", false, 0},
+        {"printing", true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        const QString folder = QString::fromStdString(dir_.File(c.phase)) + "/";
+        UseSaveFolder(folder);
+        Frame().OpenAddress(server_.Url("/long.html"));
+        ASSERT_TRUE(WaitForLoaded(Active(), "Long"));
+        ASSERT_TRUE(WaitFor([&] { return Frame().Actions().printAsImage->isEnabled(); }));
+
+        std::optional<ProgressSeen> capturing, printing;
+        QStringList printDialogs;
+        const DialogAnswerer printer([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+                printDialogs << dialog->windowTitle();
+                c.printDialog ? dialog->accept() : dialog->reject();
+            }
+        });
+        WhenDialogOpens<QProgressDialog>([&](QProgressDialog* box) {
+            capturing = Seen(box);
+            if (!c.printDialog) {
+                QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+                return;
+            }
+            // Seen again once the printer setup dialog is confirmed.
+            WhenDialogOpens<QProgressDialog>(
+                [&](QProgressDialog* again) {
+                    auto* timer = new QTimer(again);
+                    QObject::connect(timer, &QTimer::timeout, [&, again] {
+                        if (again->value() >= c.sheetsBeforeCancel && !printing) {
+                            printing = Seen(again);
+                            again->cancel();
+                        }
+                    });
+                    timer->start(1);
+                },
+                30000);
+        });
+        Frame().Actions().printAsImage->trigger();
+
+        ASSERT_TRUE(capturing);
+        EXPECT_TRUE(capturing->label.startsWith("ページをキャプチャしています"))
+            << capturing->label.toStdString();
+        EXPECT_TRUE(capturing->bar);
+        EXPECT_EQ(capturing->cancel, "キャンセル");
+        if (c.printDialog) {
+            ASSERT_TRUE(printing);
+            EXPECT_TRUE(printing->label.startsWith("印刷しています"))
+                << printing->label.toStdString();
+            EXPECT_TRUE(printing->bar);
+            EXPECT_EQ(printing->cancel, "キャンセル");
+        }
+        EXPECT_EQ(printDialogs.size(), c.printDialog ? 1 : 0);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList())
+            << "nothing written";
+        EXPECT_EQ(Active()->StatusText().toStdString(), print::kPrintCancelledText);
+        EXPECT_TRUE(Frame().Actions().printAsImage->isEnabled()) << "the next job can start";
     }
 }
 
