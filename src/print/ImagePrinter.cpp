@@ -1,6 +1,5 @@
 #include "print/ImagePrinter.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 
 #include "print/OfferedPdfFile.h"
@@ -41,7 +40,6 @@ void ImagePrinter::SetPrinterChooser(std::unique_ptr<PrinterChooser> dialog) {
 }
 
 void ImagePrinter::BeginJob(const QString& title, QWidget* parent) {
-    parent_ = parent;
     if (ownDialog_ != nullptr) {
         ownDialog_->SetParent(parent);
         ownDialog_->OfferFile(OfferedPdfFile(saveFolder_ ? saveFolder_() : QString(), title));

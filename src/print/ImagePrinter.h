@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -72,7 +71,6 @@ private:
     std::unique_ptr<PrinterChooser> setupDialog_;
     QtPrinterChooser* ownDialog_ = nullptr;  // setupDialog_ while it is the real one
     std::function<QString()> saveFolder_;
-    QPointer<QWidget> parent_;
     std::unique_ptr<PrintProgress> progress_;  // while a job runs
 };
 
