@@ -25,8 +25,11 @@ PageCommands::PageCommands(WindowTabs& tabs, const SettingsModel& settings, QWid
       webPrinter_(std::make_unique<orbisk::print::WebPagePrinter>()) {
     connect(captureCommand_.get(), &orbisk::capture::CaptureCommand::StatusText, this,
             &PageCommands::ShowStatusText);
-    imagePrinter_->SetSaveFolder(
-        [this] { return QString::fromStdString(settings_.Values().capture.folder); });
+    const auto saveFolder = [this] {
+        return QString::fromStdString(settings_.Values().capture.folder);
+    };
+    imagePrinter_->SetSaveFolder(saveFolder);
+    webPrinter_->SetSaveFolder(saveFolder);
 }
 
 PageCommands::~PageCommands() = default;
@@ -62,22 +65,26 @@ void PageCommands::PrintAsImage() {
     const CommandRun run(held_);
     const QString title = tabs_.ActiveTitle();
     const QString address = tabs_.ActiveUrl();
-    orbisk::capture::WholePageCapture capture(
-        *window->Browser(), [this](const QString& text) { ShowStatusText(text); });
     orbisk::capture::CapturedPage page;
-    try {
+    QString unfinished;
+    const auto capturePage = [&](const orbisk::print::ImagePrinter::StatusText& progress)
+        -> const orbisk::imaging::Bitmap& {
+        orbisk::capture::WholePageCapture capture(*window->Browser(), [&](const QString& text) {
+            ShowStatusText(text);
+            progress(text);
+        });
         page = capture.CaptureWholePage();
-    } catch (const std::exception& error) {
-        ShowStatusText(QString());
-        ShowFailure(QString::fromUtf8(error.what()));
-        return;
-    }
-    capture.RestorePageStyle();
-    ShowStatusText(
-        QString::fromStdString(orbisk::capture::UnfinishedContentStatus(capture.Unfinished())));
-    // The image printer tells the user of its failures itself, with its progress dialog.
-    static_cast<void>(imagePrinter_->Print(page.AsBitmap(), title, address,
-                                           settings_.Values().sharpenOnPrint, dialogParent_));
+        capture.RestorePageStyle();
+        unfinished =
+            QString::fromStdString(orbisk::capture::UnfinishedContentStatus(capture.Unfinished()));
+        return page.AsBitmap();
+    };
+    // The image printer tells the user of its failures itself, those of the capture included.
+    const auto outcome = imagePrinter_->Print(capturePage, title, address,
+                                              settings_.Values().sharpenOnPrint, dialogParent_);
+    ShowStatusText(outcome == orbisk::print::ImagePrinter::Outcome::Cancelled
+                       ? QString::fromUtf8(orbisk::print::kPrintCancelledText)
+                       : unfinished);
 }
 
 void PageCommands::PrintAsWebPage() {

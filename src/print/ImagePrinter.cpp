@@ -1,12 +1,9 @@
 #include "print/ImagePrinter.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QProgressDialog>
-#include <QStandardPaths>
 
+#include "print/OfferedPdfFile.h"
+#include "print/PrintProgress.h"
 #include "print/QtPrinterChooser.h"
 #include "print/core/PrintTexts.h"
 #include "print/core/PrinterPaper.h"
@@ -15,19 +12,8 @@ namespace orbisk::print {
 
 namespace {
 
-// The save folder when it can be written, else the user's documents, home or temporary folder.
-QString WritableFolder(const QString& saveFolder) {
-    const QString candidates[] = {
-        saveFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-        QDir::homePath()};
-    for (const QString& folder : candidates) {
-        const QFileInfo info(folder);
-        if (!folder.isEmpty() && info.isDir() && info.isWritable()) {
-            return info.absoluteFilePath();
-        }
-    }
-    return QDir::tempPath();
-}
+// Raised through the page's capture once the user has cancelled the job.
+struct JobCancelled {};
 
 // Every failure reaches the user with a reason, a plain one when the error gives none.
 void ShowFailure(QWidget* parent, const char* reason) {
@@ -53,21 +39,53 @@ void ImagePrinter::SetPrinterChooser(std::unique_ptr<PrinterChooser> dialog) {
     ownDialog_ = nullptr;
 }
 
-ImagePrinter::Outcome ImagePrinter::Print(const imaging::Bitmap& capture, const QString& title,
-                                          const QString& address, bool sharpen, QWidget* parent) {
-    parent_ = parent;
+void ImagePrinter::BeginJob(const QString& title, QWidget* parent) {
     if (ownDialog_ != nullptr) {
         ownDialog_->SetParent(parent);
-        ownDialog_->OfferFile(
-            QDir(WritableFolder(saveFolder_ ? saveFolder_() : QString()))
-                .filePath(QString::fromStdString(PdfFileName(title.toStdString()))));
+        ownDialog_->OfferFile(OfferedPdfFile(saveFolder_ ? saveFolder_() : QString(), title));
     }
+    progress_ = std::make_unique<PrintProgress>(parent);
+}
+
+ImagePrinter::Outcome ImagePrinter::Print(const PageCapture& capture, const QString& title,
+                                          const QString& address, bool sharpen, QWidget* parent) {
+    BeginJob(title, parent);
+    return Guarded(
+        [&] {
+            progress_->ShowWorking("ページをキャプチャしています...");
+            const imaging::Bitmap& image = capture([this](const QString& text) {
+                // An empty text ends the capture's reports, also while it gives up.
+                if (text.isEmpty()) {
+                    return;
+                }
+                progress_->ShowWorking(text);
+                if (progress_->Cancelled()) {
+                    throw JobCancelled();
+                }
+            });
+            // A cancel clicked while the capture waited for the page ends the job here.
+            progress_->TakeEvents();
+            if (progress_->Cancelled()) {
+                return Outcome::Cancelled;
+            }
+            progress_->Hide();
+            return PrintImage(image, title, address, sharpen);
+        },
+        parent);
+}
+
+ImagePrinter::Outcome ImagePrinter::Print(const imaging::Bitmap& capture, const QString& title,
+                                          const QString& address, bool sharpen, QWidget* parent) {
+    BeginJob(title, parent);
+    return Guarded([&] { return PrintImage(capture, title, address, sharpen); }, parent);
+}
+
+ImagePrinter::Outcome ImagePrinter::Guarded(const std::function<Outcome()>& work, QWidget* parent) {
     Outcome result = Outcome::Failed;
     try {
-        const ImagePrintJob::Outcome done =
-            job_.Run(capture, {title.toStdString(), address.toStdString()}, sharpen,
-                     [this](int sheet, int total) { return Progress(sheet, total); });
-        result = done == ImagePrintJob::Outcome::Printed ? Outcome::Printed : Outcome::Cancelled;
+        result = work();
+    } catch (const JobCancelled&) {
+        result = Outcome::Cancelled;
     } catch (const std::bad_alloc&) {
         progress_.reset();
         QMessageBox::critical(parent, "Orbisk", "メモリが足りないため印刷できません");
@@ -82,28 +100,21 @@ ImagePrinter::Outcome ImagePrinter::Print(const imaging::Bitmap& capture, const 
     return result;
 }
 
+ImagePrinter::Outcome ImagePrinter::PrintImage(const imaging::Bitmap& capture, const QString& title,
+                                               const QString& address, bool sharpen) {
+    const ImagePrintJob::Outcome done =
+        job_.Run(capture, {title.toStdString(), address.toStdString()}, sharpen,
+                 [this](int sheet, int total) { return Progress(sheet, total); });
+    return done == ImagePrintJob::Outcome::Printed ? Outcome::Printed : Outcome::Cancelled;
+}
+
 // Sheet 0 comes before the image is scaled, which takes a while on a long page.
 bool ImagePrinter::Progress(int sheet, int total) {
     if (total < kProgressSheets) {
         return true;
     }
-    if (!progress_) {
-        progress_ = std::make_unique<QProgressDialog>(parent_);
-        progress_->setWindowTitle("Orbisk");
-        progress_->setCancelButtonText("キャンセル");
-        progress_->setWindowModality(Qt::WindowModal);
-        progress_->setMinimumDuration(0);
-        progress_->setAutoClose(false);
-        progress_->setAutoReset(false);
-        progress_->setRange(0, total);
-        progress_->show();
-    }
-    progress_->setLabelText(sheet == 0
-                                ? QString("印刷の準備をしています (%1 枚)").arg(total)
-                                : QString("印刷しています: %1 / %2 枚").arg(sheet).arg(total));
-    progress_->setValue(sheet == 0 ? 0 : sheet - 1);
-    QCoreApplication::processEvents();
-    return !progress_->wasCanceled();
+    progress_->ShowSheet(sheet, total);
+    return !progress_->Cancelled();
 }
 
 }  // namespace orbisk::print

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -10,10 +9,9 @@
 #include "print/core/PrinterChooser.h"
 #include "print/report/qt/QtReportPrinter.h"
 
-class QProgressDialog;
-
 namespace orbisk::print {
 
+class PrintProgress;
 class QtPrinterChooser;
 
 // Prints captured pages as images for the frame window, for the whole run: the page template
@@ -26,10 +24,22 @@ public:
     ImagePrinter();
     ~ImagePrinter();
 
-    // One job: the printer setup dialog, then the capture scaled to the paper's content width,
-    // sharpened when asked, one slice per sheet. A job of many sheets shows its progress, and its
-    // Cancel ends the job at once. Errors are shown to the user over parent; the job is ended
-    // either way, so the next one can start.
+    using StatusText = std::function<void(const QString&)>;
+    // Captures the page for a job, telling what it does through status, and gives its image,
+    // which lives until the job ends. Once the user has cancelled, status raises an exception of
+    // its own that ends the capture (which puts the page back as it does for any error).
+    using PageCapture = std::function<const imaging::Bitmap&(const StatusText& status)>;
+
+    // One job from the page on: the capture, then the printer setup dialog, then the capture
+    // scaled to the paper's content width, sharpened when asked, one slice per sheet. A progress
+    // box says what the job does from the capture on (hidden while the setup dialog is up, and for
+    // the sheets of a job of fewer than kProgressSheets); its キャンセル ends the job in every
+    // phase with nothing printed, a PDF file that was there left as it was. Errors, those of the
+    // capture included, are shown to the user over parent; the job is ended either way, so the
+    // next one can start.
+    [[nodiscard]] Outcome Print(const PageCapture& capture, const QString& title,
+                                const QString& address, bool sharpen, QWidget* parent);
+    // The same job for a page captured already.
     [[nodiscard]] Outcome Print(const imaging::Bitmap& capture, const QString& title,
                                 const QString& address, bool sharpen, QWidget* parent);
 
@@ -44,10 +54,15 @@ public:
     // offers a PDF file there when it can be written.
     void SetSaveFolder(std::function<QString()> folder) { saveFolder_ = std::move(folder); }
 
-    // Jobs of at least this many sheets show a progress dialog.
+    // Jobs of at least this many sheets show their progress while they print.
     static constexpr int kProgressSheets = 5;
 
 private:
+    void BeginJob(const QString& title, QWidget* parent);
+    // Runs the job's work, showing its errors and ending the job whatever happens.
+    Outcome Guarded(const std::function<Outcome()>& work, QWidget* parent);
+    Outcome PrintImage(const imaging::Bitmap& capture, const QString& title, const QString& address,
+                       bool sharpen);
     bool Progress(int sheet, int total);
 
     report::QtReportPrinter printer_;
@@ -56,8 +71,7 @@ private:
     std::unique_ptr<PrinterChooser> setupDialog_;
     QtPrinterChooser* ownDialog_ = nullptr;  // setupDialog_ while it is the real one
     std::function<QString()> saveFolder_;
-    QPointer<QWidget> parent_;
-    std::unique_ptr<QProgressDialog> progress_;
+    std::unique_ptr<PrintProgress> progress_;  // while a job runs
 };
 
 }  // namespace orbisk::print

@@ -1,10 +1,11 @@
 #include "print/QtPrinterChooser.h"
 
 #include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+
+#include "print/OfferedPdfFile.h"
 
 namespace orbisk::print {
 
@@ -18,12 +19,8 @@ bool QtPrinterChooser::Choose() {
             ok->setText("OK");
         }
     }
-    // Left to itself, the dialog offers the document name, a web address, as a file in the home
-    // folder, the address's slashes making folders of it.
-    if (printer_.outputFileName().isEmpty() && !offeredFile_.isEmpty()) {
-        if (QLineEdit* file = dialog.findChild<QLineEdit*>("filename")) {
-            file->setText(offeredFile_);
-        }
+    if (!offeredFile_.isEmpty()) {
+        OfferPdfFile(dialog, offeredFile_);
     }
     return dialog.exec() == QDialog::Accepted;
 }

@@ -19,7 +19,7 @@ public:
 
     // The window the dialog opens over; it may go away before the next job.
     void SetParent(QWidget* parent) { parent_ = parent; }
-    // The file the dialog offers for printing to a PDF file while the printer has none.
+    // The file the dialog offers for printing to a PDF file.
     void OfferFile(const QString& path) { offeredFile_ = path; }
 
     bool Choose() override;

@@ -19,7 +19,9 @@
 #include "browser/PageScript.h"
 #include "files/FolderAccess.h"
 #include "files/SystemReason.h"
+#include "print/OfferedPdfFile.h"
 #include "print/core/PageSetupCodes.h"
+#include "print/core/PrintTexts.h"
 
 namespace orbisk::print {
 
@@ -185,11 +187,14 @@ WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* par
         return Outcome::NotHtml;
     }
 
-    if (!ChoosePrinter(parent) || !web) {
-        return Outcome::Cancelled;
-    }
     const QString title = web->Title();
     const QString address = web->Url();
+    if (!ChoosePrinter(parent, OfferedPdfFile(saveFolder_ ? saveFolder_() : QString(), title)) ||
+        !web) {
+        return Outcome::Cancelled;
+    }
+    // The PDF file's title, and the job's name in a printer's queue.
+    printer_.setDocName(QString::fromStdString(JobTitle(address.toStdString())));
     const QPageLayout layout = EngineLayout(printer_.pageLayout());
 
     std::optional<QByteArray> pdf = EnginePdf(web, layout);
@@ -254,12 +259,13 @@ WebPagePrinter::Outcome WebPagePrinter::Print(BrowserView& control, QWidget* par
     return Outcome::Printed;
 }
 
-bool WebPagePrinter::ChoosePrinter(QWidget* parent) {
+bool WebPagePrinter::ChoosePrinter(QWidget* parent, const QString& offeredFile) {
     if (chooser_) {
         return chooser_->Choose();
     }
     QPrintDialog dialog(&printer_, parent);
     dialog.setWindowTitle("印刷");
+    OfferPdfFile(dialog, offeredFile);
     return dialog.exec() == QDialog::Accepted;
 }
 

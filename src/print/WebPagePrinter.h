@@ -2,6 +2,7 @@
 
 #include <QPrinter>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,17 +35,21 @@ public:
     const std::string& FailureReason() const { return failureReason_; }
 
     QPrinter& Printer() { return printer_; }
+    // The folder the settings save captures in, read when a job begins: Qt's print dialog offers a
+    // PDF file named after the page there when it can be written.
+    void SetSaveFolder(std::function<QString()> folder) { saveFolder_ = std::move(folder); }
     // The print dialog is Qt's own, titled "印刷", unless another chooser stands in for it.
     void SetPrinterChooser(std::unique_ptr<PrinterChooser> chooser) {
         chooser_ = std::move(chooser);
     }
 
 private:
-    bool ChoosePrinter(QWidget* parent);
+    bool ChoosePrinter(QWidget* parent, const QString& offeredFile);
     Outcome Fail(std::string reason);
 
     QPrinter printer_{QPrinter::HighResolution};
     std::unique_ptr<PrinterChooser> chooser_;
+    std::function<QString()> saveFolder_;
     std::string failureReason_;
 };
 

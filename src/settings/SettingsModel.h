@@ -20,14 +20,15 @@ public:
     // Chooses the capture format, as the quick format switch does (the caller saves).
     void ChooseFormat(orbisk::settings::CaptureFormat format);
 
-    // Writes the twelve settings, in order, every time. Throws settings::IniWriteError at the
+    // Writes the twelve settings, in order, every time; the save folder only once the file names
+    // one or the user has chosen another than the default. Throws settings::IniWriteError at the
     // first key that cannot be written.
     void Save() const;
 
-    // The save folder when the settings name none: the executable's folder while the settings are
-    // kept beside it, else the user's pictures folder (the home folder without one); always
-    // ending in "/".
-    static QString DefaultSaveFolder(const orbisk::settings::IniLocations& locations);
+    // The save folder when the settings name none: the executable's folder while the store's file
+    // is beside it, else the user's pictures folder ($XDG_PICTURES_DIR, else the one of
+    // user-dirs.dirs; the home folder without one); always ending in "/".
+    static QString DefaultSaveFolder(const orbisk::settings::SettingsStore& store);
 
 signals:
     // The values have changed (they may not be saved yet).
@@ -35,5 +36,6 @@ signals:
 
 private:
     const orbisk::settings::SettingsStore& store_;
+    std::string defaultFolder_;
     orbisk::settings::UserSettings values_;
 };

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -149,18 +150,20 @@ TEST_F(ActivePageCommands, PrintCommandsPrintTheActivePage) {
     ASSERT_NO_FATAL_FAILURE(StartFrame(server_.Url("/page.html")));
     ASSERT_TRUE(WaitForLoaded(Active(), "Capture: me"));
 
-    const QString imagePdf = QString::fromStdString(dir_.File("image.pdf"));
-    QPrinter& imageDevice = Frame().Pages().ImagePrinter().Printer().Device();
-    imageDevice.setOutputFormat(QPrinter::PdfFormat);
-    imageDevice.setOutputFileName(imagePdf);
+    // Each prints to the file its dialog offers in the save folder.
+    const QString imageFolder = QString::fromStdString(dir_.File("image")) + "/";
+    QDir().mkpath(imageFolder);
+    SetSaveFolder(imageFolder);
+    const QString imagePdf = imageFolder + "Capture_ me.pdf";
     WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
     Frame().Actions().printAsImage->trigger();
     EXPECT_TRUE(QFileInfo(imagePdf).size() > 0);
     EXPECT_EQ(Active()->Browser()->Title(), "Capture: me");
 
-    const QString webPdf = QString::fromStdString(dir_.File("web.pdf"));
-    Frame().Pages().WebPagePrinter().Printer().setOutputFormat(QPrinter::PdfFormat);
-    Frame().Pages().WebPagePrinter().Printer().setOutputFileName(webPdf);
+    const QString webFolder = QString::fromStdString(dir_.File("web")) + "/";
+    QDir().mkpath(webFolder);
+    SetSaveFolder(webFolder);
+    const QString webPdf = webFolder + "Capture_ me.pdf";
     WhenDialogOpens<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
     Frame().Actions().printAsWebPage->trigger();
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(webPdf).size() > 0; }));
@@ -179,7 +182,8 @@ public:
 private:
     void Answer(QWidget* modal) {
         auto* dialog = qobject_cast<QDialog*>(modal);
-        if (!dialog)
+        // A progress box asks nothing: the user lets it be.
+        if (!dialog || qobject_cast<QProgressDialog*>(dialog))
             return;
         opened << dialog->metaObject()->className();
         usableMeanwhile << usable_();

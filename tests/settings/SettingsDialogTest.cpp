@@ -61,8 +61,9 @@ TEST_F(SettingsDialogControls, FirstRunShowsTheDefaults) {
     EXPECT_FALSE(d.askEachTime->isChecked());
     EXPECT_FALSE(d.fixedPlusDate->isChecked());
     EXPECT_EQ(d.fixedPrefix->text(), "Orbisk");
-    EXPECT_EQ(d.saveFolder->text(), SettingsModel::DefaultSaveFolder(store_.Locations()));
-    EXPECT_EQ(d.saveFolder->text(), QCoreApplication::applicationDirPath() + "/");
+    EXPECT_EQ(d.saveFolder->text(), SettingsModel::DefaultSaveFolder(store_));
+    EXPECT_NE(d.saveFolder->text(), QCoreApplication::applicationDirPath() + "/")
+        << "the settings are not beside the program";
     EXPECT_TRUE(d.formatPng->isChecked());
     EXPECT_EQ(Checked({d.formatBmp, d.formatJpeg, d.formatPng, d.formatClipboard}).size(), 1);
     EXPECT_FALSE(d.sharpenOnPrint->isChecked());
@@ -113,7 +114,9 @@ TEST_F(SettingsDialogControls, AGroupAllOffInTheFileStaysAllOff) {
               QStringList{d.formatClipboard->text()});
 }
 
-TEST_F(SettingsDialogControls, ClosingWritesTheTwelveKeysEveryTime) {
+// The save folder the program chose by itself is left out, so that it follows the system; one the
+// user has chosen is written with the others from then on.
+TEST_F(SettingsDialogControls, ClosingWritesTheKeysEveryTime) {
     SettingsDialog& dialog = Create();
     const SettingsControls d(dialog);
     dialog.show();
@@ -122,19 +125,18 @@ TEST_F(SettingsDialogControls, ClosingWritesTheTwelveKeysEveryTime) {
     const std::string expected =
         "[SAVE_PLACE]\r\nsite=1\r\nsitei=0\r\nkotei=0\r\n"
         "[SAVE_NAME]\r\nFN=Orbisk\r\n"
-        "[FOLDER_NAME]\r\nFN=" +
-        SettingsModel::DefaultSaveFolder(store_.Locations()).toStdString() +
-        "\r\n"
         "[Format]\r\nbmp=0\r\njpg=0\r\npng=1\r\nclip=0\r\n"
         "[Print]\r\nsharp=0\r\n"
         "[Proxy]\r\nProxy=0\r\nAddress=\r\n";
     EXPECT_EQ(ReadBytes(path_), expected);
 
     // Escape closes the same way, and writes the changes.
+    const QString defaultFolder = d.saveFolder->text();
     dialog.show();
     d.formatBmp->click();
     d.proxyEnabled->click();
     d.proxyAddress->setText("127.0.0.1:3128");
+    d.saveFolder->setText("/tmp/shots/");
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     settings::SettingsStore reader({}, path_);
@@ -142,10 +144,15 @@ TEST_F(SettingsDialogControls, ClosingWritesTheTwelveKeysEveryTime) {
     EXPECT_FALSE(reader.ReadBool("Format", "png", true));
     EXPECT_TRUE(reader.ReadBool("Proxy", "Proxy", false));
     EXPECT_EQ(reader.ReadString("Proxy", "Address", ""), "127.0.0.1:3128");
+    EXPECT_EQ(reader.ReadString("FOLDER_NAME", "FN", "none"), "/tmp/shots/");
+
+    // Chosen once, the folder is the user's, even set back to the default.
+    dialog.show();
+    d.saveFolder->setText(defaultFolder);
+    d.closeButton->click();
+    EXPECT_EQ(reader.ReadString("FOLDER_NAME", "FN", "none"), defaultFolder.toStdString());
 }
 
-// Hidden, the dialog shows the settings as they change (the quick format switch changes them);
-// open, it is what edits them, and closing puts what it shows into them.
 TEST_F(SettingsDialogControls, ShowsTheSettingsAsTheyChangeWhileHidden) {
     SettingsDialog& dialog = Create();
     const SettingsControls d(dialog);
@@ -401,37 +408,76 @@ private:
     std::optional<std::string> old_;
 };
 
-// Where the settings move to the user's folder, so do the captures: into the pictures folder.
-TEST(SettingsDialogSaveFolder, FollowsTheSettingsOutOfAnInstalledProgramsFolder) {
+// Where the settings move to the user's folder, or to a file named by a path of its own elsewhere,
+// so do the captures: into the pictures folder the environment names, else the one of
+// user-dirs.dirs.
+TEST(SettingsDialogSaveFolder, FollowsTheSettingsOutOfTheProgramsFolder) {
     const TempDir dir;
     const std::string picturesFolder = dir.File("画像");
+    const std::string namedFolder = dir.File("named");
     const EnvironmentVariable config("XDG_CONFIG_HOME", dir.File("config"));
     std::filesystem::create_directories(dir.File("config"));
     WriteBytes(dir.File("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + picturesFolder + "\"\n");
-    for (const char* folder : {"prefix/bin", "prefix/share/applications", "build"})
+    for (const char* folder : {"prefix/bin", "prefix/share/applications", "build", "named"})
         std::filesystem::create_directories(dir.File(folder));
     WriteBytes(dir.File("prefix/share/applications/orbisk.desktop"), "[Desktop Entry]\n");
     const struct {
         const char* executable;
+        std::string settingsFile;  // the executable's own when empty
         bool picturesExist;
+        std::string picturesVariable;
         std::string expected;
     } cases[] = {
-        {"prefix/bin/orbisk", true, picturesFolder + "/"},
-        {"prefix/bin/orbisk", false, QDir::homePath().toStdString() + "/"},
-        {"build/orbisk", true, dir.File("build/")},
+        {"prefix/bin/orbisk", "", true, "", picturesFolder + "/"},
+        {"prefix/bin/orbisk", "", false, "", QDir::homePath().toStdString() + "/"},
+        {"build/orbisk", "", true, "", dir.File("build/")},
+        {"prefix/bin/orbisk", "", true, namedFolder, namedFolder + "/"},
+        {"prefix/bin/orbisk", "", true, "named", picturesFolder + "/"},
+        {"build/orbisk", dir.File("other.ini"), true, "", picturesFolder + "/"},
+        {"build/orbisk", dir.File("other.ini"), true, namedFolder, namedFolder + "/"},
+        {"build/orbisk", dir.File("build/other.ini"), true, namedFolder, dir.File("build/")},
     };
     for (const auto& c : cases) {
         std::error_code ignored;
         std::filesystem::remove(picturesFolder, ignored);
         if (c.picturesExist)
             std::filesystem::create_directory(picturesFolder);
+        const EnvironmentVariable pictures("XDG_PICTURES_DIR", c.picturesVariable);
         const settings::SettingsStore store(
-            settings::IniLocations::ForExecutable(dir.File(c.executable)));
+            settings::IniLocations::ForExecutable(dir.File(c.executable)), c.settingsFile);
         SettingsModel model(store);
         const SettingsDialog dialog(model);
         EXPECT_EQ(SettingsControls(dialog).saveFolder->text().toStdString(), c.expected)
-            << c.executable << (c.picturesExist ? " with pictures" : " without pictures");
+            << c.executable << " " << c.settingsFile
+            << (c.picturesExist ? " with pictures" : " without pictures")
+            << " XDG_PICTURES_DIR=" << c.picturesVariable;
     }
+}
+
+// The first close writes no folder the user never chose: the next run follows the system's
+// pictures folder as it is then.
+TEST(SettingsDialogSaveFolder, AFolderTheUserNeverChoseFollowsTheSystem) {
+    const TempDir dir;
+    for (const char* folder : {"first", "second", "chosen"})
+        std::filesystem::create_directories(dir.File(folder));
+    const std::string ini = dir.File("Orbisk.ini");
+    const auto closedWith = [&](const std::string& pictures, const char* typed) {
+        const EnvironmentVariable variable("XDG_PICTURES_DIR", pictures);
+        const settings::SettingsStore store({}, ini);
+        SettingsModel model(store);
+        SettingsDialog dialog(model);
+        const SettingsControls d(dialog);
+        const std::string shown = d.saveFolder->text().toStdString();
+        dialog.show();
+        if (typed)
+            d.saveFolder->setText(QString::fromStdString(dir.File(typed)) + "/");
+        d.closeButton->click();
+        return shown;
+    };
+    EXPECT_EQ(closedWith(dir.File("first"), nullptr), dir.File("first") + "/");
+    EXPECT_EQ(ReadBytes(ini).find("FOLDER_NAME"), std::string::npos) << ReadBytes(ini);
+    EXPECT_EQ(closedWith(dir.File("second"), "chosen"), dir.File("second") + "/");
+    EXPECT_EQ(closedWith(dir.File("first"), nullptr), dir.File("chosen") + "/");
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ std::string TodayText();
 // The print job's document name for a page address.
 std::string JobTitle(const std::string& address);
 
+// What the window says of a print the user cancelled from its progress box.
+inline constexpr const char* kPrintCancelledText =
+    "印刷をキャンセルしました。何も印刷していません。";
+
 // The user's message for a print that failed, with its reason in Japanese.
 std::string PrintFailedMessage(const std::string& reason);
 

@@ -31,15 +31,33 @@ bool IsInstalledExecutable(const std::filesystem::path& path) {
                                    ignored);
 }
 
+// A file named by a path of its own (ORBISK_INI) may still be beside the executable, reached by
+// another spelling of its folder.
+bool IsExecutableFolder(const std::string& folder, const std::string& executableFolder) {
+    if (executableFolder.empty())
+        return false;
+    const std::filesystem::path a = std::filesystem::path(folder).lexically_normal();
+    const std::filesystem::path b = std::filesystem::path(executableFolder).lexically_normal();
+    if (a == b)
+        return true;
+    std::error_code ignored;
+    return std::filesystem::equivalent(a, b, ignored);
+}
+
 }  // namespace
 
-std::string IniLocations::DefaultSaveFolder(const std::string& picturesFolder,
+std::string IniLocations::DefaultSaveFolder(const std::string& settingsPath,
+                                            const std::vector<std::string>& picturesFolders,
                                             const std::string& homeFolder) const {
-    if (SettingsBesideExecutable())
+    if (IsExecutableFolder(
+            WithTrailingSlash(std::filesystem::path(settingsPath).parent_path().string()),
+            executableFolder))
         return executableFolder;
-    std::error_code ignored;
-    if (!picturesFolder.empty() && std::filesystem::is_directory(picturesFolder, ignored))
-        return WithTrailingSlash(picturesFolder);
+    for (const std::string& pictures : picturesFolders) {
+        std::error_code ignored;
+        if (!pictures.empty() && std::filesystem::is_directory(pictures, ignored))
+            return WithTrailingSlash(pictures);
+    }
     return WithTrailingSlash(homeFolder);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orbisk::settings {
 
@@ -24,10 +25,12 @@ struct IniLocations {
         return SettingsBesideExecutable() ? executableFolder : configFolder;
     }
 
-    // The save folder when the settings name none: the executable's, as long as the settings are
-    // kept beside it; else the user's pictures folder when it exists, else the home folder. Always
-    // ending in "/".
-    std::string DefaultSaveFolder(const std::string& picturesFolder,
+    // The save folder when the settings name none, for the settings kept in the file at
+    // settingsPath: the executable's folder when the file is beside it; else the first of the
+    // user's pictures folders that exists (from the most to the least explicit), else the home
+    // folder. Always ending in "/".
+    std::string DefaultSaveFolder(const std::string& settingsPath,
+                                  const std::vector<std::string>& picturesFolders,
                                   const std::string& homeFolder) const;
 
     static IniLocations ForExecutable(const std::string& executablePath);

@@ -41,6 +41,11 @@ public:
     // Reads of a file that cannot be read give their defaults.
     std::optional<std::string> ReadFailure() const { return file_.ReadFailure(); }
 
+    // Whether the file holds the key in the section, whatever its value.
+    bool HasKey(std::string_view section, std::string_view key) const {
+        return file_.Read(section, key).has_value();
+    }
+
     std::string ReadRawString(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const;
     void WriteRawString(std::string_view section, std::string_view key,

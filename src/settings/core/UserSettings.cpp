@@ -50,13 +50,19 @@ UserSettings ReadUserSettings(const SettingsStore& store, UserSettings start) {
     return values;
 }
 
-void WriteUserSettings(const SettingsStore& store, const UserSettings& values) {
+bool NamesSaveFolder(const SettingsStore& store) {
+    return store.HasKey("FOLDER_NAME", "FN");
+}
+
+void WriteUserSettings(const SettingsStore& store, const UserSettings& values,
+                       SaveFolderKey folderKey) {
     const CaptureSettings& capture = values.capture;
     store.WriteBool("SAVE_PLACE", "site", capture.naming == NamingMode::Site);
     store.WriteBool("SAVE_PLACE", "sitei", capture.naming == NamingMode::AskEachTime);
     store.WriteBool("SAVE_PLACE", "kotei", capture.naming == NamingMode::FixedPrefix);
     store.WriteString("SAVE_NAME", "FN", capture.prefix);
-    store.WriteString("FOLDER_NAME", "FN", capture.folder);
+    if (folderKey == SaveFolderKey::Written)
+        store.WriteString("FOLDER_NAME", "FN", capture.folder);
     store.WriteBool("Format", "bmp", capture.format == CaptureFormat::Bmp);
     store.WriteBool("Format", "jpg", capture.format == CaptureFormat::Jpeg);
     store.WriteBool("Format", "png", capture.format == CaptureFormat::Png);

@@ -31,8 +31,16 @@ struct UserSettings {
 // all off leave none. A text is kept up to its first line break, as the dialog's boxes keep it.
 UserSettings ReadUserSettings(const SettingsStore& store, UserSettings start);
 
-// Writes the twelve settings, in order, every time. Throws IniWriteError at the first key that
-// cannot be written.
-void WriteUserSettings(const SettingsStore& store, const UserSettings& values);
+// Whether the store's file names a save folder.
+bool NamesSaveFolder(const SettingsStore& store);
+
+// Whether the save folder's key is written with the others: a folder the program chose by itself
+// (the pictures folder, say) is left out, so that it follows the system until the user picks one.
+enum class SaveFolderKey { Written, LeftOut };
+
+// Writes the twelve settings, in order, every time (eleven with the save folder left out). Throws
+// IniWriteError at the first key that cannot be written.
+void WriteUserSettings(const SettingsStore& store, const UserSettings& values,
+                       SaveFolderKey folderKey = SaveFolderKey::Written);
 
 }  // namespace orbisk::settings

@@ -350,11 +350,15 @@ TEST_F(ImagePrinterTest, RealSetupDialogCancelKeepsPrinterAndPaper) {
     EXPECT_EQ(PdfSheetCount(pdf), 1) << "printed on the current printer";
     EXPECT_NEAR(PdfSheetSize(pdf).width(), 841.9, 1) << "on the current paper";
 
-    fs::remove(pdf);
+    // Confirmed, the dialog prints to the file it offers for the page in the save folder.
+    const fs::path saves = OutputDir("image_printer/real");
+    const fs::path offered = saves / (std::string(kTitle) + ".pdf");
+    fs::remove(offered);
+    printer_.SetSaveFolder([saves] { return QString::fromStdString(saves.string()); });
     WhenDialogOpens<QPrintDialog>([&](QPrintDialog* dialog) { dialog->accept(); });
     ASSERT_EQ(Print(BandedPage(100)), ImagePrinter::Outcome::Printed);
     EXPECT_EQ(printer_.Template().page.Width(), 1123) << "confirmed A3";
-    EXPECT_EQ(PdfSheetCount(pdf), 1);
+    EXPECT_EQ(PdfSheetCount(offered), 1);
 }
 
 TEST_F(ImagePrinterTest, CancelledSetupWithoutAPrinterKeepsLaterJobsWorking) {

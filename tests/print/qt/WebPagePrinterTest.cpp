@@ -58,11 +58,16 @@ protected:
                     web_->Url() == server_.Url(path));
     }
 
+    // The PDF file the dialog offers for the long page in a save folder of the test's own; the
+    // printer's file, as a last job would leave it, is not offered.
     fs::path UsePdf(const std::string& name) {
-        const fs::path pdf = OutputDir("web_page_printer") / (name + ".pdf");
+        const fs::path folder = OutputDir("web_page_printer/" + name);
+        const fs::path pdf = folder / "WebPrintTitle.pdf";
         fs::remove(pdf);
+        printer_.SetSaveFolder([folder] { return QString::fromStdString(folder.string()); });
         printer_.Printer().setOutputFormat(QPrinter::PdfFormat);
-        printer_.Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+        printer_.Printer().setOutputFileName(
+            QString::fromStdString((OutputDir("web_page_printer") / "Last.pdf").string()));
         printer_.Printer().setPageSize(QPageSize(QPageSize::A4));
         printer_.Printer().setPageMargins(QMarginsF(15, 19.05, 15, 19.05), QPageLayout::Millimeter);
         return pdf;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -46,38 +47,49 @@ TEST(IniLocations, AnInstalledProgramKeepsItsSettingsInTheUserFolder) {
     }
 }
 
-// Captures go where the settings are: beside the executable, or for the user, into the pictures
-// folder (the home folder when there is none).
+// Captures go where the settings are: beside the executable, or for the user, into the first
+// pictures folder that exists (the home folder when there is none). A file named by a path of its
+// own counts as beside the executable only when it is in the executable's folder.
 TEST(IniLocations, TheDefaultSaveFolderFollowsTheSettings) {
     const TempDir dir;
+    const std::string program = dir.File("program") + "/";
+    const std::string named = dir.File("named");
     const std::string pictures = dir.File("Pictures");
     const std::string home = dir.File("home");
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(dir.File("elsewhere"));
+    std::filesystem::create_directory_symlink(program, dir.File("link"));
     const struct {
         const char* label;
-        bool writable;
-        bool installed;
-        bool picturesExist;
+        std::string settingsPath;
+        std::vector<std::string> picturesFolders;
         std::string expected;
     } cases[] = {
-        {"build tree", true, false, true, "/opt/orbisk/"},
-        {"installed", true, true, true, pictures + "/"},
-        {"installed, no pictures folder", true, true, false, home + "/"},
-        {"executable's folder not writable", false, false, true, pictures + "/"},
+        {"beside the executable", program + "Orbisk.ini", {pictures}, program},
+        {"a named file beside it", program + "./other.ini", {pictures}, program},
+        {"a named file beside it through a link", dir.File("link/other.ini"), {pictures}, program},
+        {"a named file elsewhere", dir.File("elsewhere/my.ini"), {pictures}, pictures + "/"},
+        {"the user's folder", dir.File("config/Orbisk/Orbisk.ini"), {pictures}, pictures + "/"},
+        {"the first pictures folder that exists",
+         dir.File("elsewhere/my.ini"),
+         {named, pictures},
+         named + "/"},
+        {"a named pictures folder that does not exist",
+         dir.File("elsewhere/my.ini"),
+         {dir.File("missing"), pictures},
+         pictures + "/"},
+        {"no pictures folder", dir.File("elsewhere/my.ini"), {"", dir.File("missing")}, home + "/"},
     };
-    for (const auto& c : cases) {
-        std::error_code ignored;
-        std::filesystem::remove(pictures, ignored);
-        if (c.picturesExist)
-            std::filesystem::create_directory(pictures);
-        IniLocations locations;
-        locations.executableFolder = "/opt/orbisk/";
-        locations.executableFolderWritable = c.writable;
-        locations.installed = c.installed;
-        EXPECT_EQ(locations.DefaultSaveFolder(pictures, home), c.expected) << c.label;
-    }
+    std::filesystem::create_directory(pictures);
+    std::filesystem::create_directory(named);
+    IniLocations locations;
+    locations.executableFolder = program;
+    for (const auto& c : cases)
+        EXPECT_EQ(locations.DefaultSaveFolder(c.settingsPath, c.picturesFolders, home), c.expected)
+            << c.label;
     IniLocations installed;
     installed.installed = true;
-    EXPECT_EQ(installed.DefaultSaveFolder("", home + "/"), home + "/");
+    EXPECT_EQ(installed.DefaultSaveFolder(dir.File("x.ini"), {}, home + "/"), home + "/");
 }
 
 }  // namespace
