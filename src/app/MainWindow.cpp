@@ -41,6 +41,7 @@ constexpr int kDesignLeft = 198;
 constexpr int kDesignTop = 130;
 constexpr int kDesignWidth = 800;
 constexpr int kDesignHeight = 600;
+constexpr int kCloseRetryMs = 200;
 
 QAction* AddCommand(QMenu* menu, const QString& caption, bool enabled = true) {
     QAction* action = menu->addAction(caption);
@@ -173,6 +174,7 @@ void MainWindow::CreateFormatMenu() {
     menu->OfferOn(tabs_->TabRow());
     pages_->HoldWhileRunning({a.capture, a.printAsImage, a.printAsWebPage, menu->Bmp(),
                               menu->Jpeg(), menu->Png(), menu->Clipboard()});
+    pages_->StopWith(a.stop);
 }
 
 void MainWindow::ConnectCommands() {
@@ -220,6 +222,10 @@ void MainWindow::AssignKeys() {
     a.forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     a.closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     a.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    // Ctrl+S and Ctrl+P belong to the page's own save and print in every browser; the commands
+    // this browser exists for take them with Shift.
+    a.capture->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    a.printAsImage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     a.find->setIcon(icons_.Icon(ToolbarIcons::Find));
     a.find->setIconVisibleInMenu(false);
     a.selectAddress = new QAction("アドレスを選択", this);
@@ -249,6 +255,14 @@ void MainWindow::EndOnSignal(int signal) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A command waiting in a nested event loop cannot end under the frame: it is stopped, and the
+    // frame closes once it has ended (a dialog of the command's may still be up).
+    if (pages_ && pages_->Running()) {
+        pages_->StopRunningCapture();
+        event->ignore();
+        QTimer::singleShot(kCloseRetryMs, this, &QWidget::close);
+        return;
+    }
     try {
         SavePlacement();
         event->accept();
@@ -324,7 +338,11 @@ void MainWindow::Reload() {
         window->Browser()->Refresh();
 }
 
+// The stop command ends a capture in progress before anything else; the page it draws is then
+// left as it was.
 void MainWindow::StopLoading() {
+    if (pages_->StopRunningCapture())
+        return;
     BrowserWindow* window = tabs_->ActiveWindow();
     if (window && window->Browser()->Busy())
         window->Browser()->Stop();

@@ -2,10 +2,14 @@
 
 #include <QActionGroup>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include "app/CommandRun.h"
+#include "app/InputWhileRunning.h"
 #include "app/WindowTabs.h"
 #include "browser/BrowserWindow.h"
+#include "browser/ScriptStop.h"
 #include "capture/CaptureCommand.h"
 #include "capture/WholePageCapture.h"
 #include "print/ImagePrinter.h"
@@ -23,8 +27,6 @@ PageCommands::PageCommands(WindowTabs& tabs, const SettingsModel& settings, QWid
           dialogParent, [this] { return settings_.Values().capture; })),
       imagePrinter_(std::make_unique<orbisk::print::ImagePrinter>()),
       webPrinter_(std::make_unique<orbisk::print::WebPagePrinter>()) {
-    connect(captureCommand_.get(), &orbisk::capture::CaptureCommand::StatusText, this,
-            &PageCommands::ShowStatusText);
     const auto saveFolder = [this] {
         return QString::fromStdString(settings_.Values().capture.folder);
     };
@@ -44,16 +46,41 @@ bool PageCommands::Running() const {
     return !held_->isEnabled();
 }
 
-void PageCommands::ShowStatusText(const QString& text) {
-    if (BrowserWindow* window = tabs_.ActiveWindow())
-        window->ShowStatusText(text);
+bool PageCommands::StopRunningCapture() {
+    if (!Running())
+        return false;
+    captureCommand_->Stop();
+    if (printStop_)
+        printStop_->Stop();
+    return true;
 }
 
+// What the command says belongs to the window whose page it captures, whichever window is active
+// meanwhile: a page may open another while it is captured.
 void PageCommands::CaptureActivePage() {
     BrowserWindow* window = tabs_.ActiveWindow();
     if (!window || Running())
         return;
     const CommandRun run(held_);
+    const InputWhileRunning input(dialogParent_, stop_);
+    using orbisk::capture::CaptureCommand;
+    const QList<QMetaObject::Connection> reports{
+        connect(captureCommand_.get(), &CaptureCommand::StatusText, window,
+                &BrowserWindow::ShowStatusText),
+        connect(captureCommand_.get(), &CaptureCommand::Saved, window,
+                [window](const QString& path) {
+                    window->ShowCommandNotice(QString("%1 に保存しました").arg(path), path);
+                }),
+        connect(captureCommand_.get(), &CaptureCommand::Stopped, window,
+                [window] {
+                    window->ShowCommandNotice(
+                        "キャプチャを中止しました。ファイルは保存していません。");
+                }),
+    };
+    const auto disconnectReports = qScopeGuard([&reports] {
+        for (const QMetaObject::Connection& report : reports)
+            QObject::disconnect(report);
+    });
     captureCommand_->Run(
         {window->Browser(), tabs_.ActiveTitle(), tabs_.ActiveUrl(), tabs_.IsBlankTab()});
 }
@@ -63,17 +90,39 @@ void PageCommands::PrintAsImage() {
     if (!window || tabs_.IsBlankTab() || Running())
         return;
     const CommandRun run(held_);
+    const InputWhileRunning input(dialogParent_, stop_);
     const QString title = tabs_.ActiveTitle();
     const QString address = tabs_.ActiveUrl();
+    // The capture's progress and its end belong to the window whose page it is.
+    const QPointer<BrowserWindow> captured = window;
+    const auto showStatus = [captured](const QString& text) {
+        if (captured)
+            captured->ShowStatusText(text);
+    };
+    orbisk::browser::ScriptStop stop;
+    printStop_ = &stop;
+    const auto captureEnds = qScopeGuard([this] { printStop_ = nullptr; });
     orbisk::capture::CapturedPage page;
     QString unfinished;
+    bool stopped = false;
     const auto capturePage = [&](const orbisk::print::ImagePrinter::StatusText& progress)
         -> const orbisk::imaging::Bitmap& {
         orbisk::capture::WholePageCapture capture(*window->Browser(), [&](const QString& text) {
-            ShowStatusText(text);
+            showStatus(text);
             progress(text);
         });
-        page = capture.CaptureWholePage();
+        capture.SetStop(&stop);
+        try {
+            page = capture.CaptureWholePage();
+        } catch (const orbisk::capture::CaptureError& error) {
+            showStatus(QString());
+            if (error.kind() != orbisk::capture::CaptureError::Kind::Stopped)
+                throw;
+            // Esc or the window's stop: the job ends as a cancelled one, with nothing printed.
+            stopped = true;
+            throw orbisk::print::ImagePrinter::Cancelled();
+        }
+        printStop_ = nullptr;
         capture.RestorePageStyle();
         unfinished =
             QString::fromStdString(orbisk::capture::UnfinishedContentStatus(capture.Unfinished()));
@@ -82,9 +131,14 @@ void PageCommands::PrintAsImage() {
     // The image printer tells the user of its failures itself, those of the capture included.
     const auto outcome = imagePrinter_->Print(capturePage, title, address,
                                               settings_.Values().sharpenOnPrint, dialogParent_);
-    ShowStatusText(outcome == orbisk::print::ImagePrinter::Outcome::Cancelled
-                       ? QString::fromUtf8(orbisk::print::kPrintCancelledText)
-                       : unfinished);
+    if (stopped) {
+        if (captured)
+            captured->ShowCommandNotice("印刷を中止しました。");
+        return;
+    }
+    showStatus(outcome == orbisk::print::ImagePrinter::Outcome::Cancelled
+                   ? QString::fromUtf8(orbisk::print::kPrintCancelledText)
+                   : unfinished);
 }
 
 void PageCommands::PrintAsWebPage() {
@@ -92,6 +146,7 @@ void PageCommands::PrintAsWebPage() {
     if (!window || Running())
         return;
     const CommandRun run(held_);
+    const InputWhileRunning input(dialogParent_, stop_);
     // A page that is no HTML document, or went away, and a cancelled dialog print nothing, as
     // the user sees.
     if (webPrinter_->Print(*window->Browser(), dialogParent_) ==

@@ -4,11 +4,15 @@
 #include <QObject>
 #include <memory>
 
+class BrowserWindow;
 class QAction;
 class QActionGroup;
 class QWidget;
 class SettingsModel;
 class WindowTabs;
+namespace orbisk::browser {
+class ScriptStop;
+}
 namespace orbisk::capture {
 class CaptureCommand;
 }
@@ -30,6 +34,13 @@ public:
     // command runs, waiting for the engine and for its dialogs in nested event loops, none of them
     // can be used, and none of the commands starts.
     void HoldWhileRunning(const QList<QAction*>& actions);
+    // The frame's stop command: while a command runs it is the only input the frame takes, and
+    // it stops the capture in progress.
+    void StopWith(QAction* stop) { stop_ = stop; }
+    // Stops the capture in progress, of the capture command or of print as image; false when
+    // none runs.
+    bool StopRunningCapture();
+    bool Running() const;
 
     void CaptureActivePage();
     void PrintAsImage();
@@ -40,14 +51,15 @@ public:
     orbisk::print::WebPagePrinter& WebPagePrinter() { return *webPrinter_; }
 
 private:
-    void ShowStatusText(const QString& text);
     void ShowFailure(const QString& message);
-    bool Running() const;
 
     WindowTabs& tabs_;
     QWidget* dialogParent_;
     const SettingsModel& settings_;
     QActionGroup* held_;
+    QAction* stop_ = nullptr;
+    // The stop of print as image's capture, while it runs.
+    orbisk::browser::ScriptStop* printStop_ = nullptr;
     std::unique_ptr<orbisk::capture::CaptureCommand> captureCommand_;
     std::unique_ptr<orbisk::print::ImagePrinter> imagePrinter_;
     std::unique_ptr<orbisk::print::WebPagePrinter> webPrinter_;

@@ -87,6 +87,7 @@ BrowserWindow* WindowTabs::CreateWindow() {
     connect(window, &BrowserWindow::TitleChanged, this, &WindowTabs::SetTabCaption);
     connect(window, &BrowserWindow::NavigationCompleted, this,
             [this](BrowserWindow* source) { emit AddressChanged(source->Browser()->Url()); });
+    connect(window, &BrowserWindow::AskingAbout, this, &WindowTabs::ShowAskedAddress);
     connect(window, &BrowserWindow::BackStateChanged, this, &WindowTabs::BackAvailable);
     connect(window, &BrowserWindow::ForwardStateChanged, this, &WindowTabs::ForwardAvailable);
     connect(window, &BrowserWindow::DocumentCompleted, this, &WindowTabs::DocumentCompleted);
@@ -147,6 +148,16 @@ void WindowTabs::SetTabCaption(BrowserWindow* window, const QString& title) {
         tabRow_->fontMetrics().elidedText(title, Qt::ElideRight, kTabCaptionWidth);
     tabRow_->setTabText(index, EscapeMnemonics(caption));
     tabRow_->setTabToolTip(index, title);
+}
+
+// A login or certificate box comes before the page has an address or a title of its own; the
+// address box and a tab still without a caption say which page the box is about. The page's
+// first title replaces the caption.
+void WindowTabs::ShowAskedAddress(BrowserWindow* window, const QString& address) {
+    if (window == ActiveWindow())
+        emit AddressChanged(address);
+    if (TabCaption(TabIndexOf(window)).isEmpty())
+        SetTabCaption(window, address);
 }
 
 QList<BrowserWindow*> WindowTabs::Windows() const {

@@ -65,6 +65,7 @@ private:
     void ShowActivatedWindow(BrowserWindow* window);
     void RemoveClosingWindow(BrowserWindow* window);
     void SetTabCaption(BrowserWindow* window, const QString& title);
+    void ShowAskedAddress(BrowserWindow* window, const QString& address);
     void TabPressed(int index, bool doubleClick);
     void RefreshWindowMenu();
     void TileWindows(bool sideBySide);

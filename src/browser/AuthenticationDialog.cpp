@@ -1,6 +1,5 @@
 #include "browser/AuthenticationDialog.h"
 
-#include <QAuthenticator>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -8,13 +7,28 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-AuthenticationDialog::AuthenticationDialog(const QString& message, QWidget* parent)
-    : QDialog(parent), user_(new QLineEdit(this)), password_(new QLineEdit(this)) {
+AuthenticationDialog::AuthenticationDialog(const QString& message, QWidget* parent, bool refused,
+                                           const QString& user)
+    : QDialog(parent),
+      refusal_(new QLabel(this)),
+      user_(new QLineEdit(this)),
+      password_(new QLineEdit(this)) {
     setWindowTitle("認証");
     setObjectName("AuthenticationDialog");
     user_->setObjectName("user");
     password_->setObjectName("password");
     password_->setEchoMode(QLineEdit::Password);
+
+    refusal_->setObjectName("refusal");
+    refusal_->setTextFormat(Qt::PlainText);
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet("color: #b00000; font-weight: bold;");
+    refusal_->setText(refused ? QString::fromUtf8(kRefused) : QString());
+    refusal_->setVisible(refused);
+    user_->setText(user);
+    // After a refusal the user name is usually right and the password wrong.
+    if (refused && !user.isEmpty())
+        password_->setFocus(Qt::OtherFocusReason);
 
     auto* text = new QLabel(message, this);
     text->setTextFormat(Qt::PlainText);
@@ -27,6 +41,7 @@ AuthenticationDialog::AuthenticationDialog(const QString& message, QWidget* pare
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(refusal_);
     layout->addWidget(text);
     layout->addLayout(form);
     layout->addWidget(buttons);
@@ -40,16 +55,8 @@ QString AuthenticationDialog::Password() const {
     return password_->text();
 }
 
-void AuthenticationDialog::Ask(QWidget* parent, const QString& message,
-                               QAuthenticator* authenticator) {
-    AuthenticationDialog dialog(message, parent);
-    if (dialog.exec() == QDialog::Accepted) {
-        authenticator->setUser(dialog.User());
-        authenticator->setPassword(dialog.Password());
-    } else {
-        // A null authenticator tells the engine the user declined.
-        *authenticator = QAuthenticator();
-    }
+QString AuthenticationDialog::RefusalText() const {
+    return refusal_->text();
 }
 
 QString AuthenticationDialog::SiteMessage(const QUrl& url, const QString& realm) {

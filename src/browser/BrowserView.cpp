@@ -19,7 +19,10 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <utility>
+
 #include "browser/AuthenticationDialog.h"
+#include "browser/core/CertificateProblem.h"
 
 namespace {
 
@@ -71,8 +74,9 @@ void BrowserView::ConnectPageEvents() {
         if (busy_)
             emit LoadProgressed(percent);
     });
-    connect(page, &QWebEnginePage::loadFinished, this, [this] {
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool loaded) {
         busy_ = false;
+        ReportRefusedPage(loaded);
         emit DocumentLoaded(Url());
     });
     connect(page->action(QWebEnginePage::Back), &QAction::changed, this,
@@ -87,15 +91,17 @@ void BrowserView::ConnectUserDialogs(QWebEngineProfile* profile) {
     connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserView::HandleDownload);
     connect(page, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl& url, QAuthenticator* authenticator) {
-                AuthenticationDialog::Ask(
-                    this, AuthenticationDialog::SiteMessage(url, authenticator->realm()),
-                    authenticator);
+                emit AskingAbout(url.toString());
+                AskForLogin("site " + url.authority() + " " + authenticator->realm(),
+                            AuthenticationDialog::SiteMessage(url, authenticator->realm()),
+                            authenticator);
             });
     connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
-            [this](const QUrl&, QAuthenticator* authenticator, const QString& proxyHost) {
-                AuthenticationDialog::Ask(
-                    this, AuthenticationDialog::ProxyMessage(proxyHost, authenticator->realm()),
-                    authenticator);
+            [this](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
+                emit AskingAbout(url.toString());
+                AskForLogin("proxy " + proxyHost + " " + authenticator->realm(),
+                            AuthenticationDialog::ProxyMessage(proxyHost, authenticator->realm()),
+                            authenticator);
             });
     connect(page, &QWebEnginePage::certificateError, this,
             [this](const QWebEngineCertificateError& reported) {
@@ -103,19 +109,7 @@ void BrowserView::ConnectUserDialogs(QWebEngineProfile* profile) {
                 if (!error.isOverridable())
                     return;
                 error.defer();
-                QTimer::singleShot(0, this, [this, error]() mutable {
-                    const auto answer = QMessageBox::warning(
-                        this, "証明書エラー",
-                        QString("%1 のセキュリティ証明書に問題があります。\n\n%2\n\n"
-                                "このまま続行しますか？")
-                            .arg(error.url().host(), error.description()),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-                    if (answer == QMessageBox::Yes) {
-                        error.acceptCertificate();
-                    } else {
-                        error.rejectCertificate();
-                    }
-                });
+                QTimer::singleShot(0, this, [this, error] { AskAboutCertificate(error); });
             });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status) {
@@ -123,6 +117,52 @@ void BrowserView::ConnectUserDialogs(QWebEngineProfile* profile) {
                     return;
                 QTimer::singleShot(0, this, &BrowserView::OfferReloadAfterCrash);
             });
+}
+
+// The engine asks again, for the same load, only when the site or proxy refused what was given.
+void BrowserView::AskForLogin(const QString& key, const QString& message,
+                              QAuthenticator* authenticator) {
+    const bool refused = key == loginGiven_;
+    AuthenticationDialog dialog(message, this, refused, refused ? loginUser_ : QString());
+    loginGiven_.clear();
+    loginUser_.clear();
+    if (dialog.exec() != QDialog::Accepted) {
+        // A null authenticator tells the engine the user declined.
+        *authenticator = QAuthenticator();
+        return;
+    }
+    authenticator->setUser(dialog.User());
+    authenticator->setPassword(dialog.Password());
+    loginGiven_ = key;
+    loginUser_ = dialog.User();
+}
+
+void BrowserView::AskAboutCertificate(QWebEngineCertificateError error) {
+    const QString host = error.url().host();
+    const int code = int(error.type());
+    emit AskingAbout(error.url().toString());
+    const auto answer = QMessageBox::warning(
+        this, "証明書エラー",
+        QString("%1 のセキュリティ証明書に問題があります。\n\n%2\n\nこのまま続行しますか？")
+            .arg(host, QString::fromStdString(orbisk::browser::CertificateProblem(code))),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        error.acceptCertificate();
+        return;
+    }
+    refusedCertificate_ =
+        QString::fromStdString(orbisk::browser::CertificateRefusedNotice(host.toStdString(), code));
+    error.rejectCertificate();
+}
+
+// The engine shows its own page for a refused certificate, which speaks of a site that may be
+// down; the window says what really happened.
+void BrowserView::ReportRefusedPage(bool loaded) {
+    loginGiven_.clear();
+    loginUser_.clear();
+    const QString refused = std::exchange(refusedCertificate_, QString());
+    if (!loaded && !refused.isEmpty())
+        emit PageRefused(refused);
 }
 
 void BrowserView::ReportCommandStates() {

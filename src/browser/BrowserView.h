@@ -6,6 +6,8 @@
 #include "browser/BrowserPage.h"
 #include "browser/core/PageRules.h"
 
+class QAuthenticator;
+class QWebEngineCertificateError;
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
@@ -62,6 +64,12 @@ signals:
     // The page asks for a new window. A handler that sets *cancel and hands back the control of a
     // window of its own in *newView gets the page loaded there; the engine opens none itself.
     void NewWindowRequested(BrowserView** newView, bool* cancel, const QString& url);
+    // A login or certificate box is about to ask the user about the page at this address, which
+    // the page itself may not show yet.
+    void AskingAbout(const QString& address);
+    // The page was not opened for the reason given, in the window's words: the user refused
+    // its certificate.
+    void PageRefused(const QString& reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +77,9 @@ protected:
 private:
     void ConnectPageEvents();
     void ConnectUserDialogs(QWebEngineProfile* profile);
+    void AskForLogin(const QString& key, const QString& message, QAuthenticator* authenticator);
+    void AskAboutCertificate(QWebEngineCertificateError error);
+    void ReportRefusedPage(bool loaded);
     void ReportCommandStates();
     void HandleNewWindowRequest(QWebEngineNewWindowRequest& request);
     void HandleDownload(QWebEngineDownloadRequest* download);
@@ -82,4 +93,10 @@ private:
     bool busy_ = false;
     bool backEnabled_ = false;
     bool forwardEnabled_ = false;
+    // The login given for the load under way, by site or proxy and realm: the engine asking for
+    // the same again means it was refused.
+    QString loginGiven_;
+    QString loginUser_;
+    // The certificate the user refused for the load under way, as the words the window shows.
+    QString refusedCertificate_;
 };

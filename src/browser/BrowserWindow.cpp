@@ -2,11 +2,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -29,6 +33,7 @@ BrowserWindow::BrowserWindow(QWebEngineProfile* profile, const QString& homePage
       statusBar_(new QStatusBar),
       statusPanel_(new QLabel),
       loadProgress_(new QProgressBar),
+      openFolder_(new QToolButton),
       findBar_(new FindBar(web_->Page())) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Orbisk");
@@ -44,6 +49,14 @@ BrowserWindow::BrowserWindow(QWebEngineProfile* profile, const QString& homePage
     loadProgress_->setFormat("%p%");
     statusBar_->addPermanentWidget(loadProgress_);
     loadProgress_->hide();
+    openFolder_->setObjectName("OpenFolder");
+    openFolder_->setText("フォルダを開く");
+    openFolder_->setToolTip("保存したファイルのフォルダを開きます");
+    openFolder_->setAutoRaise(true);
+    openFolder_->setMaximumHeight(18);
+    statusBar_->addPermanentWidget(openFolder_);
+    openFolder_->hide();
+    connect(openFolder_, &QToolButton::clicked, this, &BrowserWindow::OpenNoticeFolder);
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -61,6 +74,11 @@ BrowserWindow::BrowserWindow(QWebEngineProfile* profile, const QString& homePage
     connect(web_, &BrowserView::DocumentLoaded, this, &BrowserWindow::ReportDocumentLoaded);
     connect(web_, &BrowserView::NewWindowRequested, this, &BrowserWindow::OpenRequestedWindow);
     connect(web_, &BrowserView::LoadProgressed, this, &BrowserWindow::ShowLoadProgress);
+    connect(web_, &BrowserView::AskingAbout, this,
+            [this](const QString& address) { emit AskingAbout(this, address); });
+    connect(web_, &BrowserView::PageRefused, this,
+            [this](const QString& reason) { ShowCommandNotice(reason); });
+    connect(web_->Page(), &QWebEnginePage::loadStarted, this, &BrowserWindow::ClearCommandNotice);
     connect(web_, &BrowserView::DocumentLoaded, this, &BrowserWindow::HideLoadProgress);
     connect(findBar_, &FindBar::Closed, this, [this] { web_->View()->setFocus(); });
 }
@@ -96,13 +114,42 @@ QString BrowserWindow::StatusText() const {
 }
 
 void BrowserWindow::ShowStatusText(const QString& text) {
-    statusPanel_->setText(text.isEmpty() ? notice_ : text);
+    if (!text.isEmpty())
+        statusPanel_->setText(text);
+    else
+        statusPanel_->setText(commandNotice_.isEmpty() ? notice_ : commandNotice_);
 }
 
 void BrowserWindow::SetStandingNotice(const QString& text) {
-    if (statusPanel_->text().isEmpty() || statusPanel_->text() == notice_)
-        statusPanel_->setText(text);
+    const bool showsNotice = statusPanel_->text().isEmpty() || statusPanel_->text() == notice_;
     notice_ = text;
+    if (showsNotice && commandNotice_.isEmpty())
+        statusPanel_->setText(text);
+}
+
+void BrowserWindow::ShowCommandNotice(const QString& text, const QString& file) {
+    commandNotice_ = text;
+    noticeFile_ = file;
+    openFolder_->setVisible(!file.isEmpty());
+    ShowStatusText(QString());
+}
+
+void BrowserWindow::ClearCommandNotice() {
+    if (commandNotice_.isEmpty())
+        return;
+    const bool showsNotice = statusPanel_->text() == commandNotice_;
+    commandNotice_.clear();
+    noticeFile_.clear();
+    openFolder_->hide();
+    if (showsNotice)
+        ShowStatusText(QString());
+}
+
+// The desktop's own file manager opens the folder, as it would from any other program.
+void BrowserWindow::OpenNoticeFolder() {
+    if (noticeFile_.isEmpty())
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(noticeFile_).absolutePath()));
 }
 
 void BrowserWindow::AnnounceCreated() {

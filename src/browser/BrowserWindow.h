@@ -7,6 +7,7 @@ class FindBar;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class QToolButton;
 class QWebEngineProfile;
 class BrowserView;
 
@@ -26,6 +27,12 @@ public:
     // What the status bar shows whenever neither the page nor a command shows anything: a state
     // of the whole program that must not be gone at the first link the pointer crosses.
     void SetStandingNotice(const QString& text);
+    // What a command ended with, shown as the standing notice is, until the page loads another
+    // document or another command ends: a notice about a file also offers to open its folder.
+    void ShowCommandNotice(const QString& text, const QString& file = QString());
+    // The status bar's button that opens the folder of the file a notice is about; hidden
+    // without such a notice.
+    QToolButton* OpenFolderButton() const { return openFolder_; }
     // The loading page's progress, beside the status texts; hidden when nothing loads.
     QProgressBar* LoadProgress() const { return loadProgress_; }
     FindBar* Finder() const { return findBar_; }
@@ -48,6 +55,8 @@ signals:
     void Closing(BrowserWindow* window);
     void TitleChanged(BrowserWindow* window, const QString& title);
     void NavigationCompleted(BrowserWindow* window);
+    // A box asks the user about the page at address, before the page shows it.
+    void AskingAbout(BrowserWindow* window, const QString& address);
     void BackStateChanged(bool enable);
     void ForwardStateChanged(bool enable);
     void DocumentCompleted();
@@ -62,6 +71,8 @@ private:
     void HideLoadProgress();
     void ReportNavigation(const QString& url);
     void ShowPageStatus(const QString& text);
+    void ClearCommandNotice();
+    void OpenNoticeFolder();
     void UpdateBackForward(int command, bool enable);
     void ReportDocumentLoaded(const QString& url);
     void OpenRequestedWindow(BrowserView** newView, bool* cancel, const QString& url);
@@ -70,9 +81,12 @@ private:
     QStatusBar* statusBar_;
     QLabel* statusPanel_;
     QProgressBar* loadProgress_;
+    QToolButton* openFolder_;
     FindBar* findBar_;
     std::function<BrowserWindow*()> windowFactory_;
     QString notice_;
+    QString commandNotice_;
+    QString noticeFile_;
     bool backAvailable_ = false;
     bool forwardAvailable_ = false;
 };

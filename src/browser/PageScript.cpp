@@ -48,11 +48,11 @@ QVariant ReportedValue(const QString& json) {
     return QJsonDocument::fromJson(json.toUtf8()).array().at(0).toVariant();
 }
 
-// Runs the event loop, user input held back, until the answer comes, the time runs out, the
-// page goes away, its renderer ends or it begins to load another document (whose scripts never
-// answer for this one's).
-void WaitForAnswer(ScriptAnswer& answer, BrowserPage* page, int timeoutMs) {
-    if (answer.value || page->RendererEnded()) {
+// Runs the event loop, user input held back unless the user may stop the wait, until the answer
+// comes, the time runs out, the page goes away, its renderer ends, it begins to load another
+// document (whose scripts never answer for this one's) or the wait is stopped.
+void WaitForAnswer(ScriptAnswer& answer, BrowserPage* page, int timeoutMs, const ScriptStop* stop) {
+    if (answer.value || page->RendererEnded() || (stop && stop->Stopped())) {
         return;
     }
     QEventLoop loop;
@@ -61,7 +61,12 @@ void WaitForAnswer(ScriptAnswer& answer, BrowserPage* page, int timeoutMs) {
     QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
     QObject::connect(page, &QWebEnginePage::loadStarted, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (stop) {
+        QObject::connect(stop, &ScriptStop::StopRequested, &loop, &QEventLoop::quit);
+        loop.exec();
+    } else {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 }  // namespace
@@ -86,6 +91,9 @@ BrowserPage* PageScript::LivePage() const {
     if (page_->RendererEnded()) {
         throw PageScriptError(PageScriptError::Kind::RendererEnded,
                               "the page's renderer process ended");
+    }
+    if (stop_ && stop_->Stopped()) {
+        throw PageScriptError(PageScriptError::Kind::Stopped, "the wait was stopped");
     }
     return page_;
 }
@@ -131,7 +139,7 @@ std::optional<QVariant> PageScript::TryRunText(const QString& script, int timeou
     auto answer = std::make_shared<ScriptAnswer>();
     page->runJavaScript(script, WorldId(),
                         [answer](const QVariant& value) { answer->Give(value); });
-    WaitForAnswer(*answer, page, AnswerLimitMs(timeoutMs));
+    WaitForAnswer(*answer, page, AnswerLimitMs(timeoutMs), stop_);
     LivePage();
     if (!answer->value && page->LoadsBegun() != loads) {
         throw PageScriptError(PageScriptError::Kind::Moved, "the page loaded another document");
@@ -193,7 +201,7 @@ std::optional<QVariant> PageScript::AwaitValue(const QString& function, const QJ
         return std::nullopt;
     }
     // What is awaited gets its own time from when the page started it.
-    WaitForAnswer(*answer, page, LimitMs(timeoutMs));
+    WaitForAnswer(*answer, page, LimitMs(timeoutMs), stop_);
     LivePage();
     if (!answer->value && page->LoadsBegun() != loads) {
         throw PageScriptError(PageScriptError::Kind::Moved, "the page loaded another document");

@@ -9,6 +9,7 @@
 
 #include "browser/BrowserPage.h"
 #include "browser/PageScriptError.h"
+#include "browser/ScriptStop.h"
 
 namespace orbisk::browser {
 
@@ -30,9 +31,11 @@ public:
     // the page's scripts see.
     enum class World { Program, Page };
 
+    // With a stop, the waits let the user's input through and end when it is stopped.
     explicit PageScript(BrowserPage* page, World world = World::Program,
-                        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
-        : page_(page), world_(world), deadline_(deadline) {}
+                        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                        const ScriptStop* stop = nullptr)
+        : page_(page), world_(world), deadline_(deadline), stop_(stop) {}
 
     // The script compiled in as the Qt resource at path, read once for the run.
     static const QString& Resource(const QString& path);
@@ -74,6 +77,7 @@ private:
     QPointer<BrowserPage> page_;
     World world_;
     QDeadlineTimer deadline_;
+    QPointer<const ScriptStop> stop_;
 };
 
 }  // namespace orbisk::browser

@@ -15,6 +15,7 @@ public:
         NotSettled,     // the page answered, but what the script waits for did not happen in time
         OutOfTime,      // the deadline the caller gave ran out first
         Moved,          // the page began to load another document, which knows nothing of it
+        Stopped,        // the user stopped the wait
     };
 
     PageScriptError(Kind kind, const char* what) : std::runtime_error(what), kind_(kind) {}
@@ -22,7 +23,9 @@ public:
     Kind kind() const { return kind_; }
     // Whether the page can still run a script (the document it moved to included): after any
     // other kind nothing it is asked is answered in time, so nothing is worth asking of it.
-    bool PageAnswers() const { return kind_ == Kind::NotSettled || kind_ == Kind::Moved; }
+    bool PageAnswers() const {
+        return kind_ == Kind::NotSettled || kind_ == Kind::Moved || kind_ == Kind::Stopped;
+    }
 
 private:
     Kind kind_;

@@ -6,10 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <ctime>
 #include <stdexcept>
 
 #include "browser/BrowserView.h"
+#include "browser/ScriptStop.h"
 #include "capture/CapturedPage.h"
 #include "capture/WholePageCapture.h"
 #include "capture/core/CaptureNaming.h"
@@ -18,7 +20,12 @@
 
 namespace orbisk::capture {
 
-namespace {}  // namespace
+namespace {
+
+// What ends a file's writing when the user stops the capture; the file is then left unwritten.
+class WritingStopped : public std::exception {};
+
+}  // namespace
 
 CaptureCommand::CaptureCommand(QWidget* dialogParent, SettingsSource settings, QObject* parent)
     : QObject(parent), dialogParent_(dialogParent), settings_(std::move(settings)) {}
@@ -28,21 +35,38 @@ void CaptureCommand::ShowMessage(const QString& text) {
     box.exec();
 }
 
+void CaptureCommand::Stop() {
+    if (stop_) {
+        stop_->Stop();
+    }
+}
+
 void CaptureCommand::Run(const CapturePage& page) {
-    if (page.blankTab || !page.web) {
+    if (page.blankTab || !page.web || stop_) {
         return;
     }
     const CaptureSettings settings = settings_();
     if (!FolderCanTakeTheFile(settings)) {
         return;
     }
+    browser::ScriptStop stop;
+    stop_ = &stop;
+    const auto runEnds = qScopeGuard([this] { stop_ = nullptr; });
     WholePageCapture capture(*page.web, [this](const QString& text) { emit StatusText(text); });
+    capture.SetStop(&stop);
     if (settings.format == CaptureFormat::Png) {
         capture.CountColoursWhileDrawing();
     }
     CapturedPage shot;
     try {
         shot = capture.CaptureWholePage();
+    } catch (const CaptureError& e) {
+        if (e.kind() == CaptureError::Kind::Stopped) {
+            emit Stopped();
+        } else {
+            QMessageBox::warning(dialogParent_, "Orbisk", QString::fromStdString(e.what()));
+        }
+        return;
     } catch (const std::exception& e) {
         QMessageBox::warning(dialogParent_, "Orbisk", QString::fromStdString(e.what()));
         return;
@@ -116,6 +140,10 @@ void CaptureCommand::Output(const CapturedPage& capture, const CaptureSettings& 
     if (!MayWrite(path)) {
         return;
     }
+    if (stop_ && stop_->Stopped()) {
+        emit Stopped();
+        return;
+    }
     const QString fileName = QFileInfo(path).fileName();
     emit StatusText(QString("%1 を保存しています...").arg(fileName));
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -126,12 +154,20 @@ void CaptureCommand::Output(const CapturedPage& capture, const CaptureSettings& 
                 emit StatusText(QString("%1 を保存しています... %2%")
                                     .arg(fileName)
                                     .arg(qint64(done) * 100 / total));
-                // Lets the status bar show it while the file is written.
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                // Lets the status bar show it while the file is written, and the user stop it.
+                QCoreApplication::processEvents();
+                if (stop_ && stop_->Stopped()) {
+                    throw WritingStopped();
+                }
             },
             files::AtomicFileWriter::Link::WriteThrough, capture.ColourCounts());
         QApplication::restoreOverrideCursor();
         emit StatusText(QString());
+        emit Saved(path);
+    } catch (const WritingStopped&) {
+        QApplication::restoreOverrideCursor();
+        emit StatusText(QString());
+        emit Stopped();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         emit StatusText(QString());

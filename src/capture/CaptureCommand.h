@@ -9,6 +9,10 @@
 class QWidget;
 class BrowserView;
 
+namespace orbisk::browser {
+class ScriptStop;
+}
+
 namespace orbisk::capture {
 
 class CapturedPage;
@@ -37,10 +41,16 @@ public:
 
     // CaptureActivePage. Returns once the capture is written (or not), the page restored.
     void Run(const CapturePage& page);
+    // Ends the capture in progress, if any, while it draws the page or writes the file: nothing
+    // is written and Stopped is emitted. Waits for the page then let the user's input through.
+    void Stop();
 
 signals:
     // Progress for the status bar; an empty text when the command has finished.
     void StatusText(const QString& text);
+    // The capture was written to the file at path.
+    void Saved(const QString& path);
+    void Stopped();
 
 private:
     void Output(const CapturedPage& capture, const CaptureSettings& settings, const QString& path);
@@ -50,6 +60,8 @@ private:
 
     QWidget* dialogParent_;
     SettingsSource settings_;
+    // The running capture's, while one runs.
+    browser::ScriptStop* stop_ = nullptr;
 };
 
 }  // namespace orbisk::capture

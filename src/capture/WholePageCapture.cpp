@@ -18,6 +18,7 @@
 #include "browser/BrowserView.h"
 #include "browser/PageScript.h"
 #include "browser/PageScriptError.h"
+#include "browser/ScriptStop.h"
 #include "capture/core/CaptureError.h"
 #include "capture/core/CaptureTiling.h"
 #include "capture/core/PageMemory.h"
@@ -194,6 +195,9 @@ CaptureError CaptureErrorFor(const browser::PageScriptError& error) {
             return CaptureError("ページが別のアドレスへ移ったため、キャプチャできませんでした。",
                                 "The page went on to another address while it was captured.",
                                 CaptureError::Kind::Moved);
+        case Kind::Stopped:
+            return CaptureError("キャプチャを中止しました。", "The capture was stopped.",
+                                CaptureError::Kind::Stopped);
         case Kind::OutOfTime:
             return CaptureError("時間内にキャプチャできませんでした。",
                                 "The page stopped answering, or could not be captured in the "
@@ -233,12 +237,13 @@ WholePageCapture::~WholePageCapture() {
 
 browser::PageScript WholePageCapture::Script() const {
     return browser::PageScript(web_ ? web_->Page() : nullptr, browser::PageScript::World::Program,
-                               deadline_);
+                               deadline_, undoing_ ? nullptr : stop_);
 }
 
 void WholePageCapture::UndoChanges() {
     const QDeadlineTimer captureDeadline = deadline_;
     deadline_ = QDeadlineTimer(kUndoMs);
+    undoing_ = true;
     for (const Change change : {Change::Drawing, Change::ViewDetached, Change::Style,
                                 Change::Loading, Change::Viewport}) {
         if (!Has(change)) {
@@ -251,6 +256,7 @@ void WholePageCapture::UndoChanges() {
         }
         changes_.reset(size_t(change));
     }
+    undoing_ = false;
     deadline_ = captureDeadline;
 }
 

@@ -23,6 +23,7 @@ class BrowserView;
 namespace orbisk::browser {
 class PageScript;
 class PageScriptError;
+class ScriptStop;
 }  // namespace orbisk::browser
 
 namespace orbisk::capture {
@@ -70,6 +71,9 @@ public:
     void ThrowPageAwayAfter() { throwPageAway_ = true; }
     // The time the capture may take; every wait on the page ends with it. None by default.
     void SetDeadline(QDeadlineTimer deadline) { deadline_ = deadline; }
+    // Lets the user stop the capture: its waits let the user's input through, and once stop is
+    // stopped the capture ends with CaptureError's Stopped and puts the page back.
+    void SetStop(const browser::ScriptStop* stop) { stop_ = stop; }
     // For a capture that is written as a PNG: its colours are counted band by band while the
     // engine draws the next, and come with the captured page.
     void CountColoursWhileDrawing() { countColours_ = true; }
@@ -155,6 +159,9 @@ private:
 
     QPointer<BrowserView> web_;
     StatusText status_;
+    const browser::ScriptStop* stop_ = nullptr;
+    // Putting the page back is never stopped.
+    bool undoing_ = false;
     SizeLimit sizeLimit_;
     std::function<void()> beforeLayout_;
     qint64 beforeLayoutMs_ = 0;

@@ -86,6 +86,8 @@ ImagePrinter::Outcome ImagePrinter::Guarded(const std::function<Outcome()>& work
         result = work();
     } catch (const JobCancelled&) {
         result = Outcome::Cancelled;
+    } catch (const Cancelled&) {
+        result = Outcome::Cancelled;
     } catch (const std::bad_alloc&) {
         progress_.reset();
         QMessageBox::critical(parent, "Orbisk", "メモリが足りないため印刷できません");

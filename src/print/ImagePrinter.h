@@ -20,6 +20,8 @@ class QtPrinterChooser;
 class ImagePrinter {
 public:
     enum class Outcome { Printed, Cancelled, Failed };
+    // Raised by a PageCapture that was stopped: the job ends as cancelled, with nothing printed.
+    struct Cancelled {};
 
     ImagePrinter();
     ~ImagePrinter();

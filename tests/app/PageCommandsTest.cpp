@@ -103,7 +103,7 @@ TEST_F(ActivePageCommands, CaptureWritesTheWholePageWhereTheSettingsSay) {
 }
 
 // A page still loading is captured as far as it has come, and the status line says it had not
-// finished; a page that has finished says nothing.
+// finished; for a page that has finished it says where the file went.
 TEST_F(ActivePageCommands, CaptureOfAPageStillLoadingIsMadeAndSaysSo) {
     HttpServer::Response script("", "text/javascript");
     script.delayMs = 60000;
@@ -120,10 +120,10 @@ TEST_F(ActivePageCommands, CaptureOfAPageStillLoadingIsMadeAndSaysSo) {
         const char* path;
         const char* title;
         bool loading;
-        const char* status;
+        const char* status;  // after the save folder, for a file that was saved
     } cases[] = {
         {"/loading.html", "Loading", true, "ページの読み込みが終わらないままキャプチャしました。"},
-        {"/page.html", "Capture: me", false, ""},
+        {"/page.html", "Capture: me", false, "Capture_ me.png に保存しました"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -142,7 +142,8 @@ TEST_F(ActivePageCommands, CaptureOfAPageStillLoadingIsMadeAndSaysSo) {
         const QImage png(folder + QString(c.title).replace(':', '_') + ".png");
         ASSERT_FALSE(png.isNull());
         EXPECT_GE(png.height(), 1500);
-        EXPECT_EQ(window->StatusText(), QString::fromUtf8(c.status));
+        EXPECT_EQ(window->StatusText(),
+                  (c.loading ? QString() : folder) + QString::fromUtf8(c.status));
     }
 }
 

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWebEngineView>
 #include <QWheelEvent>
 #include <memory>
@@ -327,6 +329,48 @@ TEST_F(BrowserWindows, SitesAskingForALoginGetTheUsersAnswer) {
     EXPECT_TRUE(WaitForLoaded(Active(), "Unauthorized"));
 }
 
+// A wrong password brings the box back saying the login was refused, with the user name kept;
+// while the box is up the address box and the new tab show the address it is about.
+TEST_F(BrowserWindows, ARefusedLoginIsToldInTheBoxThatAsksAgain) {
+    HttpServer::Response secret(Page("Members", "welcome"));
+    secret.basicCredentials = "alice:s3cret";
+    server_.Serve("/members.html", secret);
+    ASSERT_NO_FATAL_FAILURE(StartFrame());
+    ASSERT_TRUE(WaitForTabCaption(0, "about:blank"));
+
+    struct Seen {
+        QString refusal;
+        QString user;
+        QString address;
+        QString tab;
+    };
+    QList<Seen> seen;
+    DialogAnswerer answerer([&](QWidget* widget) {
+        auto* dialog = qobject_cast<AuthenticationDialog*>(widget);
+        ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+        const QLabel* refusal = dialog->findChild<QLabel*>("refusal");
+        seen.append({refusal && refusal->isVisible() ? refusal->text() : QString(), dialog->User(),
+                     Frame().AddressBox()->text(),
+                     Frame().Tabs().TabRow()->tabToolTip(TabCount() - 1)});
+        dialog->findChild<QLineEdit*>("user")->setText("alice");
+        dialog->findChild<QLineEdit*>("password")->setText(seen.size() == 1 ? "wrong" : "s3cret");
+        dialog->accept();
+    });
+    const QString url = server_.Url("/members.html");
+    Frame().OpenAddress(url);
+    ASSERT_TRUE(WaitForLoaded(Active(), "Members"));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].refusal, QString());
+    EXPECT_EQ(seen[1].refusal, QString::fromUtf8(AuthenticationDialog::kRefused));
+    EXPECT_EQ(seen[0].user, QString());
+    EXPECT_EQ(seen[1].user, "alice");
+    for (const Seen& box : seen) {
+        EXPECT_EQ(box.address, url);
+        EXPECT_EQ(box.tab, url);
+    }
+    EXPECT_EQ(Frame().Tabs().TabCaption(TabCount() - 1), "Members");
+}
+
 TEST_F(BrowserWindows, DownloadsAskWhereToSaveAndReportInTheStatusBar) {
     HttpServer::Response file(QByteArray(200000, 'x'), "application/octet-stream");
     file.headers.append(qMakePair(QByteArray("Content-Disposition"),
@@ -354,15 +398,28 @@ TEST_F(BrowserWindows, CertificateProblemsLetTheUserDecide) {
     secure.ServeHtml("/secure.html", Page("Secure"));
 
     QString question;
+    QString addressMeanwhile;
     WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {
         question = box->text();
+        addressMeanwhile = Frame().AddressBox()->text();
         box->button(QMessageBox::No)->click();
     });
     ASSERT_NO_FATAL_FAILURE(StartFrame(secure.Url("/secure.html")));
     ASSERT_TRUE(WaitFor([&] { return !question.isEmpty(); }));
     EXPECT_TRUE(question.contains("127.0.0.1")) << question.toStdString();
+    EXPECT_EQ(addressMeanwhile, secure.Url("/secure.html"));
     ASSERT_TRUE(WaitFor([&] { return !Active()->Browser()->Busy(); }));
     EXPECT_EQ(secure.RequestCount("/secure.html"), 0);
+    // The refusal is told in the window's words, with the certificate's problem, in Japanese
+    // (as the question was), and not as a site that may be down.
+    const QString refused = Active()->StatusText();
+    EXPECT_TRUE(
+        refused.startsWith("127.0.0.1 の証明書を受け入れなかったため、ページを開きませんでした。"))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains("証明書が")) << refused.toStdString();
+    for (const QString& text : {question, refused}) {
+        EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]{4,}"))) << text.toStdString();
+    }
 
     WhenDialogOpens<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
     Frame().OpenAddress(secure.Url("/secure.html"));

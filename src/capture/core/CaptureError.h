@@ -16,6 +16,7 @@ public:
         NoAnswer,       // the page stopped answering
         OutOfTime,      // the time the caller gave the capture ran out
         Moved,          // the page went on to another address while it was captured
+        Stopped,        // the user stopped the capture
     };
 
     CaptureError(const std::string& japanese, std::string english, Kind kind = Kind::Page)
