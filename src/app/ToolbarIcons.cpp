@@ -4,12 +4,17 @@
 
 namespace {
 
-// The desktop's own theme may lack these names, or be drawn in SVG that Qt cannot read without a
-// plugin the program does not need; one theme of its own keeps the pictures the same on every
-// desktop and under a bare X server.
+// The desktop's own theme may lack these names; one theme of the program's own keeps the
+// pictures the same on every desktop and under a bare X server.
 void UseProgramTheme() {
     QIcon::setThemeName("Adwaita");
     QIcon::setFallbackThemeName("hicolor");
+}
+
+// Adwaita 48 draws most actions in their symbolic form alone, as SVG (read by Qt's SVG icon
+// plugin), where Adwaita 43 still has a full-colour picture by the plain name.
+QIcon ThemeIcon(const QString& name, const QIcon& fallback) {
+    return QIcon::fromTheme(name, QIcon::fromTheme(name + "-symbolic", fallback));
 }
 
 }  // namespace
@@ -34,7 +39,7 @@ ToolbarIcons::ToolbarIcons(const QStyle* style) {
         {"edit-find", QStyle::SP_FileDialogContentsView},
     };
     for (const auto& picture : pictures) {
-        icons_.append(QIcon::fromTheme(picture.themeName, style->standardIcon(picture.fallback)));
+        icons_.append(ThemeIcon(picture.themeName, style->standardIcon(picture.fallback)));
     }
 }
 
@@ -50,11 +55,10 @@ QIcon ToolbarIcons::SystemIcon(const QStyle* style, int index) {
         case 2:
             return style->standardIcon(QStyle::SP_TitleBarMenuButton);
         case 5:
-            return QIcon::fromTheme("folder-documents",
-                                    style->standardIcon(QStyle::SP_DirLinkIcon));
+            return ThemeIcon("folder-documents", style->standardIcon(QStyle::SP_DirLinkIcon));
         case 8:
-            return QIcon::fromTheme("user-bookmarks", style->standardIcon(QStyle::SP_DirOpenIcon));
+            return ThemeIcon("user-bookmarks", style->standardIcon(QStyle::SP_DirOpenIcon));
         default:
-            return QIcon::fromTheme("text-html", style->standardIcon(QStyle::SP_FileLinkIcon));
+            return ThemeIcon("text-html", style->standardIcon(QStyle::SP_FileLinkIcon));
     }
 }

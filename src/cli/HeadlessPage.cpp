@@ -53,6 +53,12 @@ HeadlessPage::HeadlessPage(QWebEngineProfile* profile, const CaptureArguments& a
     auto* layout = new QVBoxLayout(&window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(web_);
+    // The engine's viewport is the view's rectangle on the screen in layout pixels, widened to
+    // whole ones: where a corner falls between them at the scale (a frame's border of 2 device
+    // pixels at 1.5, say), the page is laid out a pixel wider and taller than asked. A window
+    // without a frame at the screen's origin starts on a whole layout pixel at every scale.
+    window_.setWindowFlags(Qt::FramelessWindowHint);
+    window_.move(0, 0);
     window_.resize(arguments.width, arguments.height);
     window_.show();
     connect(web_->Page(), &QWebEnginePage::loadingChanged, this, &HeadlessPage::LoadingChanged);

@@ -1,11 +1,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/ToolbarIcons.h"
 #include "support/FrameFixture.h"
@@ -42,27 +44,41 @@ TEST_F(DesktopLook, QtAndTheEngineSpeakJapanese) {
     }
 }
 
+// Told apart by what they draw, not by the theme's names, which differ between its releases.
 TEST_F(DesktopLook, EachCommandHasAPictureOfItsOwn) {
     ToolbarIcons icons(QApplication::style());
     const struct {
         ToolbarIcons::Index index;
-        const char* name;
-    } pictures[] = {
-        {ToolbarIcons::Back, "go-previous"},
-        {ToolbarIcons::Forward, "go-next"},
-        {ToolbarIcons::Home, "go-home"},
-        {ToolbarIcons::Refresh, "view-refresh"},
-        {ToolbarIcons::Stop, "process-stop"},
-        {ToolbarIcons::Capture, "camera-photo"},
-        {ToolbarIcons::Favorites, "user-bookmarks"},
-        {ToolbarIcons::PrintImage, "document-print"},
-        {ToolbarIcons::PrintWeb, "document-print-preview"},
-        {ToolbarIcons::Find, "edit-find"},
+        const char* command;
+    } commands[] = {
+        {ToolbarIcons::Back, "Back"},
+        {ToolbarIcons::Forward, "Forward"},
+        {ToolbarIcons::Home, "Home"},
+        {ToolbarIcons::Refresh, "Refresh"},
+        {ToolbarIcons::Stop, "Stop"},
+        {ToolbarIcons::Capture, "Capture"},
+        {ToolbarIcons::Move, "Move"},
+        {ToolbarIcons::Close, "Close"},
+        {ToolbarIcons::Favorites, "Favorites"},
+        {ToolbarIcons::PrintWeb, "PrintWeb"},
+        {ToolbarIcons::PrintImage, "PrintImage"},
+        {ToolbarIcons::Find, "Find"},
     };
-    for (const auto& picture : pictures) {
-        const QIcon icon = icons.Icon(picture.index);
-        EXPECT_EQ(icon.name(), picture.name);
-        EXPECT_FALSE(icon.pixmap(16).isNull()) << picture.name;
+    for (int size : {16, 24}) {
+        SCOPED_TRACE(size);
+        std::vector<QImage> drawn;
+        for (const auto& command : commands) {
+            const QImage picture = icons.Icon(command.index)
+                                       .pixmap(size)
+                                       .toImage()
+                                       .convertToFormat(QImage::Format_ARGB32);
+            EXPECT_FALSE(picture.isNull()) << command.command;
+            for (size_t other = 0; other < drawn.size(); ++other) {
+                EXPECT_NE(picture, drawn[other])
+                    << command.command << " looks like " << commands[other].command;
+            }
+            drawn.push_back(picture);
+        }
     }
     const QIcon application = ToolbarIcons::ApplicationIcon();
     for (int size : {16, 32, 48, 64, 128, 256})
