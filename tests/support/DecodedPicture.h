@@ -27,8 +27,7 @@ struct DecodedPicture {
 
 // The PNG's colour type (IHDR's tenth byte): 2 for RGB, 3 for a palette; -1 for no PNG.
 inline int PngColourType(const std::string& file) {
-    return file.size() > 25 && file.compare(1, 3, "PNG") == 0 ? static_cast<uint8_t>(file[25])
-                                                               : -1;
+    return file.size() > 25 && file.compare(1, 3, "PNG") == 0 ? static_cast<uint8_t>(file[25]) : -1;
 }
 
 inline DecodedPicture DecodePng(const std::string& file) {

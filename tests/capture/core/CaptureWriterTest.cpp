@@ -86,8 +86,8 @@ int LargestDifference(const test::DecodedPicture& picture, const Bitmap& bitmap)
             const uint32_t a = picture.Pixel(x, y);
             const uint32_t b = PixelOf(bitmap, x, y);
             for (const int shift : {0, 8, 16}) {
-                largest = std::max(largest, std::abs(int((a >> shift) & 255) -
-                                                     int((b >> shift) & 255)));
+                largest =
+                    std::max(largest, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
             }
         }
     }
@@ -203,7 +203,8 @@ TEST(WriteCaptureFile, AFullDiskIsSaidToBeFull) {
     }
 }
 
-// What each encoding keeps of a gradient of some 50,000 colours, decoded by the formats' own libraries.
+// What each encoding keeps of a gradient of some 50,000 colours, decoded by the formats' own
+// libraries.
 TEST(WriteCaptureFile, EachEncodingKeepsTheColoursItPromises) {
     struct Case {
         const char* name;
@@ -221,10 +222,10 @@ TEST(WriteCaptureFile, EachEncodingKeepsTheColoursItPromises) {
     const CaptureEncoding lossless{.webp = {.lossless = true}};
     const Case cases[] = {
         {"the window's PNG", CaptureFormat::Png, {}, 32, 3, 2, 256, 64},
-        {"true-colour PNG of a 32-bit capture", CaptureFormat::Png, trueColour, 32, 2, 40000,
-         kAny, 0},
-        {"true-colour PNG of a 24-bit capture", CaptureFormat::Png, trueColour, 24, 2, 40000,
-         kAny, 0},
+        {"true-colour PNG of a 32-bit capture", CaptureFormat::Png, trueColour, 32, 2, 40000, kAny,
+         0},
+        {"true-colour PNG of a 24-bit capture", CaptureFormat::Png, trueColour, 24, 2, 40000, kAny,
+         0},
         {"lossless WebP", CaptureFormat::Webp, lossless, 32, 0, 40000, kAny, 0},
         {"lossy WebP", CaptureFormat::Webp, {}, 32, 0, 1000, kAny, 24},
     };
@@ -295,8 +296,7 @@ TEST(WriteCaptureFile, AWebpOverTheFormatsSizeIsRefusedBeforeAnythingIsWritten) 
 
     test::TempDir dir;
     const Bitmap tall(2, 16384, 24);
-    EXPECT_THROW(WriteCaptureFile(tall, CaptureFormat::Webp, dir.File("tall.webp")),
-                 CaptureError);
+    EXPECT_THROW(WriteCaptureFile(tall, CaptureFormat::Webp, dir.File("tall.webp")), CaptureError);
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
