@@ -135,6 +135,7 @@ void CaptureCommand::Output(const CapturedPage& capture, const CaptureSettings& 
             QApplication::clipboard()->setImage(capture.Image());
             return;
         case CaptureFormat::None:
+        case CaptureFormat::Webp:
             return;
     }
     if (!MayWrite(path)) {

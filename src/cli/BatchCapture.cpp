@@ -272,7 +272,7 @@ void BatchCapture::StartWriting(Job* job, std::shared_ptr<capture::CapturedPage>
             placement.beforeNaming = [&] { record->BeginAdding(fileName, address); };
             placement.afterNaming = [&](bool named) { record->EndAdding(named); };
             capture::WriteCaptureFile(page->AsBitmap(), format, path, {}, placement,
-                                      page->ColourCounts());
+                                      page->ColourCounts(), arguments_.encoding);
             std::error_code error;
             const auto bytes = std::filesystem::file_size(path, error);
             written.bytes = error ? -1 : int64_t(bytes);

@@ -35,6 +35,9 @@ std::string FailureBeforeLoading(const PageAddress& address, const CaptureArgume
     if (std::string refusal = address.Refusal(); !refusal.empty()) {
         return refusal;
     }
+    if (arguments.ToStandardOutput()) {
+        return {};
+    }
     return EnglishFailureOf([&] { capture::CheckCaptureCanBeWritten(arguments.output); });
 }
 
@@ -64,13 +67,19 @@ void CaptureLoadedPage(HeadlessPage& page, const CaptureArguments& arguments, st
             report.Line(note);
             reported.warnings.push_back(note);
         }
-        capture::WriteCaptureFile(shot.page.AsBitmap(), arguments.format, arguments.output, {},
-                                  files::AtomicFileWriter::Link::WriteThrough,
-                                  shot.page.ColourCounts());
-        reported.outcome = BatchTally::Outcome::Written;
-        reported.file = arguments.output;
         reported.width = shot.page.Image().width();
         reported.height = shot.page.Image().height();
+        if (arguments.ToStandardOutput()) {
+            capture::WriteCaptureToStream(shot.page.AsBitmap(), arguments.format, out,
+                                          shot.page.ColourCounts(), arguments.encoding);
+            reported.outcome = BatchTally::Outcome::Written;
+            return;
+        }
+        capture::WriteCaptureFile(shot.page.AsBitmap(), arguments.format, arguments.output, {},
+                                  files::AtomicFileWriter::Link::WriteThrough,
+                                  shot.page.ColourCounts(), arguments.encoding);
+        reported.outcome = BatchTally::Outcome::Written;
+        reported.file = arguments.output;
         std::error_code error;
         const auto bytes = std::filesystem::file_size(arguments.output, error);
         reported.bytes = error ? -1 : int64_t(bytes);

@@ -29,8 +29,9 @@ void SilenceEngineReports();
 
 // Loads the page in a browser control of its own (the application object must exist; without a
 // display it runs on the offscreen platform), captures the whole page and writes the output file
-// in the format its extension names. Nobody answers a dialog: the page's are answered and told
-// on err, a login uses --user or fails, a certificate error refuses the page unless
+// (or, for "-", out and nothing else there) in the format and encoding the arguments name. Nobody
+// answers a dialog: the page's are answered and told on err, a login uses --user or fails, a
+// certificate error refuses the page unless
 // --ignore-certificate-errors. A page the server sent with an HTTP error status is captured and
 // the status told on err. An output that cannot be written, and a page too large for the
 // format, end the run before the page is loaded or drawn. Returns the exit status: 0 once the

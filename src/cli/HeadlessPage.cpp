@@ -195,7 +195,7 @@ HeadlessPage::Shot HeadlessPage::Capture(capture::CaptureFormat format) {
             capture::WholePageCapture capture(*web_);
             capture.ThrowPageAwayAfter();
             capture.SetDeadline(deadline);
-            if (format == capture::CaptureFormat::Png) {
+            if (format == capture::CaptureFormat::Png && arguments_.encoding.palettePng) {
                 capture.CountColoursWhileDrawing();
             }
             capture.SetSizeLimit([format](int width, int height) {

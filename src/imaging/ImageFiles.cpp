@@ -4,6 +4,7 @@
 
 #include "imaging/ImageCodecs.h"
 #include "imaging/JpegWriter.h"
+#include "imaging/PngEncoder.h"
 #include "imaging/PngFile.h"
 #include "imaging/ReduceTo256Colors.h"
 #include "imaging/RgbImage.h"
@@ -61,6 +62,31 @@ void WritePalettePng(const Bitmap& image, const std::string& path,
     }
     files::AtomicFileWriter::WriteStream(
         path, [&png](std::ostream& stream) { png.SaveToStream(stream); }, placement);
+}
+
+void WriteTrueColourPng(const Bitmap& image, const std::string& path,
+                        const std::function<void(int32_t, int32_t)>& progress,
+                        const files::AtomicFileWriter::Placement& placement) {
+    PngOptions settings;
+    settings.FilterMode = kAdaptiveFilters;
+    settings.CompressionLevel = kSmallestPng;
+    PngEncoder::CheckSettings(settings);
+    files::AtomicFileWriter::WriteStream(
+        path,
+        [&](std::ostream& stream) {
+            PngEncoder encoder(settings, stream, progress);
+            encoder.WriteTrueColour(image);
+        },
+        placement);
+}
+
+void WriteWebpImage(const Bitmap& image, const WebpEncoding& encoding, const std::string& path,
+                    const files::AtomicFileWriter::Placement& placement) {
+    if (!FitsWebp(image.Width(), image.Height())) {
+        throw WebpSizeError(image.Width(), image.Height());
+    }
+    files::AtomicFileWriter::WriteStream(
+        path, [&](std::ostream& stream) { EncodeWebp(image, encoding, stream); }, placement);
 }
 
 void WriteBmp(const Bitmap& image, const std::string& path,

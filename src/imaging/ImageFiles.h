@@ -10,6 +10,7 @@
 #include "files/AtomicFileWriter.h"
 #include "imaging/Bitmap.h"
 #include "imaging/ReduceTo256Colors.h"
+#include "imaging/WebpWriter.h"
 
 namespace orbisk::imaging {
 
@@ -46,6 +47,17 @@ void WritePalettePng(const Bitmap& image, const std::string& path,
                      const std::function<void(int32_t done, int32_t total)>& progress = {},
                      const files::AtomicFileWriter::Placement& placement = {},
                      std::optional<std::vector<ColorCell>> counted = std::nullopt);
+
+// Writes the image as an 8-bit RGB PNG, every colour as it is: no alpha, adaptive row filters,
+// compression level 9 deflated on every core. Errors and progress as WritePalettePng.
+void WriteTrueColourPng(const Bitmap& image, const std::string& path,
+                        const std::function<void(int32_t done, int32_t total)>& progress = {},
+                        const files::AtomicFileWriter::Placement& placement = {});
+
+// Writes the image as a WebP file, lossy or lossless as encoding says. Raises WebpSizeError for
+// an image over the format's size, and files::FileError as WriteJpegImage does.
+void WriteWebpImage(const Bitmap& image, const WebpEncoding& encoding, const std::string& path,
+                    const files::AtomicFileWriter::Placement& placement = {});
 
 // Writes the image as a BMP file at its own depth; errors as WriteJpegImage.
 void WriteBmp(const Bitmap& image, const std::string& path,

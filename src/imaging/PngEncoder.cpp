@@ -22,6 +22,8 @@ constexpr int32_t kMaxThreads = 256;
 
 constexpr std::array<uint8_t, 8> kSignature{137, 80, 78, 71, 13, 10, 26, 10};
 constexpr const char* kSoftware = "QRVPNG ver 3.4";
+constexpr uint8_t kTrueColour = 2;
+constexpr uint8_t kPaletteColour = 3;
 
 void PutBigEndian32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
@@ -83,20 +85,49 @@ void PngEncoder::Write(const IndexedImage& image) {
     if (image.Palette().empty() || image.Palette().size() > 256) {
         throw std::runtime_error("Write PNG: the image needs a palette of 1 to 256 colours");
     }
+    WriteWhole({.width = image.Width(),
+                .height = image.Height(),
+                .bytesPerPixel = 1,
+                .read = [&image](int32_t y, uint8_t* row) { image.ReadRow(y, row); }},
+               kPaletteColour, image.Palette());
+}
+
+void PngEncoder::WriteTrueColour(const Bitmap& image) {
+    const auto width = static_cast<size_t>(std::max(image.Width(), 0));
+    WriteWhole({.width = image.Width(),
+                .height = image.Height(),
+                .bytesPerPixel = 3,
+                .read =
+                    [&image, width](int32_t y, uint8_t* row) {
+                        image.ReadRowAsBgr(y, row);
+                        for (size_t x = 0; x < width; ++x) {
+                            std::swap(row[3 * x], row[3 * x + 2]);
+                        }
+                    }},
+               kTrueColour, {});
+}
+
+void PngEncoder::WriteWhole(const Rows& rows, uint8_t colourType,
+                            std::span<const PaletteEntry> palette) {
+    CheckSettings(settings_);
+    if (rows.width <= 0 || rows.height <= 0) {
+        throw std::runtime_error("Write PNG: the image is empty");
+    }
     output_.resize(kOutputBufferSize);
     WriteBytes(kSignature.data(), kSignature.size());
-    WriteHeaderChunks(image);
-    WriteImageData(image);
+    WriteHeaderChunks(rows, colourType, palette);
+    WriteImageData(rows);
     WriteChunk("IEND", {});
     FlushOutput();
 }
 
-void PngEncoder::WriteHeaderChunks(const IndexedImage& image) {
+void PngEncoder::WriteHeaderChunks(const Rows& rows, uint8_t colourType,
+                                   std::span<const PaletteEntry> palette) {
     std::array<uint8_t, 13> ihdr{};
-    PutBigEndian32(&ihdr[0], static_cast<uint32_t>(image.Width()));
-    PutBigEndian32(&ihdr[4], static_cast<uint32_t>(image.Height()));
-    ihdr[8] = 8;   // bit depth, also for small palettes
-    ihdr[9] = 3;   // palette colour
+    PutBigEndian32(&ihdr[0], static_cast<uint32_t>(rows.width));
+    PutBigEndian32(&ihdr[4], static_cast<uint32_t>(rows.height));
+    ihdr[8] = 8;  // bit depth, also for small palettes
+    ihdr[9] = colourType;
     ihdr[12] = 0;  // not interlaced
     WriteChunk("IHDR", ihdr);
 
@@ -131,80 +162,84 @@ void PngEncoder::WriteHeaderChunks(const IndexedImage& image) {
         WriteChunk("gAMA", gama);
     }
 
+    if (palette.empty()) {
+        return;
+    }
     std::vector<uint8_t> plte;
-    plte.reserve(image.Palette().size() * 3);
-    for (const PaletteEntry& c : image.Palette()) {
+    plte.reserve(palette.size() * 3);
+    for (const PaletteEntry& c : palette) {
         plte.insert(plte.end(), {c.red, c.green, c.blue});
     }
     WriteChunk("PLTE", plte);
 }
 
-void PngEncoder::WriteImageData(const IndexedImage& image) {
+void PngEncoder::WriteImageData(const Rows& rows) {
     const int level = settings_.CompressionLevel >= 0 && settings_.CompressionLevel <= 9
                           ? settings_.CompressionLevel
                           : Z_DEFAULT_COMPRESSION;
     idat_.resize(static_cast<size_t>(settings_.IDATSize));
     idatUsed_ = 0;
-    const uint64_t rowBytes =
-        (static_cast<uint64_t>(image.Width()) + 1) * static_cast<uint64_t>(image.Height());
+    const uint64_t rowBytes = (static_cast<uint64_t>(rows.width) * rows.bytesPerPixel + 1) *
+                              static_cast<uint64_t>(rows.height);
     const unsigned threads = PngDeflateThreads(settings_);
     if (settings_.Deflater == DeflateLibrary::Libdeflate) {
         // libdeflate compresses whole buffers only; chunks keep the memory bounded even on one
         // thread.
-        DeflateOnThreads(image, DeflateLibrary::Libdeflate, level, threads);
+        DeflateOnThreads(rows, DeflateLibrary::Libdeflate, level, threads);
     } else if (threads > 1 && rowBytes > kPngDeflateChunkSize) {
         // Threads pay off only from the second chunk on; one chunk stays one plain zlib stream.
-        DeflateOnThreads(image, DeflateLibrary::Zlib, level, threads);
+        DeflateOnThreads(rows, DeflateLibrary::Zlib, level, threads);
     } else {
-        DeflateOnOneThread(image, level);
+        DeflateOnOneThread(rows, level);
     }
     if (idatUsed_ > 0) {
         WriteIdat(idatUsed_);
     }
 }
 
-void PngEncoder::FilterRows(const IndexedImage& image,
+void PngEncoder::FilterRows(const Rows& rows,
                             const std::function<void(std::span<const uint8_t>)>& consume) {
-    const auto width = static_cast<size_t>(image.Width());
-    std::vector<uint8_t> raw(width);
-    std::vector<uint8_t> previous(width, 0);
-    std::vector<uint8_t> filtered(width + 1);
-    AdaptiveFilterChooser chooser(width, 1, 8);
+    const size_t rowBytes = static_cast<size_t>(rows.width) * rows.bytesPerPixel;
+    std::vector<uint8_t> raw(rowBytes);
+    std::vector<uint8_t> previous(rowBytes, 0);
+    std::vector<uint8_t> filtered(rowBytes + 1);
+    AdaptiveFilterChooser chooser(rowBytes, rows.bytesPerPixel,
+                                  static_cast<int>(8 * rows.bytesPerPixel));
     const uint8_t mode = settings_.FilterMode;
-    for (int32_t y = 0; y < image.Height(); ++y) {
-        image.ReadRow(y, raw.data());
+    for (int32_t y = 0; y < rows.height; ++y) {
+        rows.read(y, raw.data());
         if (mode == 0) {
             consume(chooser.Choose(raw, previous));
         } else {
             const auto filter =
                 mode >= 2 && mode <= 5 ? static_cast<PngFilter>(mode - 1) : kFilterNone;
-            FilterRow(filter, raw, previous, 1, filtered.data());
+            FilterRow(filter, raw, previous, rows.bytesPerPixel, filtered.data());
             consume(filtered);
         }
         std::swap(raw, previous);
-        if (progress_ && ((y + 1) % kProgressRows == 0 || y + 1 == image.Height())) {
-            progress_(y + 1, image.Height());
+        if (progress_ && ((y + 1) % kProgressRows == 0 || y + 1 == rows.height)) {
+            progress_(y + 1, rows.height);
         }
     }
 }
 
-void PngEncoder::DeflateOnOneThread(const IndexedImage& image, int level) {
+void PngEncoder::DeflateOnOneThread(const Rows& rows, int level) {
     if (deflateInit2(&zstream_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         WriteError();
     }
     deflateOpen_ = true;
     zstream_.next_out = idat_.data();
     zstream_.avail_out = static_cast<uInt>(idat_.size());
-    FilterRows(image, [this](std::span<const uint8_t> row) { Deflate(row, Z_NO_FLUSH); });
+    FilterRows(rows, [this](std::span<const uint8_t> row) { Deflate(row, Z_NO_FLUSH); });
     Deflate({}, Z_FINISH);
     idatUsed_ = idat_.size() - zstream_.avail_out;
 }
 
-void PngEncoder::DeflateOnThreads(const IndexedImage& image, DeflateLibrary library, int level,
+void PngEncoder::DeflateOnThreads(const Rows& rows, DeflateLibrary library, int level,
                                   unsigned threads) {
     ParallelDeflate deflater(library, level, threads, kPngDeflateChunkSize,
                              [this](std::span<const uint8_t> piece) { AppendIdat(piece); });
-    FilterRows(image, [&deflater](std::span<const uint8_t> row) { deflater.Write(row); });
+    FilterRows(rows, [&deflater](std::span<const uint8_t> row) { deflater.Write(row); });
     deflater.Finish();
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "imaging/Bitmap.h"
 #include "imaging/IndexedImage.h"
 #include "imaging/PngOptions.h"
 
@@ -29,16 +30,28 @@ public:
     // Refuses settings this writer cannot honour, before anything is written.
     static void CheckSettings(const PngOptions& settings);
 
+    // An 8-bit palette PNG (colour type 3).
     void Write(const IndexedImage& image);
+    // An 8-bit RGB PNG (colour type 2) of the bitmap's own colours, whatever its depth; a 32-bit
+    // bitmap's fourth byte is not written.
+    void WriteTrueColour(const Bitmap& image);
 
 private:
-    void WriteHeaderChunks(const IndexedImage& image);
-    void WriteImageData(const IndexedImage& image);
-    void FilterRows(const IndexedImage& image,
-                    const std::function<void(std::span<const uint8_t>)>& consume);
-    void DeflateOnOneThread(const IndexedImage& image, int level);
-    void DeflateOnThreads(const IndexedImage& image, DeflateLibrary library, int level,
-                          unsigned threads);
+    // What the rows come from: a palette image's indices or a bitmap's red, green, blue bytes.
+    struct Rows {
+        int32_t width = 0;
+        int32_t height = 0;
+        size_t bytesPerPixel = 1;
+        std::function<void(int32_t y, uint8_t* row)> read;
+    };
+
+    void WriteWhole(const Rows& rows, uint8_t colourType, std::span<const PaletteEntry> palette);
+    void WriteHeaderChunks(const Rows& rows, uint8_t colourType,
+                           std::span<const PaletteEntry> palette);
+    void WriteImageData(const Rows& rows);
+    void FilterRows(const Rows& rows, const std::function<void(std::span<const uint8_t>)>& consume);
+    void DeflateOnOneThread(const Rows& rows, int level);
+    void DeflateOnThreads(const Rows& rows, DeflateLibrary library, int level, unsigned threads);
     void Deflate(std::span<const uint8_t> row, int flush);
     void AppendIdat(std::span<const uint8_t> compressed);
     void WriteIdat(size_t length);

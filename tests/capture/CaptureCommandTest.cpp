@@ -182,7 +182,10 @@ TEST_F(CaptureCommandTest, PngPassesPngcheckAndMatchesTheConversionOfTheBmp) {
     const std::string png = (folder_ + "same.png").toStdString();
     EXPECT_EQ(std::system(("pngcheck -q '" + png + "'").c_str()), 0);
     std::ostringstream out, err;
-    ASSERT_EQ(imaging::RunConvertCommand({bmp, dir_.File("converted.png")}, out, err), 0)
+    // The window's PNG is the conversion's of 256 colours.
+    ASSERT_EQ(
+        imaging::RunConvertCommand({bmp, dir_.File("converted.png"), "--colors", "256"}, out, err),
+        0)
         << err.str();
     // Written a moment apart, the two files differ only in their time stamps.
     EXPECT_EQ(WithoutTimeChunk(ReadBytes(png)),

@@ -235,7 +235,7 @@ TEST_F(HeadlessCapture, FailuresExitNonZeroWithAMessageAndNoFile) {
         {"usage",
          {page, "--output", dir_.File("a.gif")},
          2,
-         "the output file must end in .png, .jpg, .jpeg or .bmp"},
+         "the output file must end in .png, .jpg, .jpeg, .webp or .bmp"},
         {"bad timeout",
          {page, "--output", dir_.File("a.png"), "--timeout", "soon"},
          2,

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "imaging/PngRowFilters.h"
+#include "support/DecodedPicture.h"
 
 namespace orbisk::imaging {
 namespace {
@@ -510,6 +511,64 @@ TEST_F(PngFileOutput, ThreadedOutputPassesPngcheckAndDecodesElsewhereToTheImage)
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
                                reinterpret_cast<const uint8_t*>(bytes.data())));
     }
+}
+
+// A true-colour PNG holds the bitmap's colours exactly, read by another decoder, whatever the
+// bitmap's depth, the deflate library and the number of threads; 300 rows of 1,201 bytes fill
+// more than one deflate chunk.
+TEST(PngEncoderTrueColour, DecodesElsewhereToTheBitmapsColours) {
+    std::mt19937 random(5);
+    for (const int bits : {8, 16, 24, 32}) {
+        Bitmap bitmap(400, 300, bits);
+        if (bits == 8) {
+            bitmap.SetPalette({{10, 20, 30}, {200, 100, 0}, {255, 255, 255}});
+        }
+        for (int32_t y = 0; y < bitmap.Height(); ++y) {
+            for (size_t i = 0; i < bitmap.RowBytes(); ++i) {
+                bitmap.ScanLine(y)[i] = uint8_t(bits == 8 ? random() % 4 : random() % 7 * 40);
+            }
+        }
+        for (const DeflateLibrary library : {DeflateLibrary::Zlib, DeflateLibrary::Libdeflate}) {
+            for (const int32_t threads : {1, 3}) {
+                SCOPED_TRACE(testing::Message()
+                             << bits << " bits, library " << static_cast<int>(library) << ", "
+                             << threads << " threads");
+                PngOptions settings;
+                settings.FilterMode = 0;
+                settings.CompressionLevel = 9;
+                settings.Threads = threads;
+                settings.Deflater = library;
+                std::ostringstream stream;
+                PngEncoder(settings, stream).WriteTrueColour(bitmap);
+                const std::string file = stream.str();
+                EXPECT_EQ(test::PngColourType(file), 2);
+                EXPECT_EQ(Layout(Chunks(file)),
+                          (std::vector<std::string>{"IHDR", "tIME", "tEXt", "tpNG", "gAMA", "IDAT",
+                                                    "IEND"}));
+                const test::DecodedPicture picture = test::DecodePng(file);
+                ASSERT_TRUE(picture.decoded);
+                ASSERT_EQ(picture.width, 400);
+                ASSERT_EQ(picture.height, 300);
+                std::vector<uint8_t> bgr(400 * 3);
+                for (int32_t y = 0; y < 300; ++y) {
+                    bitmap.ReadRowAsBgr(y, bgr.data());
+                    for (int32_t x = 0; x < 400; ++x) {
+                        const uint8_t* p = &bgr[size_t(x) * 3];
+                        ASSERT_EQ(picture.Pixel(x, y),
+                                  uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0])
+                            << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PngEncoderTrueColour, RefusesAnEmptyBitmapBeforeTheFirstByte) {
+    std::ostringstream stream;
+    PngEncoder encoder(PngOptions{}, stream);
+    EXPECT_THROW(encoder.WriteTrueColour(Bitmap()), std::runtime_error);
+    EXPECT_TRUE(stream.str().empty());
 }
 
 }  // namespace

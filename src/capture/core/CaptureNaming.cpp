@@ -135,6 +135,8 @@ std::string_view ExtensionFor(CaptureFormat format) {
             return ".jpg";
         case CaptureFormat::Png:
             return ".png";
+        case CaptureFormat::Webp:
+            return ".webp";
         default:
             return {};
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/core/CaptureSettings.h"
+#include "capture/core/CaptureWriter.h"
 #include "cli/core/AddressShard.h"
 #include "cli/core/LoginScope.h"
 #include "cli/core/NetscapeCookies.h"
@@ -27,13 +28,17 @@ enum class MediaType { Screen, Print };
 // [--color-scheme light|dark] [--media screen|print] [--height PIXELS] [--scale N]
 // [--javascript CODE|@FILE] [--wait-for JS] [--hide CSS]... [--wait SECONDS]
 // [--selector CSS [--padding PX]]`,
+// [--format png|jpg|bmp|webp] [--colors 256] [--quality N] [--lossless],
 // the words after --capture; or a batch, `orbisk --capture [ADDRESS...] [--input FILE]
-// --output-dir DIR [--name title|fixed:PREFIX] [--format png|jpg|bmp] [--jobs N]
-// [--skip-existing] [--shard K/N] [--gallery]` with the same other options.
+// --output-dir DIR [--name title|fixed:PREFIX] [--jobs N] [--skip-existing] [--shard K/N]
+// [--gallery]` with the same other options.
 struct CaptureArguments {
     std::string address;  // the one page of a single capture
-    std::string output;
+    std::string output;   // "-" for standard output
     capture::CaptureFormat format = capture::CaptureFormat::Png;
+    // Every colour in a PNG unless --colors 256; --quality for JPEG and WebP; --lossless WebP.
+    capture::CaptureEncoding encoding{
+        .palettePng = false, .jpegQuality = imaging::kJpegQuality, .webp = {}};
     std::vector<std::string> addresses;  // a batch's pages given on the command line
     std::string input;      // a batch's list of addresses, "-" for standard input; none when empty
     std::string outputDir;  // where a batch writes; a single capture when empty
@@ -84,6 +89,7 @@ struct CaptureArguments {
     bool help = false;
 
     bool IsBatch() const { return !outputDir.empty(); }
+    bool ToStandardOutput() const { return !IsBatch() && output == "-"; }
 };
 
 // A usage mistake; the message says what is wrong.
@@ -100,9 +106,12 @@ using InputWaitNote = std::function<void(const std::string& line)>;
 // flags grouped, `--` before addresses that start with a dash. Raises CaptureUsageError, one line
 // naming the option, for an unknown option, a missing value, a value option other than --header,
 // --hide and --login-host given twice, a width outside 100..20,000, a timeout that is not a number
-// of seconds above 0 and at most a day, an output whose extension is not .png, .jpg, .jpeg or
-// .bmp, a password or --login-host without a user, a password given twice and a --login-host that
-// is not HOST or HOST:PORT; a --header that is no HTTP header (without showing it), a
+// of seconds above 0 and at most a day, an output whose extension is not .png, .jpg, .jpeg, .webp
+// or .bmp (unless --format names the format), --output - without --format or with --json,
+// --colors 256 for another format than PNG, --quality for another than JPEG or lossy WebP,
+// --lossless for another than WebP, a password or --login-host without a user, a password given
+// twice and a --login-host that is not HOST or HOST:PORT; a --header that is no HTTP header
+// (without showing it), a
 // --color-scheme or --media it does not know, a --height outside 100..20,000 and a --scale that is
 // not a number from 1 to 4; an empty --selector, --hide, --wait-for or --javascript, a --padding
 // outside 0..1000 or without --selector, a --wait outside 0..600 seconds and a --javascript @FILE

@@ -23,6 +23,7 @@ const NumberRange kJobs{.low = 1, .high = 64, .whole = true, .unit = "pages"};
 const NumberRange kScale{.low = 1, .high = 4};
 const NumberRange kWait{.low = 0, .high = 600, .unit = "seconds"};
 const NumberRange kPadding{.low = 0, .high = 1000, .whole = true, .unit = "pixels"};
+const NumberRange kQuality{.low = 0, .high = 100, .whole = true};
 
 std::optional<capture::CaptureFormat> FormatNamed(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
@@ -35,6 +36,9 @@ std::optional<capture::CaptureFormat> FormatNamed(std::string name) {
     }
     if (name == "bmp") {
         return capture::CaptureFormat::Bmp;
+    }
+    if (name == "webp") {
+        return capture::CaptureFormat::Webp;
     }
     return std::nullopt;
 }
@@ -49,14 +53,17 @@ capture::CaptureFormat FormatOf(const std::string& path) {
     if (const auto format = FormatNamed(ext)) {
         return *format;
     }
-    throw CaptureUsageError("the output file must end in .png, .jpg, .jpeg or .bmp: " + path);
+    throw CaptureUsageError(
+        "the output file must end in .png, .jpg, .jpeg, .webp or .bmp (or --format names the "
+        "format): " +
+        path);
 }
 
 capture::CaptureFormat ParseFormat(const std::string& text) {
     if (const auto format = FormatNamed(text)) {
         return *format;
     }
-    throw CaptureUsageError("--format needs png, jpg or bmp: " + text);
+    throw CaptureUsageError("--format needs png, jpg, webp or bmp: " + text);
 }
 
 std::optional<std::string> ParseNaming(const std::string& text) {
@@ -156,9 +163,10 @@ CaptureCommandLine::CaptureCommandLine(const InputWaitNote& note)
                {"ADDRESS --output FILE [OPTION]...",
                 "[ADDRESS]... [--input FILE] --output-dir DIR [OPTION]..."},
                "Loads ADDRESS (a web address, http or https, or a local file) without a display, "
-               "captures the whole page and writes it to FILE; the format follows FILE's "
-               "extension: .png (256 colours), .jpg or .jpeg (quality 60), .bmp (32 bits per "
-               "pixel). Any other address (javascript:, about:, data:, chrome:) or text that is "
+               "captures the whole page and writes it to FILE (- for standard output); the format "
+               "follows FILE's extension, or --format: .png (every colour, lossless), .jpg or "
+               ".jpeg (quality 60), .webp (lossy, quality 80), .bmp (32 bits per pixel). Any other "
+               "address (javascript:, about:, data:, chrome:) or text that is "
                "none is refused. With --output-dir, captures every ADDRESS and every line of "
                "--input FILE into DIR. Options take their value as the next word or after an "
                "equals sign (--width=1280); -- ends the options, so that an ADDRESS may start "
@@ -166,6 +174,7 @@ CaptureCommandLine::CaptureCommandLine(const InputWaitNote& note)
     DeclareSinglePage();
     DeclareEngine();
     DeclarePageActions();
+    DeclareFormat();
     DeclareBatch();
     options_.Operands("ADDRESS", ValueKind::Address, [this](const std::string& address) {
         arguments_.addresses.push_back(address);
@@ -193,7 +202,9 @@ void CaptureCommandLine::DeclareSinglePage() {
     options_.Value({.longName = "output",
                     .shortName = "o",
                     .valueName = "FILE",
-                    .help = "write the capture of the one ADDRESS to FILE",
+                    .help = "write the capture of the one ADDRESS to FILE; - writes it to "
+                            "standard output, in the format --format names, and nothing else "
+                            "goes there",
                     .kind = ValueKind::File},
                    [this](const std::string& v) {
                        arguments_.output = v;
@@ -372,6 +383,40 @@ void CaptureCommandLine::DeclarePageActions() {
                     });
 }
 
+void CaptureCommandLine::DeclareFormat() {
+    CaptureArguments& a = arguments_;
+    options_.StartGroup("The picture's format, for one page or a batch alike");
+    options_.Value({.longName = "format",
+                    .valueName = "png|jpg|webp|bmp",
+                    .help = "the format of the picture, whatever FILE's name (default: FILE's "
+                            "extension; png for a batch and needed with --output -)",
+                    .choices = {"png", "jpg", "webp", "bmp"}},
+                   [this](const std::string& v) {
+                       arguments_.format = ParseFormat(v);
+                       haveFormat_ = true;
+                   });
+    options_.Value({.longName = "colors",
+                    .valueName = "256",
+                    .help = "write a PNG of at most 256 colours, as the window does: smaller, "
+                            "the colours of photographs and gradients reduced (by default a PNG "
+                            "keeps every colour)",
+                    .choices = {"256"}},
+                   [&a](const std::string& v) {
+                       if (v != "256") {
+                           throw CaptureUsageError("--colors needs 256: " + v);
+                       }
+                       a.encoding.palettePng = true;
+                   });
+    options_.Number({.longName = "quality",
+                     .valueName = "N",
+                     .help = "the quality of a JPEG or lossy WebP, {range}: higher is sharper "
+                             "and larger (default 60 for JPEG, 80 for WebP)"},
+                    kQuality, [this](double v) { quality_ = static_cast<int>(v); });
+    options_.Flag({.longName = "lossless",
+                   .help = "write a lossless WebP, every pixel kept, instead of a lossy one"},
+                  [&a] { a.encoding.webp.lossless = true; });
+}
+
 void CaptureCommandLine::DeclareBatch() {
     CaptureArguments& a = arguments_;
     options_.StartGroup(
@@ -409,14 +454,6 @@ void CaptureCommandLine::DeclareBatch() {
                    [&a, batchOnly](const std::string& v) {
                        batchOnly("--name");
                        a.fixedPrefix = ParseNaming(v);
-                   });
-    options_.Value({.longName = "format",
-                    .valueName = "png|jpg|bmp",
-                    .help = "the files' format (default png)",
-                    .choices = {"png", "jpg", "bmp"}},
-                   [&a, batchOnly](const std::string& v) {
-                       batchOnly("--format");
-                       a.format = ParseFormat(v);
                    });
     options_.Number({.longName = "jobs",
                      .shortName = "j",
@@ -482,6 +519,7 @@ CaptureArguments CaptureCommandLine::Parse(const std::vector<std::string>& args)
     if (havePadding_ && arguments_.selector.empty()) {
         throw CaptureUsageError("--padding needs the element, given with --selector CSS");
     }
+    CheckEncoding();
     return arguments_;
 }
 
@@ -525,7 +563,39 @@ void CaptureCommandLine::CheckSingle() {
     }
     a.address = a.addresses.front();
     a.addresses.clear();
-    a.format = FormatOf(a.output);
+    if (a.ToStandardOutput()) {
+        if (!haveFormat_) {
+            throw CaptureUsageError("--output - needs the picture's format, given with --format");
+        }
+        if (a.json) {
+            throw CaptureUsageError(
+                "--json cannot share standard output with the picture of --output -");
+        }
+    } else if (!haveFormat_) {
+        a.format = FormatOf(a.output);
+    }
+}
+
+void CaptureCommandLine::CheckEncoding() {
+    CaptureArguments& a = arguments_;
+    using capture::CaptureFormat;
+    if (a.encoding.palettePng && a.format != CaptureFormat::Png) {
+        throw CaptureUsageError("--colors 256 is for a PNG picture");
+    }
+    if (a.encoding.webp.lossless && a.format != CaptureFormat::Webp) {
+        throw CaptureUsageError("--lossless is for a WebP picture");
+    }
+    if (!quality_) {
+        return;
+    }
+    if (a.format != CaptureFormat::Jpeg && a.format != CaptureFormat::Webp) {
+        throw CaptureUsageError("--quality is for a JPEG or WebP picture");
+    }
+    if (a.encoding.webp.lossless) {
+        throw CaptureUsageError("--quality is for a lossy WebP, not one written with --lossless");
+    }
+    a.encoding.jpegQuality = *quality_;
+    a.encoding.webp.quality = *quality_;
 }
 
 }  // namespace orbisk::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ private:
     void DeclareEngine();
     void DeclarePageActions();
     void DeclareBatch();
+    void DeclareFormat();
     void CheckSingle();
+    void CheckEncoding();
     void CheckBatch() const;
     void CheckLogin() const;
 
@@ -35,6 +38,8 @@ private:
     CaptureArguments arguments_;
     bool haveOutput_ = false;
     bool havePadding_ = false;
+    bool haveFormat_ = false;
+    std::optional<int> quality_;
     std::string batchOption_;  // the first option given that only a batch takes
     options::CommandLine options_;
 };

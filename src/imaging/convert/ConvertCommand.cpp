@@ -99,7 +99,11 @@ void Convert(const ConvertOptions& options) {
     try {
         switch (options.format) {
             case OutputFormat::Png:
-                WritePalettePng(bitmap, options.output);
+                if (options.palettePng) {
+                    WritePalettePng(bitmap, options.output);
+                } else {
+                    WriteTrueColourPng(bitmap, options.output);
+                }
                 break;
             case OutputFormat::Jpeg:
                 WriteJpegImage(bitmap, static_cast<int>(options.quality.value_or(kJpegQuality)),

@@ -71,7 +71,8 @@ std::optional<OutputFormat> FormatFromExtension(const std::string& path) {
 ConvertCommandLine::ConvertCommandLine()
     : options_("orbisk --convert", {"INPUT.bmp OUTPUT [OPTION]..."},
                "Converts a BMP file without opening a window; the format follows OUTPUT's "
-               "extension: .png, an 8-bit palette PNG of at most 256 colours; .jpg or .jpeg, "
+               "extension: .png, an 8-bit RGB PNG of every colour (of at most 256 with --colors "
+               "256); .jpg or .jpeg, "
                "JPEG of quality 60 unless --quality is given; .bmp, BMP, in which 1-, 4- and "
                "8-bit images keep their depth and others are 24-bit.") {
     ConvertOptions& o = parsed_;
@@ -80,6 +81,17 @@ ConvertCommandLine::ConvertCommandLine()
                      .valueName = "N",
                      .help = "JPEG quality, {range}"},
                     kQuality, [&o](double v) { o.quality = static_cast<uint32_t>(v); });
+    options_.Value({.longName = "colors",
+                    .valueName = "256",
+                    .help = "write an 8-bit palette PNG of at most 256 colours, as the window "
+                            "does",
+                    .choices = {"256"}},
+                   [&o](const std::string& v) {
+                       if (v != "256") {
+                           throw UsageError("--colors needs 256: " + v);
+                       }
+                       o.palettePng = true;
+                   });
     options_.Value({.longName = "resize",
                     .valueName = "WIDTHxHEIGHT",
                     .help = "scale to that size (high-quality bilinear)"},
@@ -121,6 +133,9 @@ ConvertOptions ConvertCommandLine::Parse(const std::vector<std::string>& args) {
     parsed_.format = *format;
     if (parsed_.quality && parsed_.format != OutputFormat::Jpeg) {
         throw UsageError("--quality applies only to JPEG output");
+    }
+    if (parsed_.palettePng && parsed_.format != OutputFormat::Png) {
+        throw UsageError("--colors 256 applies only to PNG output");
     }
     return parsed_;
 }

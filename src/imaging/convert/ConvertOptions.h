@@ -15,6 +15,7 @@ struct ConvertOptions {
     std::string output;
     OutputFormat format = OutputFormat::Png;
     std::optional<uint32_t> quality;
+    bool palettePng = false;  // --colors 256: at most 256 colours instead of every one
     std::optional<std::pair<int32_t, int32_t>> resize;
     bool sharpen = false;
     // Given by the user, who then also means run-length files that claim more than their data

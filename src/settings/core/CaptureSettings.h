@@ -13,7 +13,8 @@ enum class NamingMode {
 };
 
 // Where the capture goes: the settings dialog's "保存形式" group.
-enum class CaptureFormat { None, Bmp, Jpeg, Png, Clipboard };
+// Webp is the command line's only; the window offers the others.
+enum class CaptureFormat { None, Bmp, Jpeg, Png, Clipboard, Webp };
 
 // The settings the capture command reads, taken from the settings at the moment of each capture.
 struct CaptureSettings {

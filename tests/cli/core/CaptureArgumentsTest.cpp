@@ -653,7 +653,10 @@ TEST(CaptureUsage, EachEntryTellsWhatItsOptionTakes) {
         {"--output-dir", {"-d, --output-dir DIR"}},
         {"--input", {"-i, --input FILE", "- for standard input"}},
         {"--name", {"--name title|fixed:PREFIX", "the default"}},
-        {"--format", {"--format png|jpg|bmp", "(default png)"}},
+        {"--format", {"--format png|jpg|webp|bmp", "png for a batch", "--output -"}},
+        {"--colors", {"--colors 256", "as the window does"}},
+        {"--quality", {"--quality N", "0 to 100", "default 60 for JPEG, 80 for WebP"}},
+        {"--lossless", {"--lossless", "every pixel kept"}},
         {"--jobs", {"-j, --jobs N", "1 to 64", "one per processor core"}},
         {"--skip-existing", {"resumes"}},
         {"--gallery", {"DIR/index.html", "DIR/.thumbs", "--skip-existing"}},
@@ -733,6 +736,102 @@ TEST(ParseCaptureArguments, TakesAGalleryForABatchOnly) {
         FAIL() << "a gallery was taken for one page";
     } catch (const CaptureUsageError& e) {
         EXPECT_STREQ(e.what(), "--gallery is for a batch written with --output-dir DIR");
+    }
+}
+
+// The picture's format and encoding, for one page (from FILE's extension unless --format says)
+// or a batch alike.
+TEST(ParseCaptureArguments, ReadsThePicturesFormatAndEncoding) {
+    using capture::CaptureFormat;
+    struct Case {
+        std::vector<std::string> args;
+        CaptureFormat format;
+        bool palettePng;
+        int jpegQuality;
+        int webpQuality;
+        bool lossless;
+    };
+    const Case cases[] = {
+        {{"a", "-o", "o.png"}, CaptureFormat::Png, false, 60, 80, false},
+        {{"a", "-o", "o.png", "--colors", "256"}, CaptureFormat::Png, true, 60, 80, false},
+        {{"a", "-o", "o.jpg", "--quality", "95"}, CaptureFormat::Jpeg, false, 95, 95, false},
+        {{"a", "-o", "o.WEBP"}, CaptureFormat::Webp, false, 60, 80, false},
+        {{"a", "-o", "o.webp", "--quality=0"}, CaptureFormat::Webp, false, 0, 0, false},
+        {{"a", "-o", "o.webp", "--lossless"}, CaptureFormat::Webp, false, 60, 80, true},
+        {{"a", "-o", "picture", "--format", "webp"}, CaptureFormat::Webp, false, 60, 80, false},
+        {{"a", "-o", "o.png", "--format", "jpg"}, CaptureFormat::Jpeg, false, 60, 80, false},
+        {{"a", "-o", "-", "--format", "png", "--colors", "256"},
+         CaptureFormat::Png,
+         true,
+         60,
+         80,
+         false},
+        {{"a", "-d", "out", "--format", "jpg", "--quality", "30"},
+         CaptureFormat::Jpeg,
+         false,
+         30,
+         30,
+         false},
+        {{"a", "-d", "out", "--format", "webp", "--lossless"},
+         CaptureFormat::Webp,
+         false,
+         60,
+         80,
+         true},
+        {{"a", "-d", "out", "--colors", "256"}, CaptureFormat::Png, true, 60, 80, false},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& word : c.args) {
+            joined += word + " ";
+        }
+        SCOPED_TRACE(joined);
+        const CaptureArguments a = ParseCaptureArguments(c.args);
+        EXPECT_EQ(a.format, c.format);
+        EXPECT_EQ(a.encoding.palettePng, c.palettePng);
+        EXPECT_EQ(a.encoding.jpegQuality, c.jpegQuality);
+        EXPECT_EQ(a.encoding.webp.quality, c.webpQuality);
+        EXPECT_EQ(a.encoding.webp.lossless, c.lossless);
+    }
+    EXPECT_TRUE(ParseCaptureArguments({"a", "-o", "-", "--format", "bmp"}).ToStandardOutput());
+    EXPECT_FALSE(ParseCaptureArguments({"a", "-o", "o.bmp"}).ToStandardOutput());
+}
+
+TEST(ParseCaptureArguments, RefusesAnEncodingTheFormatDoesNotHave) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"a", "-o", "-"}, "--output - needs the picture's format, given with --format"},
+        {{"a", "-o", "-", "--format", "png", "--json"},
+         "--json cannot share standard output with the picture of --output -"},
+        {{"a", "-o", "o.jpg", "--colors", "256"}, "--colors 256 is for a PNG picture"},
+        {{"a", "-o", "o.png", "--colors", "16"}, "--colors"},
+        {{"a", "-o", "o.png", "--quality", "50"}, "--quality is for a JPEG or WebP picture"},
+        {{"a", "-d", "out", "--quality", "50"}, "--quality is for a JPEG or WebP picture"},
+        {{"a", "-o", "o.jpg", "--quality", "101"}, "--quality"},
+        {{"a", "-o", "o.jpg", "--quality", "50.5"}, "--quality"},
+        {{"a", "-o", "o.jpg", "--lossless"}, "--lossless is for a WebP picture"},
+        {{"a", "-o", "o.webp", "--lossless", "--quality", "90"},
+         "--quality is for a lossy WebP, not one written with --lossless"},
+        {{"a", "-o", "o", "--format", "gif"}, "--format"},
+        {{"a", "-o", "o.gif"},
+         "the output file must end in .png, .jpg, .jpeg, .webp or .bmp (or --format names the "
+         "format): o.gif"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& word : c.args) {
+            joined += word + " ";
+        }
+        try {
+            ParseCaptureArguments(c.args);
+            ADD_FAILURE() << "taken: " << joined;
+        } catch (const CaptureUsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << joined << ": " << e.what();
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "imaging/Bitmap.h"
 #include "imaging/BmpBytes.h"
 #include "imaging/ImageFiles.h"
+#include "support/DecodedPicture.h"
 
 namespace orbisk::imaging {
 namespace {
@@ -132,6 +133,8 @@ TEST_F(ConvertCommand, UsageMistakesAreExplainedAndWriteNothing) {
         {{input, out + ".jpg", "--quality", "6x"}, "--quality needs a whole number from 0 to 100"},
         {{input, out + ".jpg", "--quality"}, "--quality needs a value"},
         {{input, out + ".png", "--quality", "50"}, "--quality applies only to JPEG output"},
+        {{input, out + ".jpg", "--colors", "256"}, "--colors 256 applies only to PNG output"},
+        {{input, out + ".png", "--colors", "16"}, "--colors"},
         {{input, out + ".png", "--resize", "0x10"}, "--resize needs WIDTHxHEIGHT"},
         {{input, out + ".png", "--resize", "640"}, "--resize needs WIDTHxHEIGHT"},
         {{input, out + ".png", "--resize", "100000x100000"}, "is too large"},
@@ -209,7 +212,7 @@ TEST_F(ConvertCommand, ConvertsEveryReadableBmpToEachFormat) {
         const int32_t w = original.Width();
         const int32_t h = original.Height();
 
-        ASSERT_EQ(Convert({input, Path("out.png")}).status, 0);
+        ASSERT_EQ(Convert({input, Path("out.png"), "--colors", "256"}).status, 0);
         const std::string png = Read(Path("out.png"));
         ASSERT_GT(png.size(), 33u);
         EXPECT_EQ(png.substr(12, 4), "IHDR");
@@ -217,6 +220,24 @@ TEST_F(ConvertCommand, ConvertsEveryReadableBmpToEachFormat) {
         EXPECT_EQ(BigEndian(png, 20), static_cast<uint32_t>(h));
         EXPECT_EQ(png[24], 8);
         EXPECT_EQ(png[25], 3);
+
+        // Without --colors, every colour as it is.
+        ASSERT_EQ(Convert({input, Path("out.png")}).status, 0);
+        const std::string rgb = Read(Path("out.png"));
+        EXPECT_EQ(test::PngColourType(rgb), 2);
+        const test::DecodedPicture decoded = test::DecodePng(rgb);
+        ASSERT_TRUE(decoded.decoded);
+        ASSERT_EQ(decoded.width, w);
+        ASSERT_EQ(decoded.height, h);
+        for (int32_t y = 0; y < h; ++y) {
+            std::vector<uint8_t> bgr(static_cast<size_t>(w) * 3);
+            original.ReadRowAsBgr(y, bgr.data());
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t* p = &bgr[size_t(x) * 3];
+                ASSERT_EQ(decoded.Pixel(x, y), uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0])
+                    << x << ", " << y;
+            }
+        }
 
         ASSERT_EQ(Convert({input, Path("out.JPG")}).status, 0);
         EXPECT_EQ(JpegSize(Read(Path("out.JPG"))), std::make_pair(w, h));
