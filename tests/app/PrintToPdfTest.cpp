@@ -73,7 +73,7 @@ TEST_F(PrintToPdf, EachJobOffersItsOwnPageInTheSaveFolder) {
     ASSERT_NO_FATAL_FAILURE(StartFrame());
     const struct {
         const char* name;
-        QAction* FrameActions::*command;
+        decltype(&FrameActions::printAsImage) command;
     } cases[] = {
         {"print as image", &FrameActions::printAsImage},
         {"print as web page", &FrameActions::printAsWebPage},
