@@ -48,10 +48,8 @@ constexpr int kDeferredContentAnswerMs = WholePageCapture::kDeferredContentMs + 
 // Animations set off by the enlarged view get at least this long, whatever the page's images
 // took of the time for deferred content.
 constexpr int kLeastSettlingMs = 1000;
-// Rounds of holding the enlarged page to its layout, and drawings of a page whose size keeps
-// changing, before the capture takes what it has or gives up.
+// Rounds of holding the enlarged page to its layout before the capture takes what it has.
 constexpr int kLayoutRounds = 4;
-constexpr int kDrawingAttempts = 3;
 // Putting the page back has a time of its own, as the capture's may have run out.
 constexpr int kUndoMs = 5000;
 
@@ -364,10 +362,7 @@ CapturedPage WholePageCapture::DrawChangingPage() {
             return CapturedPage(std::move(page), std::move(colours));
         }
         if (attempt == kDrawingAttempts) {
-            throw CaptureError(
-                "ページの高さがキャプチャ中に変わり続けたため、キャプチャできませんでした。",
-                "The page kept changing its size while it was drawn, so it could not be "
-                "captured whole.");
+            throw KeptChangingSizeError();
         }
         // The page grew or shrank while it was drawn: its layout is noted again at the
         // window's size and drawn as it is now.

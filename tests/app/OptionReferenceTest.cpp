@@ -114,8 +114,8 @@ TEST(OptionReference, TheZshCompletionNamesEveryOption) {
     EXPECT_TRUE(completion.starts_with("#compdef orbisk\n"));
     for (const std::string word : {"--capture", "--convert", ""}) {
         for (const std::string& option : HelpOptions(word)) {
-            const std::string spec = option.starts_with("--") ? option : "{" + option;
-            EXPECT_NE(completion.find(spec), std::string::npos) << word << " " << option;
+            const std::string entry = option.starts_with("--") ? option : "{" + option;
+            EXPECT_NE(completion.find(entry), std::string::npos) << word << " " << option;
         }
     }
 }

@@ -23,10 +23,8 @@ using nlohmann::json;
 // screenshot's clip leaves them out.
 constexpr int32_t kExtraRows = 30;
 constexpr int kMarkerSize = 16;
-// Rounds of holding the enlarged page to its layout, and drawings of a page whose size keeps
-// changing, before the capture takes what it has or gives up; as in the window's capture.
+// Rounds of holding the enlarged page to its layout before the capture takes what it has.
 constexpr int kLayoutRounds = 4;
-constexpr int kDrawingAttempts = 3;
 // Animations set off by the enlarged view get at least this long, whatever the page's images
 // took of the time for deferred content.
 constexpr int64_t kLeastSettlingMs = 1000;
@@ -144,10 +142,7 @@ CapturedBitmap ChromiumPageCapture::CaptureChangingPage() {
             return picture;
         }
         if (attempt == kDrawingAttempts) {
-            throw CaptureError(
-                "ページの高さがキャプチャ中に変わり続けたため、キャプチャできませんでした。",
-                "The page kept changing its size while it was drawn, so it could not be "
-                "captured whole.");
+            throw KeptChangingSizeError();
         }
         // The page grew or shrank while it was drawn: its layout is noted again at the
         // window's size and drawn as it is now.

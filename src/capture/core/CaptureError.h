@@ -35,6 +35,18 @@ private:
     Kind kind_;
 };
 
+// A page is drawn again when it grew or shrank while it was drawn, this many times in all: one
+// that still changes is refused rather than cut off.
+inline constexpr int kDrawingAttempts = 3;
+
+// The refusal of a page that kept changing its size over kDrawingAttempts drawings.
+inline CaptureError KeptChangingSizeError() {
+    return CaptureError(
+        "ページの高さがキャプチャ中に変わり続けたため、キャプチャできませんでした。",
+        "The page kept changing its size while it was drawn, so it could not be "
+        "captured whole.");
+}
+
 // What the command line, which speaks English, says of a capture that failed: a CaptureError's
 // English message, or the reason a file error names (in English already).
 inline std::string EnglishMessage(const std::exception& error) {

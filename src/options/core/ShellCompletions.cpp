@@ -72,7 +72,7 @@ std::string BashCommand(const CommandLine& command) {
            "            fi\n";
 }
 
-// Text within single quotes, in the brackets or after the colon of an _arguments spec.
+// Text within single quotes, in the brackets or after the colon of an _arguments entry.
 std::string ZshQuoted(const std::string& text) {
     std::string quoted;
     for (const char c : text) {
