@@ -438,7 +438,8 @@ TEST_F(HeadlessBatch, RemovesOnlyWhatAKilledBatchWasWriting) {
 // anything, and the first goes on.
 TEST_F(HeadlessBatch, ASecondBatchIntoAFolderBeingWrittenIsRefused) {
     HttpServer::Response slow(QByteArray::fromStdString(Html("Slow", "#60c060", 900)));
-    slow.delayMs = 4000;
+    // Long enough for the second batch to start, however busy the machine.
+    slow.delayMs = 10000;
     server_.Serve("/slow.html", slow);
     const std::string out = dir_.File("out");
     ProgramOutcome second{};
